@@ -1,0 +1,149 @@
+// What a frame of the intro costs, and what recording a picture costs.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "driver/intro.h"
+#include "host/recorder/atomic_file.h"
+#include "host/recorder/file_pattern.h"
+#include "host/recorder/png_encoder.h"
+#include "host/recorder/recorder.h"
+#include "palette/palette.h"
+#include "platform/emulated/emulated_pc.h"
+#include "scroller/scroller.h"
+#include "starfield/starfield.h"
+
+namespace {
+
+class NoPresenter final : public Presenter {
+  public:
+    void retrace(const Picture&, Keyboard&) override {}
+};
+
+benchmark::State* frame_state = nullptr;
+
+void one_frame_of_work() {
+    scroll_step();
+    spawn_stars();
+    draw_stars();
+}
+
+// Start-up, then enough frames for the sky to fill, then the measured frames.
+[[noreturn]] void measure_frames() {
+    set_video_mode(video_mode_graphics);
+    load_start_palette();
+    save_palette();
+    for (int frame = 0; frame < 400; ++frame) {
+        one_frame_of_work();
+    }
+    std::uint64_t live = 0;
+    for (auto _ : *frame_state) {
+        one_frame_of_work();
+        live += starfield.active_count;
+    }
+    frame_state->counters["live_stars"] =
+        static_cast<double>(live) / static_cast<double>(frame_state->iterations());
+    terminate(0);
+}
+
+void BM_FrameOfIntroWork(benchmark::State& state) {
+    starfield = {};
+    scroller = {};
+    NoPresenter presenter;
+    EmulatedPc pc(presenter, stdout);
+    frame_state = &state;
+    pc.run(measure_frames);
+}
+BENCHMARK(BM_FrameOfIntroWork);
+
+// A picture from the middle of the first pass: band, stars and the start palette.
+struct SamplePicture {
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> dac;
+    Picture picture() const {
+        return {.number = 1,
+                .pixels = std::span<const std::uint8_t, frame_buffer_size>(pixels.data(),
+                                                                           frame_buffer_size),
+                .dac = std::span<const std::uint8_t, dac_components>(dac.data(), dac_components),
+                .dac_version = 1};
+    }
+};
+
+class KeepPicture final : public Presenter {
+  public:
+    SamplePicture kept;
+    void retrace(const Picture& picture, Keyboard& keyboard) override {
+        if (picture.number == 400) {
+            kept = {{picture.pixels.begin(), picture.pixels.end()},
+                    {picture.dac.begin(), picture.dac.end()}};
+            keyboard.send(1);
+        }
+    }
+};
+
+const SamplePicture& sample_picture() {
+    static const SamplePicture sample = [] {
+        starfield = {};
+        scroller = {};
+        dac_image = {};
+        KeepPicture presenter;
+        std::FILE* sink = std::fopen("/dev/null", "w");
+        EmulatedPc pc(presenter, sink);
+        pc.run(run_intro);
+        std::fclose(sink);
+        return presenter.kept;
+    }();
+    return sample;
+}
+
+void BM_EncodePicture(benchmark::State& state) {
+    const Picture picture = sample_picture().picture();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = encode_png(picture).size();
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodePicture);
+
+void BM_RecordPicture(benchmark::State& state) {
+    const Picture picture = sample_picture().picture();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("intro-bench-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    for (auto _ : state) {
+        write_file_atomically(path, encode_png(picture));
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RecordPicture);
+
+// The whole default recording: 768 frames and the 64 of the fade, as `intro --record` does it.
+void BM_RecordDefaultRun(benchmark::State& state) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("intro-bench-run-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    const auto pattern = FilePattern::parse((dir / "f%05d.png").string(), error);
+    std::atomic<bool> interrupted{false};
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        starfield = {};
+        scroller = {};
+        dac_image = {};
+        Recorder recorder(*pattern, FrameLimit(768), interrupted);
+        EmulatedPc pc(recorder, sink);
+        pc.run(run_intro);
+    }
+    std::fclose(sink);
+    state.counters["pictures_per_s"] = benchmark::Counter(
+        832.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RecordDefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

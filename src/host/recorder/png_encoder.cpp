@@ -1,0 +1,65 @@
+// libpng, writing into memory, so encoding and file handling fail separately and clearly.
+#include "host/recorder/png_encoder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <stdexcept>
+
+namespace {
+
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
+// A 4:3 screen of 320 x 200 has pixels 5 wide and 6 tall: 6 pixels per unit across, 5 down.
+constexpr png_uint_32 pixels_per_unit_x = 6;
+constexpr png_uint_32 pixels_per_unit_y = 5;
+
+// Kept apart from any C++ object with a destructor, since libpng leaves by longjmp on error.
+bool encode_into(const Picture& picture, std::vector<std::uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, append_bytes, flush_nothing);
+    png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[dac_entries];
+    for (std::size_t entry = 0; entry < dac_entries; ++entry) {
+        palette[entry].red = widen_dac_level(picture.dac[entry * 3 + 0]);
+        palette[entry].green = widen_dac_level(picture.dac[entry * 3 + 1]);
+        palette[entry].blue = widen_dac_level(picture.dac[entry * 3 + 2]);
+    }
+    png_set_PLTE(png, info, palette, dac_entries);
+    png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    // Rows of palette indexes compress best unfiltered, and mostly-black pictures quickly.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    for (std::size_t row = 0; row < screen_height; ++row) {
+        png_write_row(png, picture.pixels.data() + row * screen_width);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const Picture& picture) {
+    std::vector<std::uint8_t> out;
+    out.reserve(16 * 1024);
+    if (!encode_into(picture, out)) {
+        throw std::runtime_error("the PNG encoder failed");
+    }
+    return out;
+}

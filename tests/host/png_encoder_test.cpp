@@ -1,0 +1,53 @@
+// The PNG pictures: palette widening, the pixel shape, and a lossless round trip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/png_reader.h"
+#include "host/recorder/png_encoder.h"
+
+#include <png.h>
+
+namespace {
+
+TEST(PngEncoder, WidensEverySixBitLevelToTheNearestEightBitOne) {
+    for (int level = 0; level < 64; ++level) {
+        const auto nearest = static_cast<int>(std::lround(level * 255.0 / 63.0));
+        EXPECT_EQ(widen_dac_level(static_cast<std::uint8_t>(level)), nearest) << level;
+    }
+}
+
+TEST(PngEncoder, RoundTripKeepsIndexesPaletteAndPixelShape) {
+    std::vector<std::uint8_t> pixels(frame_buffer_size);
+    std::vector<std::uint8_t> dac(dac_components);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 320) & 0xFF);
+    }
+    for (std::size_t i = 0; i < dac.size(); ++i) {
+        dac[i] = static_cast<std::uint8_t>((i * 5) % 64);
+    }
+    const Picture picture{.number = 1,
+                          .pixels = std::span<const std::uint8_t, frame_buffer_size>(pixels),
+                          .dac = std::span<const std::uint8_t, dac_components>(dac),
+                          .dac_version = 1};
+    const std::vector<std::uint8_t> bytes = encode_png(picture);
+    EXPECT_EQ(bytes, encode_png(picture)) << "the same picture gives the same bytes";
+
+    const auto decoded = decode_png(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 320u);
+    EXPECT_EQ(decoded->height, 200u);
+    EXPECT_EQ(decoded->bit_depth, 8);
+    EXPECT_EQ(decoded->colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(decoded->pixels, pixels);
+    ASSERT_EQ(decoded->palette.size(), 768u);
+    for (std::size_t i = 0; i < dac.size(); ++i) {
+        ASSERT_EQ(decoded->palette[i], widen_dac_level(dac[i])) << i;
+    }
+    // Pixels 5 wide and 6 tall: a 4:3 picture from 320 x 200.
+    EXPECT_EQ(decoded->unit, PNG_RESOLUTION_UNKNOWN);
+    EXPECT_DOUBLE_EQ(320.0 / decoded->pixels_per_unit_x / (200.0 / decoded->pixels_per_unit_y),
+                     4.0 / 3.0);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Reads back the indexed PNG pictures the recorder writes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DecodedPng {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bit_depth = 0;
+    int colour_type = 0;
+    std::vector<std::uint8_t> palette;  // R, G, B per entry, 8 bits
+    std::vector<std::uint8_t> pixels;   // one palette index per pixel
+    std::uint32_t pixels_per_unit_x = 0;
+    std::uint32_t pixels_per_unit_y = 0;
+    int unit = -1;
+};
+
+std::optional<DecodedPng> decode_png(const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> read_file(const std::string& path);

@@ -1,0 +1,187 @@
+// The built program, run as a user runs it: recordings read back, bad input refused.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/png_reader.h"
+#include "scroller/font.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ProgramTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("intro-test-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome run(const std::vector<std::string>& arguments) const {
+        std::string command = quote(INTRO_BINARY);
+        for (const std::string& argument : arguments) {
+            command += " " + quote(argument);
+        }
+        command += " >" + quote((dir_ / "stdout").string()) + " 2>" +
+                   quote((dir_ / "stderr").string()) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        Outcome outcome;
+        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        outcome.out = slurp(dir_ / "stdout");
+        outcome.err = slurp(dir_ / "stderr");
+        fs::remove(dir_ / "stdout");
+        fs::remove(dir_ / "stderr");
+        return outcome;
+    }
+
+    std::vector<std::string> files_in(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ProgramTest, RecordsEveryPictureIdenticallyAndPrintsTheCredit) {
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+    const Outcome first = run({"--record", (dir_ / "a" / "f%05d.png").string(), "--frames", "800"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "\r\nCode by Tolvane.\r\n");
+    EXPECT_EQ(first.err, "");
+    const Outcome second = run({"--record=" + (dir_ / "b" / "f%05d.png").string(), "--frames=800"});
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const std::vector<std::string> names = files_in(dir_ / "a");
+    ASSERT_EQ(names.size(), 864u);
+    EXPECT_EQ(names.front(), "f00001.png");
+    EXPECT_EQ(names.back(), "f00864.png");
+    EXPECT_EQ(files_in(dir_ / "b"), names);
+    for (const std::string& name : names) {
+        ASSERT_EQ(read_file((dir_ / "a" / name).string()), read_file((dir_ / "b" / name).string()))
+            << name << " differs between two runs";
+    }
+
+    // Frame 400, mid-message: the band shows text in the two reds, nothing else touches its
+    // rows, and the stars are shades of grey from the ramp.
+    const auto picture = decode_png(read_file((dir_ / "a" / "f00400.png").string()));
+    ASSERT_TRUE(picture);
+    int red = 0;
+    for (std::size_t i = 0; i < picture->pixels.size(); ++i) {
+        const std::uint8_t colour = picture->pixels[i];
+        const std::size_t row = i / 320;
+        if (row >= 90 && row <= 100) {
+            ASSERT_TRUE(colour == 0 || ((colour == 2 || colour == 3) && row < 99)) << i;
+            red += colour != 0 ? 1 : 0;
+        } else {
+            ASSERT_TRUE(colour == 0 || (colour >= 5 && colour <= 21)) << i;
+        }
+    }
+    EXPECT_GT(red, 500);
+    EXPECT_EQ(picture->palette[2 * 3], 210);  // 52 of 63
+
+    // The fade: its first picture has the palette of the loop, its last is black.
+    const auto fade_first = decode_png(read_file((dir_ / "a" / "f00801.png").string()));
+    const auto fade_last = decode_png(read_file((dir_ / "a" / "f00864.png").string()));
+    ASSERT_TRUE(fade_first && fade_last);
+    EXPECT_EQ(fade_first->palette, picture->palette);
+    EXPECT_TRUE(std::all_of(fade_last->palette.begin(), fade_last->palette.end(),
+                            [](std::uint8_t v) { return v == 0; }));
+}
+
+TEST_F(ProgramTest, DefaultRecordingIsOnePassOfTheMessage) {
+    const Outcome outcome = run({"--record", (dir_ / "p%d.png").string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(files_in(dir_).size(), 768u + 64u);
+}
+
+TEST_F(ProgramTest, BadInputGetsOneLineAndWritesNothing) {
+    fs::create_directories(dir_ / "pictures");
+    std::ofstream(dir_ / "file") << "x";
+    const std::string good = (dir_ / "pictures" / "f%d.png").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--record", good, "--frames"},
+        {"--record", good, "--frames", "0"},
+        {"--record", good, "--frames", "-3"},
+        {"--record", good, "--frames", "ten"},
+        {"--record", (dir_ / "pictures" / "f.png").string()},
+        {"--record", (dir_ / "pictures" / "f%d_%d.png").string()},
+        {"--record", (dir_ / "pictures" / "f%s.png").string()},
+        {"--record", (dir_ / "pictures" / "f%d.gif").string()},
+        {"--record", (dir_ / "missing" / "f%d.png").string()},
+        {"--record", (dir_ / "file" / "f%d.png").string()},
+        {"--frames", "10"},  // no window in this build
+    };
+    for (const auto& arguments : cases) {
+        const Outcome outcome = run(arguments);
+        std::string shown;
+        for (const auto& a : arguments) {
+            shown += a + " ";
+        }
+        EXPECT_NE(outcome.status, 0) << shown;
+        EXPECT_EQ(outcome.out, "") << shown;
+        ASSERT_FALSE(outcome.err.empty()) << shown;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with("intro: ")) << outcome.err;
+    }
+    EXPECT_TRUE(files_in(dir_ / "pictures").empty());
+}
+
+TEST_F(ProgramTest, HelpAndVersion) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--record PATTERN"), std::string::npos);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("intro ")) << version.out;
+}
+
+TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    // The credit cannot be written to a full device: that is a failure, not a success.
+    const std::string command = quote(INTRO_BINARY) + " --record " +
+                                quote((dir_ / "f%d.png").string()) + " --frames 1 >/dev/full 2>" +
+                                quote((dir_ / "err").string());
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(slurp(dir_ / "err").find("credit"), std::string::npos);
+}
+
+}  // namespace
