@@ -171,11 +171,34 @@ TEST_F(ProgramTest, HelpAndVersion) {
     EXPECT_TRUE(version.out.starts_with("intro ")) << version.out;
 }
 
-TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
+TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
+    const fs::path tiny = dir_ / "tiny";
+    fs::create_directories(tiny);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + quote(tiny.string()) +
+                     " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    const Outcome outcome = run({"--record", (tiny / "f%05d.png").string(), "--frames", "100"});
+    const std::vector<std::string> names = files_in(tiny);
+    bool all_whole = true;
+    for (const std::string& name : names) {
+        all_whole = all_whole && name.ends_with(".png") &&
+                    decode_png(read_file((tiny / name).string())).has_value();
+    }
+    std::system(("umount " + quote(tiny.string())).c_str());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "") << "no credit after a failed recording";
+    EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    EXPECT_FALSE(names.empty());
+    EXPECT_LT(names.size(), 164u);
+    EXPECT_TRUE(all_whole) << "a partial or temporary file was left behind";
+}
+
+TEST_F(ProgramTest, AnUnwritableCreditIsAFailure) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    // The credit cannot be written to a full device: that is a failure, not a success.
     const std::string command = quote(INTRO_BINARY) + " --record " +
                                 quote((dir_ / "f%d.png").string()) + " --frames 1 >/dev/full 2>" +
                                 quote((dir_ / "err").string());
