@@ -174,8 +174,8 @@ TEST_F(ProgramTest, HelpAndVersion) {
 TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
     const fs::path tiny = dir_ / "tiny";
     fs::create_directories(tiny);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + quote(tiny.string()) +
-                     " 2>/dev/null").c_str()) != 0) {
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + quote(tiny.string()) + " 2>/dev/null")
+                        .c_str()) != 0) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     const Outcome outcome = run({"--record", (tiny / "f%05d.png").string(), "--frames", "100"});
