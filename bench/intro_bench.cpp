@@ -127,13 +127,12 @@ void BM_RecordDefaultRun(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     std::string error;
     const auto pattern = FilePattern::parse((dir / "f%05d.png").string(), error);
-    std::atomic<bool> interrupted{false};
     std::FILE* sink = std::fopen("/dev/null", "w");
     for (auto _ : state) {
         starfield = {};
         scroller = {};
         dac_image = {};
-        Recorder recorder(*pattern, FrameLimit(768), interrupted);
+        Recorder recorder(*pattern, FrameLimit(768));
         EmulatedPc pc(recorder, sink);
         pc.run(run_intro);
     }

@@ -1,23 +1,41 @@
 // Parsing the command line: long options, "--name value" or "--name=value".
 #include "host/options.h"
 
+#include <functional>
+
 const char usage_text[] =
     "Usage: intro [options]\n"
     "\n"
     "Plays the intro until Esc; then the picture fades out and the credit is printed.\n"
     "\n"
-    "Options:\n"
-    "  --record PATTERN  Run headless as fast as possible and write every picture as an\n"
-    "                    indexed PNG; PATTERN holds one integer conversion for the picture\n"
-    "                    number, counted from 1, e.g. out/f%05d.png\n"
-    "  --frames N        Press Esc at frame N, so N frames run before the 64 of the fade\n"
-    "                    (default with --record: 768, one pass of the message)\n"
-    "  --help            Show this help and exit\n"
-    "  --version         Show the version and exit\n";
+    "Recording (headless, as fast as possible):\n"
+    "  --record PATTERN     Write every picture as an indexed PNG; PATTERN holds one integer\n"
+    "                       conversion for the picture number, counted from 1, e.g.\n"
+    "                       out/f%05d.png\n"
+    "  --scale N            Whole-number upscaling of video recordings\n"
+    "  --quiet              No progress bar\n"
+    "\n"
+    "Window:\n"
+    "  --fullscreen         Start fullscreen (Alt+Enter or F11 toggles)\n"
+    "  --vsync on|off       Show each display refresh the newest picture (on, the default),\n"
+    "                       or each picture as soon as it is made (off, for variable-rate\n"
+    "                       displays)\n"
+    "  --integer-scale      Scale by whole multiples only\n"
+    "  --aspect 4:3|square  Pixel shape: a 4:3 VGA monitor (the default) or square pixels\n"
+    "\n"
+    "Terminal:\n"
+    "  --terminal           Draw in the terminal instead of a window\n"
+    "  --terminal-mode M    kitty, sixel or symbols (default: what the terminal supports)\n"
+    "\n"
+    "Any presenter:\n"
+    "  --frames N           Press Esc at frame N, so N frames run before the 64 of the fade\n"
+    "                       (default with --record: 768, one pass of the message)\n"
+    "  --help               Show this help and exit\n"
+    "  --version            Show the version and exit\n";
 
 namespace {
 
-std::optional<std::uint64_t> parse_count(std::string_view text) {
+std::optional<std::uint64_t> parse_count(std::string_view text, std::uint64_t max) {
     if (text.empty() || text.size() > 10) {
         return std::nullopt;
     }
@@ -28,17 +46,110 @@ std::optional<std::uint64_t> parse_count(std::string_view text) {
         }
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (value == 0 || value > max_loop_frames) {
+    if (value == 0 || value > max) {
         return std::nullopt;
     }
     return value;
+}
+
+// A flag sets something; an option with a value checks and stores it, or says what is wrong.
+struct Flag {
+    std::string_view name;
+    std::function<void(Options&)> set;
+};
+struct Valued {
+    std::string_view name;
+    std::function<std::string(Options&, std::string_view)> set;  // returns an error or ""
+};
+
+const Flag flags[] = {
+    {"--help", [](Options& o) { o.help = true; }},
+    {"-h", [](Options& o) { o.help = true; }},
+    {"--version", [](Options& o) { o.version = true; }},
+    {"--quiet", [](Options& o) { o.quiet = true; }},
+    {"--fullscreen", [](Options& o) { o.fullscreen = true; }},
+    {"--integer-scale", [](Options& o) { o.integer_scale = true; }},
+    {"--terminal", [](Options& o) { o.terminal = true; }},
+};
+
+const Valued valued[] = {
+    {"--record",
+     [](Options& o, std::string_view v) -> std::string {
+         if (v.empty()) {
+             return "--record needs a file name pattern, e.g. out/f%05d.png";
+         }
+         o.record = std::string(v);
+         return "";
+     }},
+    {"--frames",
+     [](Options& o, std::string_view v) -> std::string {
+         o.loop_frames = parse_count(v, max_loop_frames);
+         if (!o.loop_frames) {
+             return "--frames needs a whole number from 1 to " + std::to_string(max_loop_frames) +
+                    ", not '" + std::string(v) + "'";
+         }
+         return "";
+     }},
+    {"--scale",
+     [](Options& o, std::string_view v) -> std::string {
+         const auto scale = parse_count(v, max_scale);
+         if (!scale) {
+             return "--scale needs a whole number from 1 to " + std::to_string(max_scale) +
+                    ", not '" + std::string(v) + "'";
+         }
+         o.scale = static_cast<unsigned>(*scale);
+         return "";
+     }},
+    {"--vsync",
+     [](Options& o, std::string_view v) -> std::string {
+         if (v != "on" && v != "off") {
+             return "--vsync is on or off, not '" + std::string(v) + "'";
+         }
+         o.vsync = v == "on";
+         return "";
+     }},
+    {"--aspect",
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "4:3") {
+             o.aspect = PixelAspect::four_by_three;
+         } else if (v == "square") {
+             o.aspect = PixelAspect::square;
+         } else {
+             return "--aspect is 4:3 or square, not '" + std::string(v) + "'";
+         }
+         return "";
+     }},
+    {"--terminal-mode",
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "kitty") {
+             o.terminal_mode = TerminalMode::kitty;
+         } else if (v == "sixel") {
+             o.terminal_mode = TerminalMode::sixel;
+         } else if (v == "symbols") {
+             o.terminal_mode = TerminalMode::symbols;
+         } else {
+             return "--terminal-mode is kitty, sixel or symbols, not '" + std::string(v) + "'";
+         }
+         o.terminal = true;
+         return "";
+     }},
+};
+
+// Options that pick different presenters cannot be combined.
+std::string check_combination(const Options& o) {
+    if (o.record && o.terminal) {
+        return "--record and --terminal cannot be combined";
+    }
+    if (o.scale && !o.record) {
+        return "--scale applies to recordings; add --record";
+    }
+    return "";
 }
 
 }  // namespace
 
 ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
-    Options& options = parsed.options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view name = arguments[i];
         std::optional<std::string_view> inline_value;
@@ -47,60 +158,36 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
             inline_value = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const auto take_value = [&]() -> std::optional<std::string_view> {
-            if (inline_value) {
-                return inline_value;
+        bool known = false;
+        for (const Flag& flag : flags) {
+            if (flag.name == name) {
+                if (inline_value) {
+                    parsed.error = "option " + std::string(name) + " takes no value";
+                    return parsed;
+                }
+                flag.set(parsed.options);
+                known = true;
             }
-            if (i + 1 < arguments.size()) {
-                return arguments[++i];
+        }
+        for (const Valued& option : valued) {
+            if (option.name == name) {
+                if (!inline_value && i + 1 >= arguments.size()) {
+                    parsed.error = "option " + std::string(name) + " needs a value";
+                    return parsed;
+                }
+                const std::string_view value = inline_value ? *inline_value : arguments[++i];
+                parsed.error = option.set(parsed.options, value);
+                if (!parsed.error.empty()) {
+                    return parsed;
+                }
+                known = true;
             }
-            parsed.error = "option " + std::string(name) + " needs a value";
-            return std::nullopt;
-        };
-        const auto no_value = [&]() {
-            if (inline_value) {
-                parsed.error = "option " + std::string(name) + " takes no value";
-                return false;
-            }
-            return true;
-        };
-
-        if (name == "--help" || name == "-h") {
-            if (!no_value()) {
-                return parsed;
-            }
-            options.help = true;
-        } else if (name == "--version") {
-            if (!no_value()) {
-                return parsed;
-            }
-            options.version = true;
-        } else if (name == "--record") {
-            const auto value = take_value();
-            if (!value) {
-                return parsed;
-            }
-            if (value->empty()) {
-                parsed.error = "--record needs a file name pattern, e.g. out/f%05d.png";
-                return parsed;
-            }
-            options.record = std::string(*value);
-        } else if (name == "--frames") {
-            const auto value = take_value();
-            if (!value) {
-                return parsed;
-            }
-            options.loop_frames = parse_count(*value);
-            if (!options.loop_frames) {
-                parsed.error = "--frames needs a whole number from 1 to " +
-                               std::to_string(max_loop_frames) + ", not '" + std::string(*value) +
-                               "'";
-                return parsed;
-            }
-        } else {
+        }
+        if (!known) {
             parsed.error = "unknown option '" + std::string(arguments[i]) + "'";
             return parsed;
         }
     }
+    parsed.error = check_combination(parsed.options);
     return parsed;
 }

@@ -1,4 +1,4 @@
-// The host program's command line.
+// The host program's command line: which presenter shows the intro, and how.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,28 @@
 #include <string>
 #include <string_view>
 
+enum class PixelAspect { four_by_three, square };
+enum class TerminalMode { automatic, kitty, sixel, symbols };
+
 struct Options {
     bool help = false;
     bool version = false;
-    std::optional<std::string> record;         // picture file pattern
     std::optional<std::uint64_t> loop_frames;  // frames before Esc is pressed
+
+    // The recorder.
+    std::optional<std::string> record;  // where the pictures go
+    std::optional<unsigned> scale;      // whole-number upscaling of video recordings
+    bool quiet = false;                 // no progress bar
+
+    // The window.
+    bool fullscreen = false;
+    bool vsync = true;
+    bool integer_scale = false;
+    PixelAspect aspect = PixelAspect::four_by_three;
+
+    // The terminal.
+    bool terminal = false;
+    TerminalMode terminal_mode = TerminalMode::automatic;
 };
 
 // What parse_options made of the arguments; `error` is set, and one line long, when they are bad.
@@ -22,6 +39,7 @@ struct ParsedOptions {
 
 inline constexpr std::uint64_t max_loop_frames = 1'000'000'000;
 inline constexpr std::uint64_t default_recorded_frames = 768;  // one pass of the message
+inline constexpr unsigned max_scale = 16;
 
 // The arguments after the program's name.
 ParsedOptions parse_options(std::span<const std::string_view> arguments);

@@ -1,7 +1,6 @@
 // The headless presenter: every picture as a numbered PNG file, as fast as they are made.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "host/frame_limit.h"
@@ -10,8 +9,8 @@
 
 class Recorder final : public Presenter {
   public:
-    // Stops with a RecordError at the next picture once `interrupted` is set (Ctrl+C).
-    Recorder(FilePattern pattern, FrameLimit limit, const std::atomic<bool>& interrupted);
+    // Stops with a RecordError at the next picture once Ctrl+C or SIGTERM came.
+    Recorder(FilePattern pattern, FrameLimit limit);
 
     void retrace(const Picture& picture, Keyboard& keyboard) override;
 
@@ -20,6 +19,5 @@ class Recorder final : public Presenter {
   private:
     FilePattern pattern_;
     FrameLimit limit_;
-    const std::atomic<bool>& interrupted_;
     std::uint64_t pictures_written_ = 0;
 };

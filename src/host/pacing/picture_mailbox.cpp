@@ -1,0 +1,56 @@
+// The triple buffer between the intro's thread and the display's.
+#include "host/pacing/picture_mailbox.h"
+
+#include <algorithm>
+#include <utility>
+
+void StoredPicture::assign(const Picture& picture) {
+    number = picture.number;
+    std::copy(picture.pixels.begin(), picture.pixels.end(), pixels.begin());
+    std::copy(picture.dac.begin(), picture.dac.end(), dac.begin());
+    dac_version = picture.dac_version;
+}
+
+void PictureMailbox::publish(const Picture& picture) {
+    writing_->assign(picture);  // only this thread touches the writing buffer
+    {
+        const std::lock_guard lock(mutex_);
+        std::swap(writing_, middle_);
+        fresh_ = true;
+    }
+    arrived_.notify_one();
+}
+
+const StoredPicture* PictureMailbox::take_newest() {
+    const std::lock_guard lock(mutex_);
+    if (!fresh_) {
+        return nullptr;
+    }
+    std::swap(reading_, middle_);
+    fresh_ = false;
+    return reading_;
+}
+
+const StoredPicture* PictureMailbox::wait_newest(std::chrono::steady_clock::duration timeout) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, timeout, [this] { return fresh_ || closed_; });
+    if (!fresh_) {
+        return nullptr;
+    }
+    std::swap(reading_, middle_);
+    fresh_ = false;
+    return reading_;
+}
+
+void PictureMailbox::close() {
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    arrived_.notify_all();
+}
+
+bool PictureMailbox::closed() const {
+    const std::lock_guard lock(mutex_);
+    return closed_;
+}

@@ -1,0 +1,23 @@
+// Absolute retrace deadlines with resynchronisation after a stall.
+#include "host/pacing/retrace_clock.h"
+
+#include <thread>
+
+RetraceClock::TimePoint RetraceClock::next_deadline(TimePoint now) {
+    ++periods_;
+    TimePoint deadline =
+        origin_ + std::chrono::duration_cast<Clock::duration>(RetracePeriods(periods_));
+    if (now - deadline > max_lag) {
+        origin_ = now;
+        periods_ = 0;
+        ++resynchronisations_;
+        deadline = now;
+    }
+    return deadline;
+}
+
+RetraceClock::TimePoint RetraceClock::wait_for_next() {
+    const TimePoint deadline = next_deadline(Clock::now());
+    std::this_thread::sleep_until(deadline);
+    return deadline;
+}
