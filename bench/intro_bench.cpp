@@ -9,7 +9,9 @@
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/file_pattern.h"
 #include "host/recorder/png_encoder.h"
+#include "host/recorder/png_sinks.h"
 #include "host/recorder/recorder.h"
+#include "host/recorder/work_queue.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 #include "scroller/scroller.h"
@@ -132,7 +134,8 @@ void BM_RecordDefaultRun(benchmark::State& state) {
         starfield = {};
         scroller = {};
         dac_image = {};
-        Recorder recorder(*pattern, FrameLimit(768));
+        Recorder recorder(make_png_sequence_sink(*pattern, WorkQueue::spare_cores()),
+                          FrameLimit(768));
         EmulatedPc pc(recorder, sink);
         pc.run(run_intro);
     }

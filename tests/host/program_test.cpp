@@ -139,10 +139,9 @@ TEST_F(ProgramTest, BadInputGetsOneLineAndWritesNothing) {
         {"--record", good, "--frames", "0"},
         {"--record", good, "--frames", "-3"},
         {"--record", good, "--frames", "ten"},
-        {"--record", (dir_ / "pictures" / "f.png").string()},
+        {"--record", (dir_ / "pictures" / "f.avi").string()},
         {"--record", (dir_ / "pictures" / "f%d_%d.png").string()},
         {"--record", (dir_ / "pictures" / "f%s.png").string()},
-        {"--record", (dir_ / "pictures" / "f%d.gif").string()},
         {"--record", (dir_ / "missing" / "f%d.png").string()},
         {"--record", (dir_ / "file" / "f%d.png").string()},
         {"--frames", "10"},  // no window in this build

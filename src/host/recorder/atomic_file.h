@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A recording that could not be written; what() is the line the user sees.
 class RecordError : public std::runtime_error {
@@ -17,3 +18,38 @@ void write_file_atomically(const std::string& path, std::span<const std::uint8_t
 
 // Empty when `directory` exists and files can be made in it, else why not.
 std::string check_writable_directory(const std::string& directory);
+
+// The directory a file name is in ("." for a bare name).
+std::string directory_of(const std::string& path);
+
+// Where a recording's bytes go: a file that appears whole or not at all, or standard output.
+// Writes are buffered.
+class OutputFile {
+  public:
+    // A temporary file beside `path`; it becomes `path` at commit().
+    static OutputFile create(const std::string& path);
+    static OutputFile standard_output();
+
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    OutputFile(const OutputFile&) = delete;
+    // Removes the temporary file unless commit() succeeded.
+    ~OutputFile();
+
+    void write(std::span<const std::uint8_t> bytes);
+    void write(const std::string& text);
+    // For a library that opens files by name: the temporary file it may write instead.
+    const std::string& temporary_path() const { return temporary_; }
+    const std::string& path() const { return path_; }
+    // Flushes, closes and renames the file into place (or flushes standard output).
+    void commit();
+
+  private:
+    OutputFile(int fd, std::string path, std::string temporary);
+    void flush();
+
+    int fd_ = -1;
+    std::string path_;
+    std::string temporary_;  // empty for standard output
+    std::vector<std::uint8_t> buffer_;
+};

@@ -1,19 +1,33 @@
-// Writing each picture as it is made.
+// Handing each picture to the recording as it is made.
 #include "host/recorder/recorder.h"
+
+#include <string>
 
 #include "host/interrupt_requests.h"
 #include "host/recorder/atomic_file.h"
-#include "host/recorder/png_encoder.h"
 
-Recorder::Recorder(FilePattern pattern, FrameLimit limit)
-    : pattern_(std::move(pattern)), limit_(limit) {}
+Recorder::Recorder(std::unique_ptr<PictureSink> sink, FrameLimit limit, ProgressBar* progress)
+    : sink_(std::move(sink)), limit_(limit), progress_(progress) {}
 
 void Recorder::retrace(const Picture& picture, Keyboard& keyboard) {
     if (interrupt_requests() > 0) {
-        throw RecordError("interrupted; " + std::to_string(pictures_written_) +
-                          " pictures were written");
+        throw RecordError("interrupted after " + std::to_string(pictures_recorded_) + " pictures");
     }
     limit_.at_retrace(picture, keyboard);
-    write_file_atomically(pattern_.format(picture.number), encode_png(picture));
-    ++pictures_written_;
+    sink_->add(picture);
+    ++pictures_recorded_;
+    if (progress_ != nullptr) {
+        progress_->update(pictures_recorded_);
+    }
+}
+
+void Recorder::video_mode_changed(std::uint8_t mode) {
+    // Back in text mode the credit follows; it starts on a clean line.
+    if (mode == video_mode_text && progress_ != nullptr) {
+        progress_->clear();
+    }
+}
+
+void Recorder::finish() {
+    sink_->finish();
 }

@@ -1,23 +1,31 @@
-// The headless presenter: every picture as a numbered PNG file, as fast as they are made.
+// The headless presenter: every picture to a recording, as fast as they are made.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "host/frame_limit.h"
-#include "host/recorder/file_pattern.h"
+#include "host/recorder/picture_sink.h"
+#include "host/recorder/progress_bar.h"
 #include "platform/emulated/presenter.h"
 
 class Recorder final : public Presenter {
   public:
     // Stops with a RecordError at the next picture once Ctrl+C or SIGTERM came.
-    Recorder(FilePattern pattern, FrameLimit limit);
+    Recorder(std::unique_ptr<PictureSink> sink, FrameLimit limit, ProgressBar* progress = nullptr);
 
     void retrace(const Picture& picture, Keyboard& keyboard) override;
+    void video_mode_changed(std::uint8_t mode) override;
+    void finish() override;
 
-    std::uint64_t pictures_written() const { return pictures_written_; }
+    std::uint64_t pictures_recorded() const { return pictures_recorded_; }
 
   private:
-    FilePattern pattern_;
+    std::unique_ptr<PictureSink> sink_;
     FrameLimit limit_;
-    std::uint64_t pictures_written_ = 0;
+    ProgressBar* progress_;
+    std::uint64_t pictures_recorded_ = 0;
 };
+
+// The pictures of the fade, which follow the last frame of the loop.
+inline constexpr std::uint64_t fade_pictures = 64;

@@ -1,56 +1,131 @@
 // Checking a recording's target before any work starts, then recording.
 #include "host/recorder/run_recording.h"
 
-#include <atomic>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "driver/intro.h"
 #include "host/interrupt_requests.h"
 #include "host/recorder/atomic_file.h"
-#include "host/recorder/file_pattern.h"
+#include "host/recorder/gif/gif_sink.h"
+#include "host/recorder/png_sinks.h"
 #include "host/recorder/recorder.h"
+#include "host/recorder/target.h"
+#include "host/recorder/video/video_sink.h"
+#include "host/recorder/work_queue.h"
+#include "host/recorder/y4m_sink.h"
 #include "host/report.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {
 
-bool has_png_extension(const std::string& name) {
-    if (name.size() < 4) {
-        return false;
+// Why this build cannot write the format, or "".
+std::string format_problem(const RecordingTarget& target, const Options& options) {
+    if (target.format == RecordingFormat::gif && !gif_built()) {
+        return "this intro was built without GIF recording (INTRO_GIF=OFF)";
     }
-    std::string extension = name.substr(name.size() - 4);
-    for (char& c : extension) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (is_video(target.format)) {
+        return video_problem(target.format);
     }
-    return extension == ".png";
+    if (options.scale && target.format != RecordingFormat::y4m) {
+        return "--scale applies to video and Y4M recordings, not to " +
+               std::string(target.format == RecordingFormat::gif ? "GIF" : "PNG");
+    }
+    if (target.to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
+        return "will not write a YUV4MPEG2 stream to a terminal; pipe it into an encoder";
+    }
+    return {};
+}
+
+std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Options& options,
+                                       std::uint64_t loop_frames) {
+    switch (target.format) {
+        case RecordingFormat::png_sequence:
+            return make_png_sequence_sink(*target.pattern, WorkQueue::spare_cores());
+        case RecordingFormat::png_still:
+            return make_png_still_sink(target.path, loop_frames);
+        case RecordingFormat::gif:
+            return make_gif_sink(OutputFile::create(target.path), loop_frames + fade_pictures);
+        case RecordingFormat::y4m:
+            return make_y4m_sink(target.to_standard_output ? OutputFile::standard_output()
+                                                           : OutputFile::create(target.path),
+                                 options.scale.value_or(1));
+        default:
+            return make_video_sink(OutputFile::create(target.path), target.format, options.scale);
+    }
 }
 
 }  // namespace
 
 int run_recording(const Options& options) {
     std::string error;
-    const std::optional<FilePattern> pattern = FilePattern::parse(*options.record, error);
-    if (!pattern) {
+    const std::optional<RecordingTarget> target = parse_target(*options.record, error);
+    if (!target) {
         return report_failure(exit_usage, "--record: " + error);
     }
-    if (!has_png_extension(*options.record)) {
-        return report_failure(exit_usage,
-                              "--record: pictures are written as PNG; end the pattern in .png");
+    if (const std::string problem = format_problem(*target, options); !problem.empty()) {
+        return report_failure(exit_usage, "--record: " + problem);
     }
-    if (const std::string problem = check_writable_directory(pattern->directory());
-        !problem.empty()) {
-        return report_failure(exit_failure, problem);
+    if (!target->to_standard_output) {
+        if (const std::string problem = check_writable_directory(target_directory(*target));
+            !problem.empty()) {
+            return report_failure(exit_failure, problem);
+        }
     }
 
-    // Ctrl+C or a polite kill ends the recording at the next picture, with nothing half-written.
+    // Ctrl+C or a polite kill ends the recording at the next picture, with nothing half-written;
+    // a closed pipe becomes an error to report rather than a silent death.
     install_interrupt_handlers();
-    Recorder recorder(*pattern, FrameLimit(options.loop_frames.value_or(default_recorded_frames)));
-    EmulatedPc pc(recorder, stdout);
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::uint64_t loop_frames = options.loop_frames.value_or(default_recorded_frames);
+    // With the stream on standard output the credit goes to stderr, so the stream stays clean.
+    // It is held back until the recording is complete, so a failed one ends without it.
+    std::FILE* console = target->to_standard_output ? stderr : stdout;
+    char* credit = nullptr;
+    std::size_t credit_size = 0;
+    std::FILE* held_credit = open_memstream(&credit, &credit_size);
+    if (held_credit == nullptr) {
+        return report_failure(exit_failure, "out of memory");
+    }
+    int status = 0;
+    ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1,
+                         loop_frames + fade_pictures);
     try {
-        return pc.run(run_intro);
+        Recorder recorder(make_sink(*target, options, loop_frames), FrameLimit(loop_frames),
+                          &progress);
+        EmulatedPc pc(recorder, held_credit);
+        status = pc.run(run_intro);
     } catch (const RecordError& failure) {
-        return report_failure(interrupt_requests() > 0 ? exit_interrupted : exit_failure,
-                              failure.what());
+        std::fclose(held_credit);
+        std::free(credit);
+        progress.clear();
+        if (interrupt_requests() > 0) {
+            std::string what = failure.what();
+            if (target->format == RecordingFormat::png_sequence) {
+                what += "; the pictures written so far are whole";
+            } else if (target->to_standard_output) {
+                what += "; the stream on standard output is incomplete";
+            } else {
+                what += "; " + target->path + " was not written";
+            }
+            return report_failure(exit_interrupted, what);
+        }
+        return report_failure(exit_failure, failure.what());
     } catch (const std::exception& failure) {
+        std::fclose(held_credit);
+        std::free(credit);
+        progress.clear();
         return report_failure(exit_failure, failure.what());
     }
+    std::fclose(held_credit);
+    const bool written = std::fwrite(credit, 1, credit_size, console) == credit_size &&
+                         std::fflush(console) == 0 && std::ferror(console) == 0;
+    std::free(credit);
+    if (!written) {
+        return report_failure(exit_failure, "cannot write the credit to the console");
+    }
+    return status;
 }

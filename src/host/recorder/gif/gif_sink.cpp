@@ -1,0 +1,245 @@
+// The GIF writer. The viewer's canvas is tracked in RGB, since a GIF frame paints colours, not
+// palette indexes: a frame holds the rectangle whose colours changed, with the pixels inside it
+// that kept their colour made transparent, so both the rectangle and the LZW runs stay small.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "host/recorder/gif/gif_sink.h"
+#include "host/recorder/png_encoder.h"
+#include "host/recorder/work_queue.h"
+#include "host/recorder/y4m_sink.h"
+
+namespace {
+
+constexpr std::uint64_t pictures_per_frame = 2;  // 2/70.086 s = 2.85 cs, above the 2 cs floor
+
+// Centiseconds from the start to the beginning of picture `number`, rounded; frame delays are
+// differences of these, so their sum stays within half a centisecond of the real duration.
+std::uint64_t centiseconds_before(std::uint64_t number) {
+    const std::uint64_t ticks = (number - 1) * 100 * refresh_denominator;
+    return (ticks + refresh_numerator / 2) / refresh_numerator;
+}
+
+std::uint32_t colour_of(const HeldPicture& picture, std::uint8_t index) {
+    const std::uint8_t* rgb = picture.dac.data() + index * 3;
+    return std::uint32_t{widen_dac_level(rgb[0])} << 16 |
+           std::uint32_t{widen_dac_level(rgb[1])} << 8 | widen_dac_level(rgb[2]);
+}
+
+class GifSink final : public PictureSink {
+  public:
+    GifSink(OutputFile out, std::uint64_t total_pictures)
+        : out_(std::move(out)), total_(total_pictures), queue_(1, 8) {}
+
+    ~GifSink() override {
+        queue_.stop();
+        if (gif_ != nullptr) {
+            int error = 0;
+            EGifCloseFile(gif_, &error);
+        }
+    }
+
+    void add(const Picture& picture) override {
+        last_number_ = picture.number;
+        // A frame lasts at least two pictures, so a last odd one joins the frame before it.
+        if ((picture.number - 1) % pictures_per_frame != 0 || picture.number >= total_) {
+            return;
+        }
+        auto held = std::make_shared<HeldPicture>();
+        held->hold(picture);
+        queue_.submit([this, held] { add_frame(*held); });
+    }
+
+    void finish() override {
+        queue_.drain();
+        if (gif_ == nullptr) {
+            throw RecordError("no picture to make a GIF of");
+        }
+        close_pending(last_number_ + 1);
+        GifFileType* gif = gif_;
+        gif_ = nullptr;  // closed, and freed, whatever the result
+        if (EGifCloseFile(gif, nullptr) != GIF_OK) {
+            throw RecordError("the GIF encoder failed to end the file");
+        }
+        write_out();
+        out_.commit();
+    }
+
+  private:
+    static int collect(GifFileType* gif, const GifByteType* bytes, int length) {
+        auto* self = static_cast<GifSink*>(gif->UserData);
+        self->bytes_.insert(self->bytes_.end(), bytes, bytes + length);
+        return length;
+    }
+
+    void check(int result) {
+        if (result != GIF_OK) {
+            throw RecordError("the GIF encoder failed: " +
+                              std::string(GifErrorString(gif_ != nullptr ? gif_->Error : 0)));
+        }
+    }
+
+    void write_out() {
+        out_.write(bytes_);
+        bytes_.clear();
+    }
+
+    static ColorMapObject* colour_map(const HeldPicture& picture) {
+        std::array<GifColorType, dac_entries> colours{};
+        for (std::size_t entry = 0; entry < dac_entries; ++entry) {
+            const std::uint32_t rgb = colour_of(picture, static_cast<std::uint8_t>(entry));
+            colours[entry] = {static_cast<GifByteType>(rgb >> 16),
+                              static_cast<GifByteType>(rgb >> 8), static_cast<GifByteType>(rgb)};
+        }
+        return GifMakeMapObject(dac_entries, colours.data());
+    }
+
+    void open(const HeldPicture& first) {
+        int error = 0;
+        gif_ = EGifOpen(this, collect, &error);
+        if (gif_ == nullptr) {
+            throw RecordError("the GIF encoder failed: " + std::string(GifErrorString(error)));
+        }
+        EGifSetGifVersion(gif_, true);
+        global_ = first.dac;
+        ColorMapObject* map = colour_map(first);
+        const int result = EGifPutScreenDesc(gif_, screen_width, screen_height, 8, 0, map);
+        GifFreeMapObject(map);
+        check(result);
+        // Loop forever.
+        static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                                  'P', 'E', '2', '.', '0'};
+        static const GifByteType loop[] = {1, 0, 0};
+        check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
+        check(EGifPutExtensionBlock(gif_, sizeof application, application));
+        check(EGifPutExtensionBlock(gif_, sizeof loop, loop));
+        check(EGifPutExtensionTrailer(gif_));
+        canvas_.fill(~0u);  // nothing painted yet: the first frame covers all of it
+    }
+
+    // The previous frame's delay is known once the next frame starts, so it is patched into
+    // its control block before its bytes go out.
+    void close_pending(std::uint64_t next_number) {
+        if (pending_delay_at_ == 0) {
+            return;
+        }
+        const std::uint64_t delay =
+            centiseconds_before(next_number) - centiseconds_before(pending_number_);
+        bytes_[pending_delay_at_] = static_cast<std::uint8_t>(delay & 0xFF);
+        bytes_[pending_delay_at_ + 1] = static_cast<std::uint8_t>(delay >> 8);
+        pending_delay_at_ = 0;
+        write_out();
+    }
+
+    void add_frame(const HeldPicture& picture) {
+        if (gif_ == nullptr) {
+            open(picture);
+        }
+        std::array<std::uint32_t, dac_entries> colours{};
+        for (std::size_t entry = 0; entry < dac_entries; ++entry) {
+            colours[entry] = colour_of(picture, static_cast<std::uint8_t>(entry));
+        }
+        // The rectangle of changed colours.
+        unsigned left = screen_width, right = 0, top = screen_height, bottom = 0;
+        for (unsigned row = 0; row < screen_height; ++row) {
+            const std::uint8_t* pixels = picture.pixels.data() + row * screen_width;
+            const std::uint32_t* shown = canvas_.data() + row * screen_width;
+            unsigned first = screen_width, last = 0;
+            for (unsigned column = 0; column < screen_width; ++column) {
+                if (colours[pixels[column]] != shown[column]) {
+                    first = std::min(first, column);
+                    last = column;
+                }
+            }
+            if (first <= last && first < screen_width) {
+                left = std::min(left, first);
+                right = std::max(right, last);
+                top = std::min(top, row);
+                bottom = row;
+            }
+        }
+        if (left > right) {
+            return;  // nothing changed: the frame on show simply lasts longer
+        }
+        close_pending(picture.number);
+
+        const unsigned width = right - left + 1, height = bottom - top + 1;
+        std::array<bool, dac_entries> used{};
+        for (unsigned row = top; row <= bottom; ++row) {
+            for (unsigned column = left; column <= right; ++column) {
+                const std::size_t at = std::size_t{row} * screen_width + column;
+                if (colours[picture.pixels[at]] != canvas_[at]) {
+                    used[picture.pixels[at]] = true;
+                }
+            }
+        }
+        int transparent = NO_TRANSPARENT_COLOR;
+        for (int entry = dac_entries - 1; entry >= 0; --entry) {
+            if (!used[static_cast<std::size_t>(entry)]) {
+                transparent = entry;
+                break;
+            }
+        }
+        rect_.resize(std::size_t{width} * height);
+        for (unsigned row = top; row <= bottom; ++row) {
+            for (unsigned column = left; column <= right; ++column) {
+                const std::size_t at = std::size_t{row} * screen_width + column;
+                const std::uint8_t index = picture.pixels[at];
+                const bool kept = colours[index] == canvas_[at];
+                rect_[std::size_t{row - top} * width + (column - left)] =
+                    kept && transparent != NO_TRANSPARENT_COLOR
+                        ? static_cast<GifPixelType>(transparent)
+                        : index;
+                canvas_[at] = colours[index];
+            }
+        }
+
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.UserInputFlag = false;
+        control.DelayTime = 0;  // patched when the next frame starts
+        control.TransparentColor = transparent;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        pending_delay_at_ = bytes_.size() + 4;  // after 21 F9 04 and the flags byte
+        pending_number_ = picture.number;
+        check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
+
+        // A local colour table only where the DAC is not the first picture's (the fade).
+        ColorMapObject* local = picture.dac == global_ ? nullptr : colour_map(picture);
+        const int described =
+            EGifPutImageDesc(gif_, static_cast<int>(left), static_cast<int>(top),
+                             static_cast<int>(width), static_cast<int>(height), false, local);
+        if (local != nullptr) {
+            GifFreeMapObject(local);
+        }
+        check(described);
+        check(EGifPutLine(gif_, rect_.data(), static_cast<int>(rect_.size())));
+    }
+
+    OutputFile out_;
+    std::uint64_t total_;
+    std::uint64_t last_number_ = 0;
+    GifFileType* gif_ = nullptr;
+    std::array<std::uint8_t, dac_components> global_{};
+    std::array<std::uint32_t, frame_buffer_size> canvas_{};
+    std::vector<GifPixelType> rect_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t pending_delay_at_ = 0;
+    std::uint64_t pending_number_ = 0;
+    WorkQueue queue_;  // last: its worker stops before what it uses goes
+};
+
+}  // namespace
+
+bool gif_built() {
+    return true;
+}
+
+std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures) {
+    return std::make_unique<GifSink>(std::move(out), total_pictures);
+}

@@ -1,0 +1,15 @@
+// Animated GIF recordings through giflib: palette-indexed like the display, so lossless.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "host/recorder/atomic_file.h"
+#include "host/recorder/picture_sink.h"
+
+// False when this build was made without GIF support.
+bool gif_built();
+
+// A looping GIF of a recording of `total_pictures`: every second picture becomes a frame,
+// timed so that playback keeps the display's 70.086 Hz pace.
+std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures);

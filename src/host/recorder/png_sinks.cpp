@@ -1,0 +1,62 @@
+// The PNG sequence and the still.
+#include "host/recorder/png_sinks.h"
+
+#include "host/recorder/atomic_file.h"
+#include "host/recorder/png_encoder.h"
+#include "host/recorder/work_queue.h"
+
+namespace {
+
+class PngSequenceSink final : public PictureSink {
+  public:
+    PngSequenceSink(FilePattern pattern, unsigned workers)
+        : pattern_(std::move(pattern)), queue_(workers, 2 * std::size_t{workers}) {}
+
+    void add(const Picture& picture) override {
+        auto held = std::make_shared<HeldPicture>();
+        held->hold(picture);
+        queue_.submit([this, held] {
+            write_file_atomically(pattern_.format(held->number), encode_png(held->view()));
+        });
+    }
+
+    void finish() override { queue_.drain(); }
+
+  private:
+    FilePattern pattern_;
+    WorkQueue queue_;  // last: its workers stop before the pattern goes
+};
+
+class PngStillSink final : public PictureSink {
+  public:
+    PngStillSink(std::string path, std::uint64_t number)
+        : path_(std::move(path)), number_(number) {}
+
+    void add(const Picture& picture) override {
+        if (picture.number == number_) {
+            png_ = encode_png(picture);
+        }
+    }
+
+    void finish() override {
+        if (png_.empty()) {
+            throw RecordError("the intro ended before picture " + std::to_string(number_));
+        }
+        write_file_atomically(path_, png_);
+    }
+
+  private:
+    std::string path_;
+    std::uint64_t number_;
+    std::vector<std::uint8_t> png_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSink> make_png_sequence_sink(FilePattern pattern, unsigned workers) {
+    return std::make_unique<PngSequenceSink>(std::move(pattern), workers);
+}
+
+std::unique_ptr<PictureSink> make_png_still_sink(std::string path, std::uint64_t number) {
+    return std::make_unique<PngStillSink>(std::move(path), number);
+}

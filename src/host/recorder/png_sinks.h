@@ -1,0 +1,15 @@
+// PNG recordings: every picture as its own numbered file, or one still.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "host/recorder/file_pattern.h"
+#include "host/recorder/picture_sink.h"
+
+// Picture k goes to pattern.format(k), encoded and written on `workers` threads; each file is
+// whole or absent, and the bytes do not depend on how many threads made them.
+std::unique_ptr<PictureSink> make_png_sequence_sink(FilePattern pattern, unsigned workers);
+
+// The picture numbered `number` (the last frame of the loop) as one file.
+std::unique_ptr<PictureSink> make_png_still_sink(std::string path, std::uint64_t number);

@@ -1,0 +1,19 @@
+// Video recordings through FFmpeg's libraries: H.264 in MP4 or Matroska, VP9 in WebM, at the
+// display's exact 70.086 frames a second, every picture one frame.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/recorder/atomic_file.h"
+#include "host/recorder/picture_sink.h"
+#include "host/recorder/target.h"
+
+// Empty when this build and the installed libraries can write `format`, else why not.
+std::string video_problem(RecordingFormat format);
+
+// Without `scale`, each pixel becomes 5 x 6 (1600 x 1200, square pixels on a 4:3 picture);
+// with it, scale x scale, and the stream gives the pixels' 5:6 shape.
+std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,
+                                             std::optional<unsigned> scale);

@@ -1,0 +1,77 @@
+// The worker threads and their queue.
+#include "host/recorder/work_queue.h"
+
+#include <algorithm>
+
+WorkQueue::WorkQueue(unsigned workers, std::size_t depth)
+    : depth_(std::max<std::size_t>(depth, 1)) {
+    for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
+        threads_.emplace_back([this] { work(); });
+    }
+}
+
+void WorkQueue::stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+    threads_.clear();
+}
+
+unsigned WorkQueue::spare_cores() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 12u);
+}
+
+void WorkQueue::rethrow_failure() {
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+}
+
+void WorkQueue::submit(std::function<void()> job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.size() < depth_ || failure_; });
+    rethrow_failure();
+    jobs_.push_back(std::move(job));
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void WorkQueue::drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (jobs_.empty() && running_ == 0) || failure_; });
+    rethrow_failure();
+}
+
+void WorkQueue::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && !failure_); });
+        if (stopping_) {
+            return;
+        }
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++running_;
+        lock.unlock();
+        changed_.notify_all();
+        std::exception_ptr failure;
+        try {
+            job();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        --running_;
+        if (failure && !failure_) {
+            failure_ = failure;
+        }
+        changed_.notify_all();
+    }
+}

@@ -1,0 +1,45 @@
+// A few worker threads behind a bounded queue, so the intro's thread hands off encoding and
+// goes on making pictures. One worker keeps the jobs in order; more run them side by side.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class WorkQueue {
+  public:
+    // `depth` jobs may wait before submit() blocks, which bounds the memory a recording holds.
+    WorkQueue(unsigned workers, std::size_t depth);
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+    // Drops the jobs still waiting and joins the workers; used when a recording is abandoned.
+    ~WorkQueue() { stop(); }
+    // The same, for an owner that must stop the workers before it takes down what they use.
+    void stop();
+
+    // Throws the first failure of any job instead of queueing more work after it.
+    void submit(std::function<void()> job);
+    // Runs every queued job to its end, then throws the first failure if there was one.
+    void drain();
+
+    // Workers for encoding that scales with cores: the machine's, less the intro's own thread.
+    static unsigned spare_cores();
+
+  private:
+    void work();
+    void rethrow_failure();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t depth_;
+    std::size_t running_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> threads_;
+};

@@ -1,0 +1,89 @@
+// Block scaling and colour conversion.
+#include "host/recorder/yuv_frame.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/recorder/png_encoder.h"
+
+YuvColour to_yuv(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool high_definition) {
+    const double kr = high_definition ? 0.2126 : 0.299;
+    const double kb = high_definition ? 0.0722 : 0.114;
+    const double rf = r / 255.0, gf = g / 255.0, bf = b / 255.0;
+    const double y = kr * rf + (1 - kr - kb) * gf + kb * bf;
+    const double cb = (bf - y) / (2 * (1 - kb));
+    const double cr = (rf - y) / (2 * (1 - kr));
+    auto level = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
+    return {level(16 + 219 * y), level(128 + 224 * cb), level(128 + 224 * cr)};
+}
+
+YuvConverter::YuvConverter(YuvGeometry geometry) : geometry_(geometry) {
+    luma_row_.resize(geometry_.width());
+    const unsigned step = geometry_.subsampled ? 2 : 1;
+    for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
+        const unsigned left = cx * step;
+        const unsigned right = std::min(left + step - 1, geometry_.width() - 1);
+        chroma_left_.push_back(static_cast<std::uint16_t>(left / geometry_.scale_x));
+        chroma_right_.push_back(static_cast<std::uint16_t>(right / geometry_.scale_x));
+    }
+}
+
+void YuvConverter::load_palette(const Picture& picture) {
+    if (palette_loaded_ && picture.dac_version == palette_version_) {
+        return;
+    }
+    for (unsigned entry = 0; entry < dac_entries; ++entry) {
+        const YuvColour c = to_yuv(
+            widen_dac_level(picture.dac[entry * 3]), widen_dac_level(picture.dac[entry * 3 + 1]),
+            widen_dac_level(picture.dac[entry * 3 + 2]), geometry_.high_definition());
+        y_[entry] = c.y;
+        cb_[entry] = c.cb;
+        cr_[entry] = c.cr;
+    }
+    palette_version_ = picture.dac_version;
+    palette_loaded_ = true;
+}
+
+void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
+    load_palette(picture);
+    const unsigned sx = geometry_.scale_x;
+    const unsigned sy = geometry_.scale_y;
+    const std::size_t width = geometry_.width();
+    for (unsigned row = 0; row < screen_height; ++row) {
+        const std::uint8_t* source = picture.pixels.data() + std::size_t{row} * screen_width;
+        std::uint8_t* line = luma_row_.data();
+        for (unsigned column = 0; column < screen_width; ++column) {
+            std::memset(line, y_[source[column]], sx);
+            line += sx;
+        }
+        for (unsigned copy = 0; copy < sy; ++copy) {
+            std::memcpy(out.data[0] + std::ptrdiff_t{out.stride[0]} * (row * sy + copy),
+                        luma_row_.data(), width);
+        }
+    }
+
+    // Chroma: the mean of the (up to four) source pixels a sample covers, rounded.
+    const unsigned step = geometry_.subsampled ? 2 : 1;
+    unsigned previous_top = ~0u, previous_bottom = ~0u;
+    for (unsigned cy = 0; cy < geometry_.chroma_height(); ++cy) {
+        const unsigned top = cy * step / sy;
+        const unsigned bottom = std::min(cy * step + step - 1, geometry_.height() - 1) / sy;
+        std::uint8_t* cb_line = out.data[1] + std::ptrdiff_t{out.stride[1]} * cy;
+        std::uint8_t* cr_line = out.data[2] + std::ptrdiff_t{out.stride[2]} * cy;
+        if (top == previous_top && bottom == previous_bottom) {
+            std::memcpy(cb_line, cb_line - out.stride[1], geometry_.chroma_width());
+            std::memcpy(cr_line, cr_line - out.stride[2], geometry_.chroma_width());
+            continue;
+        }
+        previous_top = top;
+        previous_bottom = bottom;
+        const std::uint8_t* upper = picture.pixels.data() + std::size_t{top} * screen_width;
+        const std::uint8_t* lower = picture.pixels.data() + std::size_t{bottom} * screen_width;
+        for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
+            const std::uint8_t a = upper[chroma_left_[cx]], b = upper[chroma_right_[cx]];
+            const std::uint8_t c = lower[chroma_left_[cx]], d = lower[chroma_right_[cx]];
+            cb_line[cx] = static_cast<std::uint8_t>((cb_[a] + cb_[b] + cb_[c] + cb_[d] + 2) / 4);
+            cr_line[cx] = static_cast<std::uint8_t>((cr_[a] + cr_[b] + cr_[c] + cr_[d] + 2) / 4);
+        }
+    }
+}

@@ -1,0 +1,52 @@
+// Pictures as planar Y'CbCr for video: each pixel a block of scale_x x scale_y, no filtering,
+// the colours converted once per palette rather than once per pixel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/emulated/presenter.h"
+
+struct YuvGeometry {
+    unsigned scale_x = 1;
+    unsigned scale_y = 1;
+    bool subsampled = false;  // 4:2:0 chroma when set, else 4:4:4
+
+    unsigned width() const { return screen_width * scale_x; }
+    unsigned height() const { return screen_height * scale_y; }
+    unsigned chroma_width() const { return subsampled ? (width() + 1) / 2 : width(); }
+    unsigned chroma_height() const { return subsampled ? (height() + 1) / 2 : height(); }
+    // Pictures 720 lines and taller are HD and use BT.709, smaller ones BT.601, which is what a
+    // player assumes when a stream does not say.
+    bool high_definition() const { return height() >= 720; }
+};
+
+// Limited-range Y', Cb, Cr of an 8-bit R, G, B colour in the geometry's matrix.
+struct YuvColour {
+    std::uint8_t y, cb, cr;
+};
+YuvColour to_yuv(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool high_definition);
+
+struct YuvPlanes {
+    std::uint8_t* data[3];
+    int stride[3];
+};
+
+class YuvConverter {
+  public:
+    explicit YuvConverter(YuvGeometry geometry);
+
+    void convert(const Picture& picture, const YuvPlanes& out);
+    const YuvGeometry& geometry() const { return geometry_; }
+
+  private:
+    void load_palette(const Picture& picture);
+
+    YuvGeometry geometry_;
+    std::uint64_t palette_version_ = ~std::uint64_t{0};
+    bool palette_loaded_ = false;
+    std::uint8_t y_[256]{}, cb_[256]{}, cr_[256]{};
+    // For each chroma column, the two source columns it covers (equal when it covers one).
+    std::vector<std::uint16_t> chroma_left_, chroma_right_;
+    std::vector<std::uint8_t> luma_row_;
+};

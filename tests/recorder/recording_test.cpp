@@ -1,0 +1,445 @@
+// The built program recording each format, read back with decoders of its own (giflib, FFmpeg's
+// tools, a YUV4MPEG2 parser) and compared with the PNG pictures of the same frames.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/png_reader.h"
+
+#ifdef HAVE_GIF_READER
+#include <gif_lib.h>
+#endif
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int loop_frames = 100;
+constexpr int pictures = loop_frames + 64;
+constexpr double refresh_hz = 70.086;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs a shell command line, giving its status and what it wrote.
+Outcome shell(const std::string& command, const fs::path& scratch) {
+    const std::string line = command + " >" + quote((scratch / "stdout").string()) + " 2>" +
+                             quote((scratch / "stderr").string()) + " </dev/null";
+    const int raw = std::system(line.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = slurp(scratch / "stdout");
+    outcome.err = slurp(scratch / "stderr");
+    fs::remove(scratch / "stdout");
+    fs::remove(scratch / "stderr");
+    return outcome;
+}
+
+Outcome run_intro(const std::vector<std::string>& arguments, const fs::path& scratch) {
+    std::string command = quote(INTRO_BINARY);
+    for (const std::string& argument : arguments) {
+        command += " " + quote(argument);
+    }
+    return shell(command, scratch);
+}
+
+bool have_tool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The PNG sequence of the same run: what every other format must show.
+class RecordingTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        reference_ = fs::temp_directory_path() / ("intro-reference-" + std::to_string(::getpid()));
+        fs::create_directories(reference_);
+        const Outcome made = run_intro({"--record", (reference_ / "f%03d.png").string(), "--frames",
+                                        std::to_string(loop_frames)},
+                                       reference_);
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    static void TearDownTestSuite() { fs::remove_all(reference_); }
+
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("intro-recording-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome run(const std::vector<std::string>& arguments) const {
+        return run_intro(arguments, dir_);
+    }
+
+    // Picture `number` as 8-bit R, G, B per pixel.
+    static std::vector<std::uint8_t> reference_rgb(int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.png", number);
+        const auto png = decode_png(read_file((reference_ / name).string()));
+        EXPECT_TRUE(png.has_value()) << name;
+        std::vector<std::uint8_t> rgb;
+        for (std::uint8_t index : png->pixels) {
+            rgb.insert(rgb.end(), png->palette.begin() + index * 3,
+                       png->palette.begin() + index * 3 + 3);
+        }
+        return rgb;
+    }
+
+    static fs::path reference_;
+    fs::path dir_;
+};
+
+fs::path RecordingTest::reference_;
+
+#ifdef HAVE_GIF_READER
+// Frame after frame painted onto one canvas, as a browser shows them.
+TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
+    const std::string gif = (dir_ / "a.gif").string();
+    const Outcome first = run({"--record", gif, "--frames", std::to_string(loop_frames)});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "\r\nCode by Tolvane.\r\n");
+    ASSERT_EQ(run({"--record", (dir_ / "b.gif").string(), "--frames", std::to_string(loop_frames)})
+                  .status,
+              0);
+    EXPECT_TRUE(slurp(gif) == slurp(dir_ / "b.gif")) << "two runs gave different GIFs";
+
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    ASSERT_EQ(file->SWidth, 320);
+    ASSERT_EQ(file->SHeight, 200);
+    ASSERT_GT(file->ImageCount, 40);
+
+    bool loops_forever = false;
+    for (int i = 0; i < file->SavedImages[0].ExtensionBlockCount; ++i) {
+        const ExtensionBlock& block = file->SavedImages[0].ExtensionBlocks[i];
+        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+            std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
+            const ExtensionBlock& count = file->SavedImages[0].ExtensionBlocks[i + 1];
+            loops_forever = count.ByteCount == 3 && count.Bytes[1] == 0 && count.Bytes[2] == 0;
+        }
+    }
+    EXPECT_TRUE(loops_forever);
+
+    std::vector<std::uint8_t> canvas(320 * 200 * 3, 0);
+    int elapsed = 0;  // centiseconds
+    for (int frame = 0; frame < file->ImageCount; ++frame) {
+        const SavedImage& image = file->SavedImages[frame];
+        GraphicsControlBlock control;
+        ASSERT_EQ(DGifSavedExtensionToGCB(file, frame, &control), GIF_OK);
+        EXPECT_GE(control.DelayTime, 2) << "browsers slow down shorter delays";
+        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+        const ColorMapObject* map =
+            image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : file->SColorMap;
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y) {
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = image.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor) {
+                    continue;
+                }
+                std::uint8_t* at = canvas.data() + ((d.Top + y) * 320 + d.Left + x) * 3;
+                at[0] = map->Colors[index].Red;
+                at[1] = map->Colors[index].Green;
+                at[2] = map->Colors[index].Blue;
+            }
+        }
+        // The picture on show is the one whose time has come.
+        const int number = static_cast<int>(elapsed / 100.0 * refresh_hz + 0.5) + 1;
+        ASSERT_TRUE(canvas == reference_rgb(number)) << "frame " << frame << ", picture " << number;
+        EXPECT_EQ(image.ImageDesc.ColorMap != nullptr, number > loop_frames + 1)
+            << "a colour table of its own only in the fade; frame " << frame;
+        elapsed += control.DelayTime;
+    }
+    EXPECT_NEAR(elapsed / 100.0, pictures / refresh_hz, 1 / refresh_hz);
+    DGifCloseFile(file, &error);
+}
+#endif
+
+// Decodes frame `index` of a video to 8-bit R, G, B.
+std::vector<std::uint8_t> decode_frame(const std::string& video, int index, const fs::path& dir) {
+    const fs::path raw = dir / "frame.rgb";
+    const std::string command = "ffmpeg -v error -y -i " + quote(video) + " -vf 'select=eq(n\\," +
+                                std::to_string(index) +
+                                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 " + quote(raw.string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string bytes = slurp(raw);
+    fs::remove(raw);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string probe(const std::string& file, const std::string& entries, const fs::path& dir) {
+    const Outcome outcome = shell(
+        "ffprobe -v error -count_frames -select_streams v:0 "
+        "-show_entries stream=" +
+            entries + " -of default=noprint_wrappers=1 " + quote(file),
+        dir);
+    return outcome.out;
+}
+
+TEST_F(RecordingTest, VideosHoldEveryPictureSharplyAtTheDisplayRate) {
+    if (!have_tool("ffprobe") || !have_tool("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg's tools are not installed";
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* codec;
+        unsigned scale_x, scale_y;
+        const char* aspect;
+    };
+    const Case cases[] = {
+        {"a.mp4", {}, "h264", 5, 6, "1:1"},
+        {"a.webm", {}, "vp9", 5, 6, "1:1"},
+        {"a.mkv", {"--scale", "2"}, "h264", 2, 2, "5:6"},
+    };
+    for (const Case& c : cases) {
+        const std::string video = (dir_ / c.name).string();
+        std::vector<std::string> arguments = {"--record", video, "--frames",
+                                              std::to_string(loop_frames)};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const Outcome outcome = run(arguments);
+        ASSERT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.err, "") << c.name;
+        const unsigned width = 320 * c.scale_x, height = 200 * c.scale_y;
+        const std::string streams =
+            probe(video, "codec_name,width,height,sample_aspect_ratio,nb_read_frames", dir_);
+        EXPECT_NE(streams.find(std::string("codec_name=") + c.codec), std::string::npos) << streams;
+        EXPECT_NE(streams.find("width=" + std::to_string(width)), std::string::npos) << streams;
+        EXPECT_NE(streams.find("height=" + std::to_string(height)), std::string::npos) << streams;
+        EXPECT_NE(streams.find(std::string("sample_aspect_ratio=") + c.aspect), std::string::npos)
+            << streams;
+        EXPECT_NE(streams.find("nb_read_frames=" + std::to_string(pictures)), std::string::npos)
+            << streams;
+        // Matroska keeps times in milliseconds, so its rate is the nearest fraction to them.
+        const std::string rate = probe(video, "avg_frame_rate", dir_);
+        const std::size_t slash = rate.find('/');
+        ASSERT_NE(slash, std::string::npos) << rate;
+        const double fps =
+            std::stod(rate.substr(rate.find('=') + 1)) / std::stod(rate.substr(slash + 1));
+        EXPECT_NEAR(fps, refresh_hz, 0.001) << c.name;
+
+        // Frame 50, mid-message: close to the picture everywhere, and the band's thin red
+        // strokes still red, the black between them still black.
+        const std::vector<std::uint8_t> decoded = decode_frame(video, 49, dir_);
+        ASSERT_EQ(decoded.size(), std::size_t{width} * height * 3) << c.name;
+        const std::vector<std::uint8_t> picture = reference_rgb(50);
+        double total_error = 0;
+        int red_kept = 0, red = 0, black_kept = 0, black = 0;
+        for (unsigned y = 0; y < height; ++y) {
+            for (unsigned x = 0; x < width; ++x) {
+                const std::uint8_t* want =
+                    picture.data() + ((y / c.scale_y) * 320 + x / c.scale_x) * 3;
+                const std::uint8_t* got = decoded.data() + (std::size_t{y} * width + x) * 3;
+                for (int k = 0; k < 3; ++k) {
+                    total_error += std::abs(int{want[k]} - int{got[k]});
+                }
+                // 4:2:0 shares a colour sample between two columns, which straddle a block's
+                // edge when it is odd: there only the brightness can be exact.
+                const unsigned row = y / c.scale_y;
+                const bool block_edge =
+                    c.scale_x % 2 == 1 && (x % c.scale_x == 0 || x % c.scale_x == c.scale_x - 1);
+                if (row < 90 || row > 98 || block_edge) {
+                    continue;
+                }
+                if (want[0] > 150) {
+                    ++red;
+                    red_kept += got[0] > 150 && got[1] < 60 && got[2] < 60 ? 1 : 0;
+                } else if (want[0] == 0) {
+                    ++black;
+                    black_kept += got[0] < 40 && got[1] < 40 && got[2] < 40 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_LT(total_error / (3.0 * width * height), 2.0) << c.name;
+        ASSERT_GT(red, 1000) << c.name;
+        EXPECT_GT(red_kept, red * 99 / 100) << c.name << ": " << red_kept << " of " << red;
+        EXPECT_GT(black_kept, black * 99 / 100) << c.name << ": " << black_kept << " of " << black;
+    }
+}
+
+// Limited-range BT.601, worked out here independently of the recorder.
+void expect_yuv_of(const std::vector<std::uint8_t>& rgb, const std::uint8_t* y_plane,
+                   const std::uint8_t* u_plane, const std::uint8_t* v_plane, int number) {
+    for (std::size_t i = 0; i < 64000; ++i) {
+        const double r = rgb[i * 3] / 255.0, g = rgb[i * 3 + 1] / 255.0, b = rgb[i * 3 + 2] / 255.0;
+        const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+        const auto y = static_cast<int>(std::lround(16 + 219 * luma));
+        const auto u = static_cast<int>(std::lround(128 + 224 * (b - luma) / 1.772));
+        const auto v = static_cast<int>(std::lround(128 + 224 * (r - luma) / 1.402));
+        ASSERT_EQ(y_plane[i], y) << "picture " << number << ", pixel " << i;
+        ASSERT_EQ(u_plane[i], u) << "picture " << number << ", pixel " << i;
+        ASSERT_EQ(v_plane[i], v) << "picture " << number << ", pixel " << i;
+    }
+}
+
+TEST_F(RecordingTest, Y4mOnStandardOutputIsExactWithTheCreditOnStderr) {
+    const Outcome stream = run({"--record", "-", "--frames", std::to_string(loop_frames)});
+    ASSERT_EQ(stream.status, 0) << stream.err;
+    EXPECT_EQ(stream.err, "\r\nCode by Tolvane.\r\n") << "the credit goes to stderr";
+    const std::string header = "YUV4MPEG2 W320 H200 F35043:500 Ip A5:6 C444 XCOLORRANGE=LIMITED\n";
+    ASSERT_TRUE(stream.out.starts_with(header)) << stream.out.substr(0, 80);
+    const std::size_t frame_size = 6 + 3 * 64000;
+    ASSERT_EQ(stream.out.size(), header.size() + pictures * frame_size);
+    for (int number = 1; number <= pictures; ++number) {
+        const std::size_t at = header.size() + static_cast<std::size_t>(number - 1) * frame_size;
+        ASSERT_EQ(stream.out.substr(at, 6), "FRAME\n");
+        const auto* planes = reinterpret_cast<const std::uint8_t*>(stream.out.data() + at + 6);
+        expect_yuv_of(reference_rgb(number), planes, planes + 64000, planes + 128000, number);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+
+    const Outcome file =
+        run({"--record", (dir_ / "a.y4m").string(), "--frames", std::to_string(loop_frames)});
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, "\r\nCode by Tolvane.\r\n");
+    EXPECT_TRUE(slurp(dir_ / "a.y4m") == stream.out) << "the file and the stream differ";
+}
+
+TEST_F(RecordingTest, StillIsTheLastFrameOfTheLoop) {
+    const Outcome outcome =
+        run({"--record", (dir_ / "shot.png").string(), "--frames", std::to_string(loop_frames)});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(files_in(dir_), std::vector<std::string>{"shot.png"});
+    EXPECT_TRUE(slurp(dir_ / "shot.png") == slurp(reference_ / "f100.png"));
+}
+
+TEST_F(RecordingTest, RefusedBeforeAnyWorkWithOneLine) {
+    std::ofstream(dir_ / "file") << "x";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--record", (dir_ / "a.avi").string()},
+        {"--record", (dir_ / "a").string()},
+        {"--record", (dir_ / "missing" / "a.gif").string()},
+        {"--record", (dir_ / "file" / "a.mp4").string()},
+        {"--record", (dir_ / "a.gif").string(), "--scale", "2"},
+        {"--record", (dir_ / "a.png").string(), "--scale", "2"},
+        {"--record", (dir_ / ".webm").string()},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome outcome = run(arguments);
+        EXPECT_NE(outcome.status, 0) << arguments[1];
+        EXPECT_EQ(outcome.out, "") << arguments[1];
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with("intro: ")) << outcome.err;
+    }
+    EXPECT_EQ(files_in(dir_), std::vector<std::string>{"file"});
+}
+
+// A recording that cannot be finished leaves no temporary file, and an older recording of the
+// same name as it was.
+class InterruptedRecordingTest : public RecordingTest {
+  protected:
+    void expect_only_the_old_file(const fs::path& folder, const std::string& name) {
+        EXPECT_EQ(files_in(folder), std::vector<std::string>{name});
+        EXPECT_EQ(slurp(folder / name), "old") << name;
+    }
+};
+
+TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
+    const fs::path tiny = dir_ / "tiny";
+    fs::create_directories(tiny);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + quote(tiny.string()) + " 2>/dev/null")
+                        .c_str()) != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    for (const char* name : {"a.gif", "a.mp4", "a.webm", "a.y4m", "a.png"}) {
+        std::ofstream(tiny / name) << "old";
+        std::ofstream(tiny / "filler")
+            << std::string(std::string(name) == "a.png" ? 60000 : 0, 'f');
+        const Outcome outcome = run({"--record", (tiny / name).string(), "--frames", "300"});
+        fs::remove(tiny / "filler");
+        EXPECT_EQ(outcome.status, 1) << name;
+        EXPECT_EQ(outcome.out, "") << name << ": no credit after a failed recording";
+        EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos)
+            << name << ": " << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        expect_only_the_old_file(tiny, name);
+        fs::remove(tiny / name);
+    }
+    std::system(("umount " + quote(tiny.string())).c_str());
+}
+
+TEST_F(InterruptedRecordingTest, CtrlCLeavesTheOldFileAlone) {
+    for (const char* name : {"a.gif", "a.mp4"}) {
+        std::ofstream(dir_ / name) << "old";
+        const std::string target = (dir_ / name).string();
+        const std::string err = (dir_ / "err").string();
+        std::vector<std::string> words = {INTRO_BINARY, "--record", target, "--frames",
+                                          "1000000000"};
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, INTRO_BINARY, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Once its temporary file exists the recording is under way.
+        for (int wait = 0; wait < 1000 && files_in(dir_).size() < 3; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, SIGINT);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 130) << name;
+        const std::string said = slurp(err);
+        fs::remove(err);
+        EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        expect_only_the_old_file(dir_, name);
+        fs::remove(dir_ / name);
+    }
+}
+
+}  // namespace
