@@ -1,4 +1,5 @@
-// What a frame of the intro costs, and what recording a picture costs.
+// What a frame of the intro costs, what recording a picture costs, and what a whole recording
+// costs in each format.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,10 +9,13 @@
 #include "driver/intro.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/file_pattern.h"
+#include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_encoder.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/recorder.h"
+#include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
+#include "host/recorder/y4m_sink.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 #include "scroller/scroller.h"
@@ -122,29 +126,80 @@ void BM_RecordPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordPicture);
 
-// The whole default recording: 768 frames and the 64 of the fade, as `intro --record` does it.
-void BM_RecordDefaultRun(benchmark::State& state) {
+// The whole default recording, 768 frames and the 64 of the fade, as `intro --record NAME` makes
+// it, for each format: pictures per second and the size of what was written.
+enum class Bench { png_sequence, gif, mp4, webm, y4m };
+
+std::unique_ptr<PictureSink> bench_sink(Bench format, const std::filesystem::path& dir) {
+    std::string error;
+    switch (format) {
+        case Bench::png_sequence:
+            return make_png_sequence_sink(*FilePattern::parse((dir / "f%05d.png").string(), error),
+                                          WorkQueue::spare_cores());
+        case Bench::gif:
+            return make_gif_sink(OutputFile::create((dir / "intro.gif").string()), 768 + 64);
+        case Bench::mp4:
+            return make_video_sink(OutputFile::create((dir / "intro.mp4").string()),
+                                   RecordingFormat::mp4, std::nullopt);
+        case Bench::webm:
+            return make_video_sink(OutputFile::create((dir / "intro.webm").string()),
+                                   RecordingFormat::webm, std::nullopt);
+        case Bench::y4m:
+            return make_y4m_sink(OutputFile::create((dir / "intro.y4m").string()), 1);
+    }
+    return nullptr;
+}
+
+void BM_RecordDefaultRun(benchmark::State& state, Bench format) {
+    if ((format == Bench::gif && !gif_built()) ||
+        (format == Bench::mp4 && !video_problem(RecordingFormat::mp4).empty()) ||
+        (format == Bench::webm && !video_problem(RecordingFormat::webm).empty())) {
+        state.SkipWithError("not in this build");
+        return;
+    }
     const auto dir =
         std::filesystem::temp_directory_path() / ("intro-bench-run-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::string error;
-    const auto pattern = FilePattern::parse((dir / "f%05d.png").string(), error);
     std::FILE* sink = std::fopen("/dev/null", "w");
     for (auto _ : state) {
         starfield = {};
         scroller = {};
         dac_image = {};
-        Recorder recorder(make_png_sequence_sink(*pattern, WorkQueue::spare_cores()),
-                          FrameLimit(768));
+        Recorder recorder(bench_sink(format, dir), FrameLimit(768));
         EmulatedPc pc(recorder, sink);
         pc.run(run_intro);
     }
     std::fclose(sink);
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        bytes += entry.file_size();
+    }
     state.counters["pictures_per_s"] = benchmark::Counter(
         832.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes"] = static_cast<double>(bytes);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_RecordDefaultRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RecordDefaultRun, png_sequence, Bench::png_sequence)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RecordDefaultRun, gif, Bench::gif)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RecordDefaultRun, y4m, Bench::y4m)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RecordDefaultRun, mp4, Bench::mp4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RecordDefaultRun, webm, Bench::webm)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 
