@@ -16,15 +16,19 @@ std::string ProgressBar::line(std::uint64_t done, std::uint64_t total, double se
     constexpr std::uint64_t width = 30;
     done = std::min(done, total);
     const std::uint64_t filled = done * width / total;
-    std::string text = "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] " +
-                       std::to_string(done) + "/" + std::to_string(total) + " pictures";
+    std::string text = "[";
+    text.append(filled, '#').append(width - filled, '.');
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "] %llu/%llu pictures",
+                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(total));
+    text += numbers;
     if (seconds > 0.0 && done > 0) {
         const double rate = static_cast<double>(done) / seconds;
         const auto left =
-            static_cast<std::uint64_t>(std::ceil(static_cast<double>(total - done) / rate));
-        text += ", " + std::to_string(static_cast<std::uint64_t>(rate)) + "/s, " +
-                std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
-                std::to_string(left % 60) + " left";
+            static_cast<unsigned long long>(std::ceil(static_cast<double>(total - done) / rate));
+        std::snprintf(numbers, sizeof numbers, ", %llu/s, %llu:%02llu left",
+                      static_cast<unsigned long long>(rate), left / 60, left % 60);
+        text += numbers;
     }
     return text;
 }
