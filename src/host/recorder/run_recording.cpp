@@ -58,6 +58,31 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
     }
 }
 
+// What the intro prints, kept in memory until the recording is known to be complete.
+class HeldConsole {
+  public:
+    HeldConsole() : file_(open_memstream(&text_, &size_)) {}
+    HeldConsole(const HeldConsole&) = delete;
+    HeldConsole& operator=(const HeldConsole&) = delete;
+    ~HeldConsole() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+        std::free(text_);
+    }
+
+    std::FILE* file() const { return file_; }
+    std::string text() const {
+        std::fflush(file_);
+        return {text_, size_};
+    }
+
+  private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
 }  // namespace
 
 int run_recording(const Options& options) {
@@ -84,10 +109,8 @@ int run_recording(const Options& options) {
     // With the stream on standard output the credit goes to stderr, so the stream stays clean.
     // It is held back until the recording is complete, so a failed one ends without it.
     std::FILE* console = target->to_standard_output ? stderr : stdout;
-    char* credit = nullptr;
-    std::size_t credit_size = 0;
-    std::FILE* held_credit = open_memstream(&credit, &credit_size);
-    if (held_credit == nullptr) {
+    HeldConsole held;
+    if (held.file() == nullptr) {
         return report_failure(exit_failure, "out of memory");
     }
     int status = 0;
@@ -96,11 +119,9 @@ int run_recording(const Options& options) {
     try {
         Recorder recorder(make_sink(*target, options, loop_frames), FrameLimit(loop_frames),
                           &progress);
-        EmulatedPc pc(recorder, held_credit);
+        EmulatedPc pc(recorder, held.file());
         status = pc.run(run_intro);
     } catch (const RecordError& failure) {
-        std::fclose(held_credit);
-        std::free(credit);
         progress.clear();
         if (interrupt_requests() > 0) {
             std::string what = failure.what();
@@ -115,15 +136,12 @@ int run_recording(const Options& options) {
         }
         return report_failure(exit_failure, failure.what());
     } catch (const std::exception& failure) {
-        std::fclose(held_credit);
-        std::free(credit);
         progress.clear();
         return report_failure(exit_failure, failure.what());
     }
-    std::fclose(held_credit);
-    const bool written = std::fwrite(credit, 1, credit_size, console) == credit_size &&
+    const std::string credit = held.text();
+    const bool written = std::fwrite(credit.data(), 1, credit.size(), console) == credit.size() &&
                          std::fflush(console) == 0 && std::ferror(console) == 0;
-    std::free(credit);
     if (!written) {
         return report_failure(exit_failure, "cannot write the credit to the console");
     }
