@@ -1,17 +1,22 @@
 // Encoding with libavcodec and muxing with libavformat. The pictures are scaled and converted
 // by our own block scaler, which is exact nearest neighbour; the codec settings favour clean
-// edges on flat colours over small files.
+// edges on flat colours over small files. A single encoder keeps only two or three cores busy
+// at this size, so the recording is cut into chunks of two seconds, each starting with a key
+// frame and encoded by an encoder of its own on its own thread, and the chunks are muxed in order.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
-#include <libavutil/log.h>
-
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
@@ -42,15 +47,39 @@ std::string describe(int error) {
     return text;
 }
 
+constexpr std::size_t chunk_length = 140;  // two seconds
+
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+struct ContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+using Context = std::unique_ptr<AVCodecContext, ContextFree>;
+
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+
+using Chunk = std::vector<std::shared_ptr<const HeldPicture>>;
+
 class VideoSink final : public PictureSink {
   public:
     VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale)
         : out_(std::move(out)),
-          converter_(YuvGeometry{
-              .scale_x = scale.value_or(5), .scale_y = scale.value_or(6), .subsampled = true}),
-          queue_(1, 8) {
+          format_(format),
+          geometry_{.scale_x = scale.value_or(5), .scale_y = scale.value_or(6), .subsampled = true},
+          square_scale_(scale.has_value()),
+          // Half the cores, each encoder using two; VP9's encoders take twice the memory.
+          encoders_(std::clamp(std::thread::hardware_concurrency() / 2, 1u,
+                               format == RecordingFormat::webm ? 4u : 8u)),
+          queue_(encoders_, encoders_) {
+        av_log_set_level(AV_LOG_QUIET);  // failures are reported by what the calls return
         try {
-            open(format, scale.has_value());
+            open();
         } catch (...) {
             close();
             throw;
@@ -58,6 +87,7 @@ class VideoSink final : public PictureSink {
     }
 
     ~VideoSink() override {
+        abandoned_ = true;
         queue_.stop();
         close();
     }
@@ -65,12 +95,19 @@ class VideoSink final : public PictureSink {
     void add(const Picture& picture) override {
         auto held = std::make_shared<HeldPicture>();
         held->hold(picture);
-        queue_.submit([this, held] { encode(held.get()); });
+        chunk_.push_back(std::move(held));
+        if (chunk_.size() == chunk_length) {
+            submit_chunk();
+        }
+        write_ready_chunks();
     }
 
     void finish() override {
+        if (!chunk_.empty()) {
+            submit_chunk();
+        }
         queue_.drain();
-        encode(nullptr);  // drains the encoder's delayed frames
+        write_ready_chunks();
         check(av_write_trailer(muxer_), "cannot write");
         check(avio_closep(&muxer_->pb), "cannot write");
         out_.commit();
@@ -83,46 +120,33 @@ class VideoSink final : public PictureSink {
         }
     }
 
-    void open(RecordingFormat format, bool square_scale) {
-        av_log_set_level(AV_LOG_QUIET);  // failures are reported by what the calls return
-        const Codec codec = codec_for(format);
-        const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
-        const std::string url = "file:" + out_.temporary_path();
-        check(avformat_alloc_output_context2(&muxer_, nullptr, codec.muxer, url.c_str()),
-              "cannot record");
-        if (encoder == nullptr || muxer_ == nullptr) {
-            throw RecordError("cannot record " + out_.path() + ": no " + codec.encoder);
-        }
-        stream_ = avformat_new_stream(muxer_, nullptr);
-        context_ = avcodec_alloc_context3(encoder);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
-        if (stream_ == nullptr || context_ == nullptr || frame_ == nullptr || packet_ == nullptr) {
+    // An encoder with the recording's settings; every chunk's is the same, so their streams join.
+    Context open_encoder() const {
+        Context context(avcodec_alloc_context3(encoder_));
+        if (!context) {
             throw RecordError("cannot record " + out_.path() + ": out of memory");
         }
-
-        const YuvGeometry& g = converter_.geometry();
-        context_->width = static_cast<int>(g.width());
-        context_->height = static_cast<int>(g.height());
-        context_->pix_fmt = AV_PIX_FMT_YUV420P;
-        context_->time_base = {refresh_denominator, refresh_numerator};
-        context_->framerate = {refresh_numerator, refresh_denominator};
-        context_->sample_aspect_ratio = square_scale ? AVRational{5, 6} : AVRational{1, 1};
-        context_->gop_size = 350;  // a key frame every five seconds
-        context_->color_range = AVCOL_RANGE_MPEG;
-        context_->colorspace = g.high_definition() ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-        context_->color_primaries = AVCOL_PRI_BT709;
-        context_->color_trc = AVCOL_TRC_BT709;
-        context_->thread_count =
-            static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+        context->width = static_cast<int>(geometry_.width());
+        context->height = static_cast<int>(geometry_.height());
+        context->pix_fmt = AV_PIX_FMT_YUV420P;
+        context->time_base = {refresh_denominator, refresh_numerator};
+        context->framerate = {refresh_numerator, refresh_denominator};
+        context->sample_aspect_ratio = square_scale_ ? AVRational{5, 6} : AVRational{1, 1};
+        context->gop_size = static_cast<int>(chunk_length);
+        context->color_range = AVCOL_RANGE_MPEG;
+        context->colorspace = geometry_.high_definition() ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        context->color_primaries = AVCOL_PRI_BT709;
+        context->color_trc = AVCOL_TRC_BT709;
+        context->thread_count =
+            static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / encoders_));
         if (muxer_->oformat->flags & AVFMT_GLOBALHEADER) {
-            context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
         AVDictionary* options = nullptr;
-        if (format == RecordingFormat::webm) {
+        if (format_ == RecordingFormat::webm) {
             // Constant quality; "realtime" with row threads is many times faster than "good", and
             // tuning for screen content keeps flat colours flat at a third of the size.
-            context_->bit_rate = 0;
+            context->bit_rate = 0;
             av_dict_set(&options, "crf", "24", 0);
             av_dict_set(&options, "tune-content", "screen", 0);
             av_dict_set(&options, "deadline", "realtime", 0);
@@ -137,28 +161,42 @@ class VideoSink final : public PictureSink {
             av_dict_set(&options, "tune", "animation", 0);
             av_dict_set(&options, "crf", "16", 0);
             av_dict_set(&options, "profile", "high", 0);
-            // Without B-frames and look-ahead the frame threads wait on each other less: a
-            // third faster, and no bigger for pictures that change this little.
+            // Without B-frames and look-ahead the frame threads wait on each other less, and a
+            // packet's decoding time is its presentation time, so chunks join without overlap.
             av_dict_set(&options, "x264-params", "bframes=0:rc-lookahead=0", 0);
         }
-        const int opened = avcodec_open2(context_, encoder, &options);
+        const int opened = avcodec_open2(context.get(), encoder_, &options);
         av_dict_free(&options);
         check(opened, "cannot record");
-        check(avcodec_parameters_from_context(stream_->codecpar, context_), "cannot record");
-        stream_->time_base = context_->time_base;
-        stream_->avg_frame_rate = context_->framerate;
-        stream_->sample_aspect_ratio = context_->sample_aspect_ratio;
+        return context;
+    }
 
-        frame_->format = context_->pix_fmt;
-        frame_->width = context_->width;
-        frame_->height = context_->height;
-        check(av_frame_get_buffer(frame_, 0), "cannot record");
-
+    void open() {
+        const Codec codec = codec_for(format_);
+        encoder_ = avcodec_find_encoder_by_name(codec.encoder);
+        if (encoder_ == nullptr) {
+            throw RecordError("cannot record " + out_.path() + ": no " + codec.encoder);
+        }
         // libavformat writes the temporary file itself, so that MP4's index can be moved to the
         // front at the end (for playback while downloading).
+        const std::string url = "file:" + out_.temporary_path();
+        check(avformat_alloc_output_context2(&muxer_, nullptr, codec.muxer, url.c_str()),
+              "cannot record");
+        stream_ = avformat_new_stream(muxer_, nullptr);
+        if (stream_ == nullptr) {
+            throw RecordError("cannot record " + out_.path() + ": out of memory");
+        }
+        // The stream's parameters, and the headers every chunk's encoder will repeat.
+        const Context model = open_encoder();
+        check(avcodec_parameters_from_context(stream_->codecpar, model.get()), "cannot record");
+        time_base_ = model->time_base;
+        stream_->time_base = model->time_base;
+        stream_->avg_frame_rate = model->framerate;
+        stream_->sample_aspect_ratio = model->sample_aspect_ratio;
+
         check(avio_open(&muxer_->pb, url.c_str(), AVIO_FLAG_WRITE), "cannot write");
         AVDictionary* muxer_options = nullptr;
-        if (format == RecordingFormat::mp4) {
+        if (format_ == RecordingFormat::mp4) {
             av_dict_set(&muxer_options, "movflags", "+faststart", 0);
         }
         const int header = avformat_write_header(muxer_, &muxer_options);
@@ -166,32 +204,79 @@ class VideoSink final : public PictureSink {
         check(header, "cannot write");
     }
 
-    // One picture, or nullptr to flush the encoder.
-    void encode(const HeldPicture* picture) {
-        if (picture != nullptr) {
-            check(av_frame_make_writable(frame_), "cannot record");
-            converter_.convert(picture->view(),
-                               {{frame_->data[0], frame_->data[1], frame_->data[2]},
-                                {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]}});
-            frame_->pts = static_cast<std::int64_t>(picture->number - 1);
+    void submit_chunk() {
+        const std::size_t index = chunks_submitted_++;
+        queue_.submit([this, index, pictures = std::move(chunk_)] {
+            std::vector<Packet> packets = encode_chunk(pictures);
+            const std::lock_guard lock(mutex_);
+            encoded_[index] = std::move(packets);
+        });
+        chunk_.clear();
+    }
+
+    std::vector<Packet> encode_chunk(const Chunk& pictures) const {
+        const Context context = open_encoder();
+        const Frame frame(av_frame_alloc());
+        if (!frame) {
+            throw RecordError("cannot record " + out_.path() + ": out of memory");
         }
-        check(avcodec_send_frame(context_, picture != nullptr ? frame_ : nullptr), "cannot encode");
-        for (;;) {
-            const int received = avcodec_receive_packet(context_, packet_);
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
-                return;
+        frame->format = context->pix_fmt;
+        frame->width = context->width;
+        frame->height = context->height;
+        check(av_frame_get_buffer(frame.get(), 0), "cannot record");
+        YuvConverter converter(geometry_);
+        std::vector<Packet> packets;
+        auto receive = [&] {
+            for (;;) {
+                Packet packet(av_packet_alloc());
+                const int received = avcodec_receive_packet(context.get(), packet.get());
+                if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+                    return;
+                }
+                check(received, "cannot encode");
+                packets.push_back(std::move(packet));
             }
-            check(received, "cannot encode");
-            av_packet_rescale_ts(packet_, context_->time_base, stream_->time_base);
-            packet_->stream_index = stream_->index;
-            check(av_interleaved_write_frame(muxer_, packet_), "cannot write");
+        };
+        for (const auto& picture : pictures) {
+            if (abandoned_) {
+                return {};
+            }
+            check(av_frame_make_writable(frame.get()), "cannot record");
+            converter.convert(picture->view(),
+                              {{frame->data[0], frame->data[1], frame->data[2]},
+                               {frame->linesize[0], frame->linesize[1], frame->linesize[2]}});
+            frame->pts = static_cast<std::int64_t>(picture->number - 1);
+            check(avcodec_send_frame(context.get(), frame.get()), "cannot encode");
+            receive();
+        }
+        check(avcodec_send_frame(context.get(), nullptr), "cannot encode");
+        receive();
+        return packets;
+    }
+
+    // Muxes the encoded chunks that are next in line.
+    void write_ready_chunks() {
+        for (;;) {
+            std::vector<Packet> packets;
+            {
+                const std::lock_guard lock(mutex_);
+                const auto next = encoded_.find(chunks_written_);
+                if (next == encoded_.end()) {
+                    return;
+                }
+                packets = std::move(next->second);
+                encoded_.erase(next);
+            }
+            ++chunks_written_;
+            for (Packet& packet : packets) {
+                av_packet_rescale_ts(packet.get(), time_base_, stream_->time_base);
+                packet->stream_index = stream_->index;
+                check(av_interleaved_write_frame(muxer_, packet.get()), "cannot write");
+            }
         }
     }
 
     void close() {
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        avcodec_free_context(&context_);
         if (muxer_ != nullptr) {
             avio_closep(&muxer_->pb);
             avformat_free_context(muxer_);
@@ -200,13 +285,21 @@ class VideoSink final : public PictureSink {
     }
 
     OutputFile out_;
-    YuvConverter converter_;
+    RecordingFormat format_;
+    YuvGeometry geometry_;
+    bool square_scale_;
+    unsigned encoders_;  // chunks encoded side by side
+    const AVCodec* encoder_ = nullptr;
     AVFormatContext* muxer_ = nullptr;
     AVStream* stream_ = nullptr;
-    AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    WorkQueue queue_;  // last: its worker stops before what it uses goes
+    AVRational time_base_{};
+    Chunk chunk_;
+    std::size_t chunks_submitted_ = 0;
+    std::size_t chunks_written_ = 0;
+    std::mutex mutex_;
+    std::map<std::size_t, std::vector<Packet>> encoded_;
+    std::atomic<bool> abandoned_{false};
+    WorkQueue queue_;  // last: its workers stop before what they use goes
 };
 
 }  // namespace
