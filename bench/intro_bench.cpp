@@ -135,7 +135,7 @@ std::unique_ptr<PictureSink> bench_sink(Bench format, const std::filesystem::pat
     switch (format) {
         case Bench::png_sequence:
             return make_png_sequence_sink(*FilePattern::parse((dir / "f%05d.png").string(), error),
-                                          WorkQueue::spare_cores());
+                                          WorkQueue::encoding_threads());
         case Bench::gif:
             return make_gif_sink(OutputFile::create((dir / "intro.gif").string()), 768 + 64);
         case Bench::mp4:

@@ -44,7 +44,7 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
                                        std::uint64_t loop_frames) {
     switch (target.format) {
         case RecordingFormat::png_sequence:
-            return make_png_sequence_sink(*target.pattern, WorkQueue::spare_cores());
+            return make_png_sequence_sink(*target.pattern, WorkQueue::encoding_threads());
         case RecordingFormat::png_still:
             return make_png_still_sink(target.path, loop_frames);
         case RecordingFormat::gif:

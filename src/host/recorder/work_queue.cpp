@@ -23,9 +23,8 @@ void WorkQueue::stop() {
     threads_.clear();
 }
 
-unsigned WorkQueue::spare_cores() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 12u);
+unsigned WorkQueue::encoding_threads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 12u);
 }
 
 void WorkQueue::rethrow_failure() {

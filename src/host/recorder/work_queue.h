@@ -27,8 +27,9 @@ class WorkQueue {
     // Runs every queued job to its end, then throws the first failure if there was one.
     void drain();
 
-    // Workers for encoding that scales with cores: the machine's, less the intro's own thread.
-    static unsigned spare_cores();
+    // Workers for encoding that scales with cores: one a core, since the intro's own thread
+    // spends its time mostly handing pictures over.
+    static unsigned encoding_threads();
 
   private:
     void work();

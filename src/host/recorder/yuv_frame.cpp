@@ -53,8 +53,10 @@ void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
         const std::uint8_t* source = picture.pixels.data() + std::size_t{row} * screen_width;
         std::uint8_t* line = luma_row_.data();
         for (unsigned column = 0; column < screen_width; ++column) {
-            std::memset(line, y_[source[column]], sx);
-            line += sx;
+            const std::uint8_t level = y_[source[column]];
+            for (unsigned k = 0; k < sx; ++k) {
+                *line++ = level;
+            }
         }
         for (unsigned copy = 0; copy < sy; ++copy) {
             std::memcpy(out.data[0] + std::ptrdiff_t{out.stride[0]} * (row * sy + copy),
@@ -79,6 +81,13 @@ void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
         previous_bottom = bottom;
         const std::uint8_t* upper = picture.pixels.data() + std::size_t{top} * screen_width;
         const std::uint8_t* lower = picture.pixels.data() + std::size_t{bottom} * screen_width;
+        if (!geometry_.subsampled) {
+            for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
+                cb_line[cx] = cb_[upper[chroma_left_[cx]]];
+                cr_line[cx] = cr_[upper[chroma_left_[cx]]];
+            }
+            continue;
+        }
         for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
             const std::uint8_t a = upper[chroma_left_[cx]], b = upper[chroma_right_[cx]];
             const std::uint8_t c = lower[chroma_left_[cx]], d = lower[chroma_right_[cx]];
