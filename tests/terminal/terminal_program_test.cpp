@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -205,6 +206,37 @@ TEST_F(TmuxPane, OtherKeysAndArrowsDoNotEndIt) {
     tmux("send-keys Up Left a Space F1");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(fs::exists(dir_ / "status"));
+    tmux("send-keys Escape");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+}
+
+// The widest line of the pane's text, in characters.
+std::size_t widest_line(const std::string& text) {
+    std::size_t widest = 0;
+    std::size_t width = 0;
+    for (const char c : text) {
+        if (c == '\n') {
+            width = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            widest = std::max(widest, ++width);
+        }
+    }
+    return widest;
+}
+
+TEST_F(TmuxPane, RefitsWhenTheTerminalIsResized) {
+    start("", "", 100, 30);
+    ASSERT_TRUE(intro_running()) << capture();
+    tmux("resize-window -x 40 -y 12");
+    // 12 rows of cells twice as tall as wide give a 4:3 picture of 32 columns, from column 5.
+    EXPECT_TRUE(eventually(
+        [this] {
+            const std::string text = capture();
+            return widest_line(text) <= 36 && text.find("\xE2\x96\x80") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << capture();
     tmux("send-keys Escape");
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 0);

@@ -41,7 +41,14 @@ TerminalSession::TerminalSession(int input, int output) : input_(input), output_
         raw.c_cc[VTIME] = 0;
         raw_ = ::tcsetattr(input_, TCSAFLUSH, &raw) == 0;
     }
-    write_all(enter_screen, [] { return false; });
+    try {
+        write_all(enter_screen, [] { return false; });
+    } catch (...) {
+        if (raw_) {
+            ::tcsetattr(input_, TCSAFLUSH, &saved_);  // no destructor runs for a failed start
+        }
+        throw;
+    }
 }
 
 TerminalSession::~TerminalSession() {
