@@ -1,6 +1,8 @@
 // The escape-sequence recogniser: a lone Esc is the key, a sequence is some other key.
 #include "host/terminal/key_decoder.h"
 
+#include "host/terminal/terminal_presenter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +64,22 @@ TEST(KeyDecoder, WaitsOnlyWhileAnEscapeIsOpen) {
     EXPECT_TRUE(decoder.waiting());
     decoder.feed('A');
     EXPECT_FALSE(decoder.waiting());
+}
+
+TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
+    struct Case {
+        std::vector<std::uint8_t> typed;
+        std::vector<std::uint8_t> delivered;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{0x1E, 0x30}, {0x1E, 0x30}},
+        {{0x01, 0x1E}, {0x1E, 0x01}},  // a key right after Esc cannot hide it
+        {{0xE0, 0x48, 0x01, 0x01, 0x39}, {0xE0, 0x48, 0x39, 0x01}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TerminalPresenter::delivery_order(c.typed), c.delivered);
+    }
 }
 
 }  // namespace

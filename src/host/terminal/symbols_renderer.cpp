@@ -165,13 +165,13 @@ void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
 
     const std::size_t start = out.size();
     out += "\x1b[?2026h";  // one update: terminals that know it show the picture whole
+    bool changed = clear_;
     if (clear_) {
         out += "\x1b[0m\x1b[2J";
         foreground_ = unknown;
         background_ = unknown;
         clear_ = false;
     }
-    const std::size_t opened = out.size();
     int cursor_row = -1;
     int cursor_column = -1;
     for (int row = 0; row < area_.rows; ++row) {
@@ -186,6 +186,7 @@ void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
                 continue;
             }
             shown = cell;
+            changed = true;
             const int screen_row = area_.row + row;
             const int screen_column = area_.column + column;
             if (screen_row != cursor_row || screen_column != cursor_column) {
@@ -207,7 +208,7 @@ void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
             cursor_column = screen_column + 1 < terminal_columns_ ? screen_column + 1 : -1;
         }
     }
-    if (out.size() == opened && opened == start + 8) {
+    if (!changed) {
         out.resize(start);  // nothing changed: nothing to send
         return;
     }
