@@ -67,17 +67,17 @@ TEST(KeyDecoder, WaitsOnlyWhileAnEscapeIsOpen) {
 }
 
 TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
-    struct Case {
+    struct Delivery {
         std::vector<std::uint8_t> typed;
         std::vector<std::uint8_t> delivered;
     };
-    const std::vector<Case> cases = {
+    const std::vector<Delivery> cases = {
         {{}, {}},
         {{0x1E, 0x30}, {0x1E, 0x30}},
         {{0x01, 0x1E}, {0x1E, 0x01}},  // a key right after Esc cannot hide it
         {{0xE0, 0x48, 0x01, 0x01, 0x39}, {0xE0, 0x48, 0x39, 0x01}},
     };
-    for (const Case& c : cases) {
+    for (const Delivery& c : cases) {
         EXPECT_EQ(TerminalPresenter::delivery_order(c.typed), c.delivered);
     }
 }
