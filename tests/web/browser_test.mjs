@@ -3,70 +3,33 @@
 // console and nothing is fetched but the page's own files.
 // Usage: node browser_test.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import http from "node:http";
-import path from "node:path";
 import { after, before, test } from "node:test";
-import { pathToFileURL } from "node:url";
 
+import { findChromium, launchChromium, serveFolder } from "./chromium.mjs";
 import { recordPictures, toRgba } from "./reference.mjs";
 
 const [buildDir, introBinary, nodeModules] = process.argv.slice(2);
 const skipped = 77;
 const fade = 64;
 
-function findChromium() {
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
-    } catch {
-      // not this one
-    }
-  }
-  return null;
-}
 const chromiumPath = findChromium();
 if (!chromiumPath) {
   console.log("SKIPPED: no chromium on PATH, so the page cannot be tried in a browser");
   process.exit(skipped);
 }
-const { chromium } = await import(
-  pathToFileURL(path.join(nodeModules, "playwright-core", "index.mjs")).href);
 
-// A static file server for the built folder that remembers every request.
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-const requests = [];
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, "http://127.0.0.1").pathname;
-  requests.push(name);
-  const file = path.join(buildDir, name === "/" ? "index.html" : path.normalize(name));
-  fs.readFile(file, (error, data) => {
-    if (error) {
-      response.writeHead(404).end();
-    } else {
-      response.writeHead(200, { "content-type": types[path.extname(file)] ?? "text/plain" });
-      response.end(data);
-    }
-  });
-});
-
-let browser, origin;
+let browser, server, origin;
 const problems = [];  // console errors and warnings, page errors, failed requests
 const consoleLines = [];
 
 before(async () => {
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ["--headless", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
+  server = await serveFolder(buildDir);
+  origin = server.origin;
+  browser = await launchChromium(chromiumPath, nodeModules);
 });
 after(async () => {
   await browser?.close();
-  server.close();
+  await server?.close();
 });
 
 async function openPage(query = "") {
@@ -150,5 +113,5 @@ test("a tap on the picture counts as Esc, a double tap goes fullscreen instead",
 
 test("the console stays clean and only the page's own files are fetched", () => {
   assert.deepEqual(problems, []);
-  assert.deepEqual([...new Set(requests)].sort(), ["/index.html", "/intro.js", "/intro.wasm"]);
+  assert.deepEqual([...new Set(server.requests)].sort(), ["/index.html", "/intro.js", "/intro.wasm"]);
 });
