@@ -2,6 +2,8 @@
 // Esc reaches the keyboard latch through the page's key queue, and bad settings are refused.
 // Usage: node node_test.mjs BUILD_DIR INTRO_BINARY
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { test } from "node:test";
 
 import { runModule, widen } from "./module.mjs";
@@ -88,4 +90,11 @@ test("settings the module does not understand end it with one line and status 2"
       assert.match(run.errors[0], /^intro: /);
     });
   }
+});
+
+test("the page is three files that weigh under 100 KB together", () => {
+  const files = fs.readdirSync(buildDir).sort();
+  assert.deepEqual(files, ["index.html", "intro.js", "intro.wasm"]);
+  const bytes = files.reduce((sum, name) => sum + fs.statSync(path.join(buildDir, name)).size, 0);
+  assert.ok(bytes < 100 * 1024, `${bytes} bytes`);
 });
