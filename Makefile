@@ -1,7 +1,7 @@
 # Shortcuts over the CMake presets; `make run` and `make test` do all set-up themselves.
 ARGS ?= --record out/f%05d.png
 
-.PHONY: run test build deps bench format clean
+.PHONY: run test build deps bench format clean web
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,10 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The intro in a web page: a static folder to host as it is.
+web: deps
+	web/build build/web
 
 bench: build
 	build/default/bench/intro_bench
