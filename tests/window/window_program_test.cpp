@@ -127,7 +127,7 @@ class WindowProgram : public testing::Test {
 
 Xvfb* WindowProgram::server_ = nullptr;
 
-TEST_F(WindowProgram, RunsTheGivenFramesAndPrintsTheCreditAfterTheWindow) {
+TEST_F(WindowProgram, RunsTheGivenFramesAndPrintsTheCredit) {
     Child intro({INTRO_BINARY, "--frames", "140"}, desktop(), {"WAYLAND_DISPLAY"});
     const auto outcome = intro.wait();
     ASSERT_TRUE(outcome);
@@ -154,6 +154,9 @@ TEST_F(WindowProgram, EscHeldInTheWindowEndsWithTheFadeAndTheCredit) {
 }
 
 TEST_F(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
+    if (!on_path("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    }
     {
         Child intro({INTRO_BINARY}, desktop(), {"WAYLAND_DISPLAY"});
         wait_for_window();
