@@ -80,6 +80,7 @@ void BM_WindowRun(benchmark::State& state) {
             return;
         }
         const double wall_s = seconds(wall);
+        state.SetLabel("renderer " + result.renderer);
         state.counters["frames_in_10s"] = static_cast<double>(result.retraces.within(10s));
         state.counters["largest_gap_ms"] = seconds(result.retraces.largest_gap()) * 1000.0;
         state.counters["pictures_shown"] = static_cast<double>(result.pictures_shown);

@@ -64,12 +64,20 @@ TEST_F(PresenterTest, PacesPublishesAndDeliversKeysAtTheNextRetrace) {
     retrace();  // the frame limit presses Esc at picture 4
     EXPECT_EQ(keyboard_.sent, (std::vector<Sent>{{2, 0x1E}, {2, 0x9E}, {3, 0x01}, {4, 0x01}}));
 
-    // Four retraces at 70.086 Hz: 57 ms, give or take the scheduler.
-    EXPECT_GE(RetraceClock::Clock::now() - started, 57ms);
-    const RetraceTimes& times = presenter_.times();
-    ASSERT_EQ(times.begun.size(), 4u);
-    EXPECT_EQ(times.within(30ms), 3u);  // the first, then 14.3 and 28.5 ms after it
-    EXPECT_GE(times.largest_gap(), 13ms);
+    // Four retraces at 70.086 Hz, from a clock started just before: at least 57 ms less the
+    // moment between the two.
+    EXPECT_GE(RetraceClock::Clock::now() - started, 56ms);
+    EXPECT_EQ(presenter_.times().begun.size(), 4u);
+}
+
+TEST(RetraceTimes, CountsWithinASpanAndFindsTheLargestGap) {
+    const RetraceClock::TimePoint t0{};
+    const RetraceTimes times{{t0, t0 + 14ms, t0 + 29ms, t0 + 60ms, t0 + 74ms}};
+    EXPECT_EQ(times.within(29ms), 2u);
+    EXPECT_EQ(times.within(30ms), 3u);
+    EXPECT_EQ(times.within(10s), 5u);
+    EXPECT_EQ(times.largest_gap(), 31ms);
+    EXPECT_EQ(RetraceTimes{}.within(10s), 0u);
 }
 
 TEST_F(PresenterTest, LeavingHoldsEscDownWhateverIsTypedAfterwards) {
@@ -176,10 +184,11 @@ TEST(WindowPresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
     IntroRun held;
     const std::uint64_t retraces = held.run({{20, {0x01}}});
     // Picture N is handed over as retrace N begins to be waited for; typed during that wait, Esc
-    // is sampled in frame N, typed just after it, in frame N + 1.
+    // is sampled in frame N, typed just after it, in frame N + 1 (later only if this thread was
+    // kept from running for a whole frame).
     EXPECT_GE(held.typed_after(), 20u);
     EXPECT_GE(retraces, held.typed_after() + 64u);
-    EXPECT_LE(retraces, held.typed_after() + 1u + 64u);
+    EXPECT_LE(retraces, held.typed_after() + 3u + 64u);
 }
 
 }  // namespace

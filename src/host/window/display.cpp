@@ -75,6 +75,11 @@ void Display::recreate_textures() {
     palette_ = PaletteTable();  // conversion restarts with the next picture's DAC
 }
 
+std::string Display::renderer_name() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+}
+
 bool Display::visible() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }

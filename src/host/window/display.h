@@ -49,6 +49,7 @@ class Display {
     bool visible() const;
     Layout layout() const;
     SDL_Window* window() const { return window_; }
+    std::string renderer_name() const;
     // Time spent converting and uploading pictures, and how many were uploaded.
     std::chrono::steady_clock::duration upload_time() const { return upload_time_; }
     std::uint64_t uploads() const { return uploads_; }

@@ -150,6 +150,7 @@ SessionResult run_session(const Options& options, SessionObserver* observer) {
         presenter.request_abort();
     }
     result.upload_time = display->upload_time();
+    result.renderer = display->renderer_name();
     result.pictures_shown = loop.shown();
     display.reset();
     presenter.window_closed();

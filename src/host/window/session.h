@@ -22,6 +22,7 @@ struct SessionResult {
     int exit_code = 0;
     bool interrupted = false;  // ended at once by a second request to stop
     std::string error;         // set when the window failed
+    std::string renderer;      // SDL's name for what drew the window
     RetraceTimes retraces;
     std::uint64_t pictures_shown = 0;
     std::chrono::steady_clock::duration upload_time{};
