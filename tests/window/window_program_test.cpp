@@ -198,8 +198,11 @@ TEST(WindowProgramWithoutDisplay, SaysSoInOneLineAndHowToRecord) {
         ASSERT_TRUE(outcome) << "it hung";
         EXPECT_EQ(outcome->status, 1);
         EXPECT_EQ(outcome->out, "");
-        EXPECT_EQ(outcome->err,
-                  "intro: no display found; record the intro instead with --record "
-                  "out/f%05d.png\n");
+        // One line; how to record instead, and other ways if the build has them.
+        const std::string& err = outcome->err;
+        EXPECT_EQ(err.rfind("intro: no display found; record the intro instead with --record ", 0),
+                  0u)
+            << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     }
 }
