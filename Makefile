@@ -1,5 +1,5 @@
 # Shortcuts over the CMake presets; `make run` and `make test` do all set-up themselves.
-ARGS ?= --record out/f%05d.png
+ARGS ?=
 
 .PHONY: run test build deps bench format clean web
 
@@ -11,7 +11,6 @@ build: deps
 	cmake --build --preset default
 
 run: build
-	@mkdir -p out
 	build/default/intro $(ARGS)
 
 test: deps
