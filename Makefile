@@ -1,7 +1,7 @@
 # Shortcuts over the CMake presets; `make run` and `make test` do all set-up themselves.
-ARGS ?= --record out/f%05d.png
+ARGS ?=
 
-.PHONY: run test build deps bench format clean
+.PHONY: run test build deps bench format clean web
 
 deps:
 	@scripts/install-deps
@@ -11,7 +11,6 @@ build: deps
 	cmake --build --preset default
 
 run: build
-	@mkdir -p out
 	build/default/intro $(ARGS)
 
 test: deps
@@ -21,6 +20,10 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The intro in a web page: a static folder to host as it is.
+web: deps
+	web/build build/web
 
 bench: build
 	build/default/bench/intro_bench

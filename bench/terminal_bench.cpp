@@ -1,0 +1,81 @@
+// What drawing the intro in a terminal costs in half blocks: bytes per picture and per second,
+// and the share of a core at the retrace's 70.086 pictures a second.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/intro.h"
+#include "host/pacing/retrace_clock.h"
+#include "host/terminal/symbols_renderer.h"
+#include "palette/palette.h"
+#include "platform/emulated/emulated_pc.h"
+#include "scroller/scroller.h"
+#include "starfield/starfield.h"
+
+namespace {
+
+constexpr std::uint64_t pictures_kept = 768;  // one pass of the message
+
+// Keeps one pass of pictures, then presses Esc.
+class Keeper final : public Presenter {
+  public:
+    std::vector<std::unique_ptr<StoredPicture>> pictures;
+    void retrace(const Picture& picture, Keyboard& keyboard) override {
+        if (pictures.size() < pictures_kept) {
+            pictures.push_back(std::make_unique<StoredPicture>());
+            pictures.back()->assign(picture);
+        } else {
+            keyboard.send(1);
+        }
+    }
+};
+
+const std::vector<std::unique_ptr<StoredPicture>>& intro_pictures() {
+    static Keeper keeper = [] {
+        starfield = {};
+        scroller = {};
+        Keeper kept;
+        std::FILE* console = std::tmpfile();
+        EmulatedPc pc(kept, console);
+        pc.run(run_intro);
+        std::fclose(console);
+        return kept;
+    }();
+    return keeper.pictures;
+}
+
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_SymbolsPicture(benchmark::State& state) {
+    const auto& pictures = intro_pictures();
+    SymbolsRenderer renderer(ColourDepth::truecolor);
+    renderer.resize(
+        {.columns = static_cast<int>(state.range(0)), .rows = static_cast<int>(state.range(1))});
+    std::string out;
+    renderer.draw(*pictures.front(), out);  // the first, whole picture is not the steady state
+    std::size_t next = 1;
+    std::uint64_t bytes = 0;
+    const double cpu_start = thread_seconds();
+    for (auto _ : state) {
+        out.clear();
+        renderer.draw(*pictures[next], out);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+        next = next + 1 < pictures.size() ? next + 1 : 1;
+    }
+    const double cpu = thread_seconds() - cpu_start;
+    const double count = static_cast<double>(state.iterations());
+    state.counters["bytes_per_picture"] = static_cast<double>(bytes) / count;
+    state.counters["bytes_per_second_at_70Hz"] = static_cast<double>(bytes) / count * retrace_hz;
+    state.counters["core_share_at_70Hz"] = cpu / count * retrace_hz;
+}
+BENCHMARK(BM_SymbolsPicture)->Args({80, 25})->Args({200, 60});
+
+}  // namespace

@@ -1,0 +1,98 @@
+// What the window costs: converting one picture, and a 10-second run in a window on a virtual
+// X server (frames completed, the largest gap between retraces, CPU time per second).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "host/window/palette_table.h"
+#include "host/window/session.h"
+#include "host/window/window.h"
+#include "xvfb.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::array<std::uint8_t, frame_buffer_size> busy_picture() {
+    std::array<std::uint8_t, frame_buffer_size> pixels{};
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    }
+    return pixels;
+}
+
+// One picture through the table into texture-sized rows; with a new DAC the table is rebuilt
+// first, as during the fade.
+void BM_ConvertPicture(benchmark::State& state) {
+    const bool new_dac = state.range(0) != 0;
+    const auto pixels = busy_picture();
+    std::array<std::uint8_t, dac_components> dac{};
+    std::vector<std::uint32_t> texture(320 * 200);
+    PaletteTable table;
+    std::uint64_t version = 0;
+    for (auto _ : state) {
+        table.update(dac, new_dac ? ++version : version);
+        table.convert(pixels, texture.data(), 320 * 4);
+        benchmark::DoNotOptimize(texture.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ConvertPicture)->Arg(0)->Arg(1)->ArgName("new_dac")->Unit(benchmark::kMicrosecond);
+
+double seconds(std::chrono::nanoseconds duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+std::chrono::nanoseconds process_cpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// 720 frames and the fade: a little over 11 s, of which the first 10 are counted.
+void BM_WindowRun(benchmark::State& state) {
+    Xvfb server;
+    if (!server.ok()) {
+        state.SkipWithError(server.problem().c_str());
+        return;
+    }
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    if (window_support() != WindowSupport::available) {
+        state.SkipWithError("no window on the virtual server");
+        return;
+    }
+    Options options;
+    options.loop_frames = 720;
+    for (auto _ : state) {
+        const auto cpu_before = process_cpu();
+        const auto started = std::chrono::steady_clock::now();
+        const SessionResult result = run_session(options);
+        const auto wall = std::chrono::steady_clock::now() - started;
+        const auto cpu = process_cpu() - cpu_before;
+        if (!result.error.empty()) {
+            state.SkipWithError(result.error.c_str());
+            return;
+        }
+        const double wall_s = seconds(wall);
+        state.SetLabel("renderer " + result.renderer);
+        state.counters["frames_in_10s"] = static_cast<double>(result.retraces.within(10s));
+        state.counters["largest_gap_ms"] = seconds(result.retraces.largest_gap()) * 1000.0;
+        state.counters["pictures_shown"] = static_cast<double>(result.pictures_shown);
+        // Per second of wall time, in per cent of one core.
+        state.counters["cpu_process_pct"] = 100.0 * seconds(cpu) / wall_s;
+        state.counters["cpu_intro_thread_pct"] = 100.0 * seconds(result.intro_thread_cpu) / wall_s;
+        state.counters["cpu_upload_pct"] = 100.0 * seconds(result.upload_time) / wall_s;
+    }
+    SDL_Quit();
+}
+BENCHMARK(BM_WindowRun)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

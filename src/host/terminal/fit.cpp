@@ -1,0 +1,25 @@
+// Fitting 4:3 into a grid of cells that are not square.
+#include "host/terminal/fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+CellArea fit_four_by_three(int terminal_columns, int terminal_rows, double cell_aspect) {
+    const int columns_available = std::max(1, terminal_columns);
+    const int rows_available = std::max(1, terminal_rows);
+    const double aspect = cell_aspect > 0.1 && cell_aspect < 10.0 ? cell_aspect : 2.0;
+
+    // Columns × width : rows × height = 4 : 3, so columns = 4/3 × rows × aspect.
+    int rows = rows_available;
+    int columns = static_cast<int>(std::lround(4.0 / 3.0 * rows * aspect));
+    if (columns > columns_available) {
+        columns = columns_available;
+        rows = static_cast<int>(std::lround(3.0 / 4.0 * columns / aspect));
+    }
+    CellArea area;
+    area.columns = std::clamp(columns, 1, columns_available);
+    area.rows = std::clamp(rows, 1, rows_available);
+    area.column = (columns_available - area.columns) / 2;
+    area.row = (rows_available - area.rows) / 2;
+    return area;
+}

@@ -1,0 +1,35 @@
+// What every way of drawing in the terminal offers the presenter: a picture in, bytes out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/pacing/picture_mailbox.h"
+#include "host/terminal/fit.h"
+
+struct TerminalGeometry {
+    int columns = 80;
+    int rows = 24;
+    int cell_width_px = 0;  // 0 when the terminal does not say
+    int cell_height_px = 0;
+};
+
+class Renderer {
+  public:
+    virtual ~Renderer() = default;
+
+    // The terminal has this size (at start and after every resize); the next picture is drawn
+    // whole on a cleared screen.
+    virtual void resize(const TerminalGeometry& geometry) = 0;
+
+    // Appends what brings the screen from the last picture drawn to this one.
+    virtual void draw(const StoredPicture& picture, std::string& out) = 0;
+
+    // Appends what removes the renderer's traces before the terminal is handed back.
+    virtual void clean_up(std::string& out) { (void)out; }
+};
+
+// A DAC component of 6 bits widened to 8, so 63 becomes 255.
+inline std::uint8_t widen_component(std::uint8_t six_bits) {
+    return static_cast<std::uint8_t>((six_bits << 2) | (six_bits >> 4));
+}

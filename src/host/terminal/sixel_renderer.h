@@ -1,0 +1,38 @@
+// The picture as sixels, encoded by chafa. Sixels are drawn at the screen's own pixel size,
+// so the picture is first enlarged, pixel by pixel, to exactly the fitted cells' pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/terminal/renderer.h"
+
+class SixelRenderer final : public Renderer {
+  public:
+    // Cells of this size are assumed when the terminal does not give its pixel size.
+    static constexpr int default_cell_width_px = 10;
+    static constexpr int default_cell_height_px = 20;
+
+    SixelRenderer();
+    ~SixelRenderer() override;
+    SixelRenderer(const SixelRenderer&) = delete;
+    SixelRenderer& operator=(const SixelRenderer&) = delete;
+
+    void resize(const TerminalGeometry& geometry) override;
+    void draw(const StoredPicture& picture, std::string& out) override;
+
+  private:
+    struct Chafa;
+    Chafa* chafa_;
+    CellArea area_;
+    int width_px_ = 0;
+    int height_px_ = 0;
+    bool clear_ = true;
+    std::vector<int> source_column_;  // for each screen pixel column, its picture column
+    std::vector<int> source_row_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+// For each of `size` screen pixels, the picture pixel (of `source_size`) that covers it.
+std::vector<int> nearest_sources(int size, int source_size);

@@ -1,0 +1,45 @@
+// The terminal taken over for the intro and handed back exactly as it was: line settings,
+// alternate screen, cursor. Restoring is safe to ask for more than once.
+#pragma once
+
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/renderer.h"
+
+class TerminalSession {
+  public:
+    // Raw input on `input` when it is a terminal (Ctrl+C still signals), the alternate screen
+    // and a hidden cursor on `output`.
+    TerminalSession(int input, int output);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Whether keys can be read from the input.
+    bool reads_keys() const { return raw_; }
+
+    TerminalGeometry geometry() const;
+
+    // Writes everything unless `give_up` says to stop when a signal interrupts the write;
+    // false when it gave up. Throws when the terminal is gone.
+    bool write_all(std::string_view bytes, const std::function<bool()>& give_up);
+
+    // `farewell` first (what a renderer leaves behind), then the screen and the line settings
+    // as they were.
+    void restore(const std::string& farewell = {});
+
+  private:
+    int input_;
+    int output_;
+    bool raw_ = false;
+    bool active_ = true;
+    termios saved_{};
+};
+
+// SIGWINCH, counted; install before the display loop starts.
+void install_resize_handler();
+bool take_resize();

@@ -1,0 +1,55 @@
+// The page's calls as JavaScript inside the module; ASYNCIFY turns page_sleep into a return to the
+// browser's event loop with the intro's stack saved, so the blocking frame loop stays as it is.
+#include "host/web/page.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// clang-format off
+EM_JS(void, js_show_picture, (double number, const std::uint8_t* pixels, const std::uint8_t* dac,
+                              const std::uint8_t* rgba), {
+    Module["host"]["picture"](number, HEAPU8.subarray(pixels, pixels + 64000),
+                              HEAPU8.subarray(dac, dac + 768),
+                              new Uint8ClampedArray(HEAPU8.buffer, rgba, 256000));
+});
+EM_JS(int, js_take_scan_code, (), {
+    return Module["host"]["takeScanCode"]();
+});
+EM_JS(void, js_video_mode, (int mode), {
+    Module["host"]["videoMode"](mode);
+});
+EM_JS(int, js_holding, (), {
+    return Module["host"]["holding"]() ? 1 : 0;
+});
+EM_JS(void, js_ended, (int code, const char* console, std::size_t length), {
+    Module["host"]["ended"](code, HEAPU8.slice(console, console + length));
+});
+// clang-format on
+
+}  // namespace
+
+void page_show_picture(std::uint64_t number, const std::uint8_t* pixels, const std::uint8_t* dac,
+                       const std::uint8_t* rgba) {
+    js_show_picture(static_cast<double>(number), pixels, dac, rgba);
+}
+
+int page_take_scan_code() {
+    return js_take_scan_code();
+}
+
+void page_video_mode(std::uint8_t mode) {
+    js_video_mode(mode);
+}
+
+bool page_holding() {
+    return js_holding() != 0;
+}
+
+void page_ended(int code, const char* console, std::size_t length) {
+    js_ended(code, console, length);
+}
+
+void page_sleep(unsigned milliseconds) {
+    emscripten_sleep(milliseconds);
+}

@@ -1,0 +1,26 @@
+// The page around the module, as the intro's side sees it: each call goes to the `host` object
+// that the page (or a test under node) hands to the module when it creates it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A finished picture at the start of a retrace: the frame buffer, the DAC and the same picture
+// as 320 x 200 RGBA, ready for a canvas. The views stay valid until the next retrace.
+void page_show_picture(std::uint64_t number, const std::uint8_t* pixels, const std::uint8_t* dac,
+                       const std::uint8_t* rgba);
+
+// The oldest scan code typed since the last call, or -1 when none is waiting.
+int page_take_scan_code();
+
+// The intro switched video modes (13h at start, 03h before the credit).
+void page_video_mode(std::uint8_t mode);
+
+// While true, the run stays at the picture it was asked to hold.
+bool page_holding();
+
+// The program ended with `code`; `console` is everything it printed through DOS.
+void page_ended(int code, const char* console, std::size_t length);
+
+// Gives the browser its turn for `milliseconds`; the intro's call stack is kept meanwhile.
+void page_sleep(unsigned milliseconds);

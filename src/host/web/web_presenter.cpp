@@ -1,0 +1,51 @@
+// Pacing in the browser: the page's timers wake the intro, the retrace clock decides when.
+#include "host/web/web_presenter.h"
+
+#include <chrono>
+
+#include "host/web/page.h"
+
+namespace {
+
+// How often a held run asks the page whether it may go on.
+constexpr unsigned hold_poll_ms = 20;
+
+}  // namespace
+
+WebPresenter::WebPresenter(const WebSettings& settings)
+    : settings_(settings), clock_(RetraceClock::Clock::now()) {}
+
+void WebPresenter::wait_for_deadline() {
+    const RetraceClock::TimePoint deadline = clock_.next_deadline(RetraceClock::Clock::now());
+    const auto left = deadline - RetraceClock::Clock::now();
+    // Rounded up: a timer that fires early would show the picture before its retrace.
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    // A zero sleep still yields, so a slow device keeps its page responsive.
+    page_sleep(milliseconds > 0 ? static_cast<unsigned>(milliseconds) : 0U);
+}
+
+void WebPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
+    if (settings_.paced) {
+        wait_for_deadline();
+    }
+    rgba_.convert(picture);
+    page_show_picture(picture.number, picture.pixels.data(), picture.dac.data(),
+                      rgba_.bytes().data());
+    if (settings_.loop_frames) {
+        FrameLimit(*settings_.loop_frames).at_retrace(picture, keyboard);
+    }
+    // Keys typed while the intro waited, in the order they came.
+    for (int code = page_take_scan_code(); code >= 0; code = page_take_scan_code()) {
+        keyboard.send(static_cast<std::uint8_t>(code));
+    }
+    if (settings_.hold_picture == picture.number) {
+        while (page_holding()) {
+            page_sleep(hold_poll_ms);
+        }
+        clock_ = RetraceClock(RetraceClock::Clock::now());  // go on from here, not catch up
+    }
+}
+
+void WebPresenter::video_mode_changed(std::uint8_t mode) {
+    page_video_mode(mode);
+}

@@ -1,0 +1,32 @@
+// The browser presenter: each retrace hands the picture to the page, takes the keys the page
+// queued and, when paced, gives the browser its turn until the retrace's absolute deadline.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "host/frame_limit.h"
+#include "host/pacing/retrace_clock.h"
+#include "host/web/rgba_picture.h"
+#include "platform/emulated/presenter.h"
+
+struct WebSettings {
+    bool paced = true;                          // false: as fast as possible (tests under node)
+    std::optional<std::uint64_t> loop_frames;   // Esc pressed at this picture, as --frames does
+    std::optional<std::uint64_t> hold_picture;  // stays at this picture while the page holds it
+};
+
+class WebPresenter final : public Presenter {
+  public:
+    explicit WebPresenter(const WebSettings& settings);
+
+    void retrace(const Picture& picture, Keyboard& keyboard) override;
+    void video_mode_changed(std::uint8_t mode) override;
+
+  private:
+    void wait_for_deadline();
+
+    WebSettings settings_;
+    RetraceClock clock_;
+    RgbaPicture rgba_;
+};

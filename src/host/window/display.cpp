@@ -1,0 +1,175 @@
+// SDL's window, renderer and textures.
+#include "host/window/display.h"
+
+namespace {
+
+std::string sdl_failure(const std::string& what) {
+    return what + ": " + SDL_GetError();
+}
+
+void set_fullscreen_cursor(bool fullscreen) {
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+}  // namespace
+
+Display::Display(const Options& options) : options_(options) {
+    SDL_Rect usable{0, 0, 1280, 1024};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        SDL_GetDisplayBounds(0, &usable);
+    }
+    const int multiple = initial_window_multiple(usable.w, usable.h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               320 * multiple, 240 * multiple, flags);
+    if (window_ == nullptr) {
+        throw DisplayError(sdl_failure("cannot open a window"));
+    }
+    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer_ = SDL_CreateRenderer(window_, -1,
+                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (renderer_ == nullptr) {
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (renderer_ == nullptr) {
+        SDL_DestroyWindow(window_);
+        throw DisplayError(sdl_failure("cannot draw in the window"));
+    }
+    set_fullscreen_cursor(options_.fullscreen);
+    recreate_textures();
+}
+
+Display::~Display() {
+    if (prescaled_ != nullptr) {
+        SDL_DestroyTexture(prescaled_);
+    }
+    if (picture_ != nullptr) {
+        SDL_DestroyTexture(picture_);
+    }
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void Display::recreate_textures() {
+    if (prescaled_ != nullptr) {
+        SDL_DestroyTexture(prescaled_);
+        prescaled_ = nullptr;
+        prescaled_x_ = prescaled_y_ = 0;
+    }
+    if (picture_ != nullptr) {
+        SDL_DestroyTexture(picture_);
+    }
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 screen_width, screen_height);
+    if (picture_ == nullptr) {
+        throw DisplayError(sdl_failure("cannot make the picture's texture"));
+    }
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    have_picture_ = false;
+    palette_ = PaletteTable();  // conversion restarts with the next picture's DAC
+}
+
+std::string Display::renderer_name() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+}
+
+bool Display::visible() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+Layout Display::layout() const {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+    return layout_for(width, height, options_.aspect, options_.integer_scale);
+}
+
+void Display::show(const StoredPicture& picture) {
+    if (!visible()) {
+        return;  // the intro keeps its time; nothing is converted for a window nobody sees
+    }
+    const auto started = std::chrono::steady_clock::now();
+    palette_.update(picture.dac, picture.dac_version);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) {
+        throw DisplayError(sdl_failure("cannot update the picture"));
+    }
+    palette_.convert(picture.pixels, pixels, static_cast<std::size_t>(pitch));
+    SDL_UnlockTexture(picture_);
+    upload_time_ += std::chrono::steady_clock::now() - started;
+    ++uploads_;
+    have_picture_ = true;
+    draw();
+    SDL_RenderPresent(renderer_);
+}
+
+void Display::redraw() {
+    if (visible()) {
+        draw();
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+void Display::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_fullscreen_cursor(!fullscreen);
+}
+
+void Display::make_prescaled(const Layout& layout) {
+    if (prescaled_ != nullptr && prescaled_x_ == layout.prescale_x &&
+        prescaled_y_ == layout.prescale_y) {
+        return;
+    }
+    if (prescaled_ != nullptr) {
+        SDL_DestroyTexture(prescaled_);
+    }
+    prescaled_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                          screen_width * layout.prescale_x, screen_height * layout.prescale_y);
+    if (prescaled_ == nullptr) {
+        throw DisplayError(sdl_failure("cannot make the scaling texture"));
+    }
+    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    prescaled_x_ = layout.prescale_x;
+    prescaled_y_ = layout.prescale_y;
+}
+
+void Display::draw() {
+    const Layout current = layout();
+    const SDL_Rect target{current.target.x, current.target.y, current.target.w, current.target.h};
+    if (have_picture_ && current.smooth()) {
+        make_prescaled(current);
+        SDL_SetRenderTarget(renderer_, prescaled_);
+        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (have_picture_) {
+        SDL_RenderCopy(renderer_, current.smooth() ? prescaled_ : picture_, nullptr, &target);
+    }
+}
+
+Capture Display::capture() {
+    draw();
+    Capture capture;
+    SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height);
+    capture.pixels.resize(static_cast<std::size_t>(capture.width) *
+                          static_cast<std::size_t>(capture.height));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture.pixels.data(),
+                             capture.width * 4) != 0) {
+        throw DisplayError(sdl_failure("cannot read the window back"));
+    }
+    return capture;
+}

@@ -1,0 +1,72 @@
+// The desktop window: an SDL window and renderer, the picture as a streaming texture, the
+// sharp two-step scaling and the fullscreen toggle. Lives on the main thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/pacing/picture_mailbox.h"
+#include "host/window/geometry.h"
+#include "host/window/palette_table.h"
+
+class DisplayError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the renderer drew, 0xAARRGGBB a pixel, row by row.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class Display {
+  public:
+    // Opens the window; SDL's video subsystem must be running.
+    explicit Display(const Options& options);
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+    ~Display();
+
+    // Converts and uploads the picture and shows it, unless the window cannot be seen.
+    void show(const StoredPicture& picture);
+    // Draws the last picture again (the window was resized or uncovered).
+    void redraw();
+    void toggle_fullscreen();
+    // The textures were lost with the graphics device; they come back with the next picture.
+    void recreate_textures();
+
+    // Renders the last picture once more and reads it back instead of presenting it.
+    Capture capture();
+
+    bool visible() const;
+    Layout layout() const;
+    SDL_Window* window() const { return window_; }
+    std::string renderer_name() const;
+    // Time spent converting and uploading pictures, and how many were uploaded.
+    std::chrono::steady_clock::duration upload_time() const { return upload_time_; }
+    std::uint64_t uploads() const { return uploads_; }
+
+  private:
+    void draw();
+    void make_prescaled(const Layout& layout);
+
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* picture_ = nullptr;
+    SDL_Texture* prescaled_ = nullptr;
+    int prescaled_x_ = 0;
+    int prescaled_y_ = 0;
+    bool have_picture_ = false;
+    PaletteTable palette_;
+    std::chrono::steady_clock::duration upload_time_{};
+    std::uint64_t uploads_ = 0;
+};

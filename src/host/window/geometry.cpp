@@ -1,0 +1,72 @@
+// Letterboxing and scale factors.
+#include "host/window/geometry.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace {
+
+Rect centred(int width, int height, int w, int h) {
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+int ceil_div(int numerator, int denominator) {
+    return (numerator + denominator - 1) / denominator;
+}
+
+// A VGA monitor shows mode 13h at 4:3, so each pixel is 6/5 as tall as it is wide.
+int tall_rows(int factor) {
+    return (factor * 6 + 2) / 5;
+}
+
+}  // namespace
+
+bool Layout::smooth() const {
+    return target.w != prescale_x * screen_width || target.h != prescale_y * screen_height;
+}
+
+Layout layout_for(int width, int height, PixelAspect aspect, bool integer_scale) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const bool square = aspect == PixelAspect::square;
+    Layout layout;
+    if (integer_scale) {
+        int factor = 1;
+        while (screen_width * (factor + 1) <= width &&
+               screen_height * (square ? factor + 1 : tall_rows(factor + 1)) <= height) {
+            ++factor;
+        }
+        layout.prescale_x = factor;
+        layout.prescale_y = square ? factor : tall_rows(factor);
+        layout.target = centred(width, height, screen_width * layout.prescale_x,
+                                screen_height * layout.prescale_y);
+        return layout;
+    }
+    // The shape is w:h = 4:3 or 8:5; the rectangle fills the window's width or its height.
+    const int shape_w = square ? 8 : 4;
+    const int shape_h = square ? 5 : 3;
+    int w = width;
+    int h = (width * shape_h + shape_w / 2) / shape_w;
+    if (h > height) {
+        h = height;
+        w = std::min(width, (height * shape_w + shape_h / 2) / shape_h);
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    layout.target = centred(width, height, w, h);
+    // Enlarged to the first whole multiple at or above the target, the smooth step only ever
+    // shrinks by less than half, so each picture pixel keeps a sharp core.
+    layout.prescale_x = std::max(1, ceil_div(w, screen_width));
+    layout.prescale_y = std::max(1, ceil_div(h, screen_height));
+    return layout;
+}
+
+int initial_window_multiple(int usable_width, int usable_height) {
+    int multiple = 1;
+    while (320 * (multiple + 1) * 10 <= usable_width * 9 &&
+           240 * (multiple + 1) * 10 <= usable_height * 9) {
+        ++multiple;
+    }
+    return multiple;
+}

@@ -1,0 +1,68 @@
+// Whether a window can be had, and the default way to run the intro.
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "host/interrupt_requests.h"
+#include "host/report.h"
+#include "host/window/session.h"
+#include "host/window/window.h"
+
+namespace {
+
+bool video_running = false;
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+WindowSupport window_support() {
+    if (video_running) {
+        return WindowSupport::available;
+    }
+    // Without a desktop to talk to, SDL would try the console's graphics device; only a driver
+    // asked for by name is tried then.
+    if (!set("SDL_VIDEODRIVER")) {
+        if (set("DISPLAY")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        } else if (set("WAYLAND_DISPLAY")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        } else {
+            return WindowSupport::no_display;
+        }
+    }
+    // Ctrl+C is counted by our own handlers, and closing the window is a request like it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return WindowSupport::no_display;
+    }
+    if (SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return WindowSupport::no_display;
+    }
+    video_running = true;
+    return WindowSupport::available;
+}
+
+int run_window(const Options& options) {
+    if (window_support() != WindowSupport::available) {
+        return report_failure(exit_failure,
+                              "no display found; record the intro instead with --record "
+                              "out/f%05d.png");
+    }
+    install_interrupt_handlers();
+    const SessionResult result = run_session(options);
+    SDL_Quit();
+    video_running = false;
+    if (!result.error.empty()) {
+        return report_failure(exit_failure, result.error);
+    }
+    if (result.interrupted) {
+        return report_failure(exit_interrupted, "interrupted");
+    }
+    return result.exit_code;
+}

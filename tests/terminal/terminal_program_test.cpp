@@ -1,0 +1,265 @@
+// The built program in a real terminal: a tmux pane, typed into and read back as a user sees it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string run_command(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, count);
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool have_tmux() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+// One tmux server of our own with one pane of a fixed size, running the intro from a shell
+// that notes the line settings before and after, and the exit status.
+class TmuxPane : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!have_tmux()) {
+            GTEST_SKIP() << "tmux is not installed (scripts/install-deps installs it)";
+        }
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("intro-tmux-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        if (!dir_.empty()) {
+            tmux("kill-server");
+            fs::remove_all(dir_);
+        }
+    }
+
+    std::string tmux(const std::string& arguments) const {
+        return run_command("env -u TMUX tmux -S " + quote(socket_.string()) + " " + arguments +
+                           " 2>&1");
+    }
+
+    void start(const std::string& environment, const std::string& arguments, int columns = 100,
+               int rows = 30) {
+        // A server of its own for every run: a new one on a socket just killed may not start.
+        socket_ = dir_ / ("socket" + std::to_string(++runs_));
+        fs::remove(dir_ / "status");
+        const std::string d = dir_.string();
+        // The shell outlives a Ctrl+C meant for the intro, to report on it.
+        const std::string script =
+            "trap : INT TERM; stty -g >" + quote(d + "/before") + "; env " + environment + " " +
+            quote(INTRO_BINARY) + " --terminal " + arguments + "; echo $? >" +
+            quote(d + "/status.tmp") + "; stty -g >" + quote(d + "/after") + "; mv " +
+            quote(d + "/status.tmp") + " " + quote(d + "/status") + "; exec sleep 600";
+        tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+             std::to_string(rows) + " " + quote("sh -c " + quote(script)));
+        const std::string pid = tmux("display -p '#{pane_pid}'");
+        ASSERT_FALSE(pid.empty());
+    }
+
+    // The pane's text; with escapes, colours included.
+    std::string capture(bool escapes = false) const {
+        return tmux(std::string("capture-pane -p") + (escapes ? " -e" : ""));
+    }
+
+    // Waits (within a generous bound, for a loaded machine) until `done` holds.
+    template <typename Condition>
+    bool eventually(Condition done, std::chrono::seconds bound = std::chrono::seconds(60)) const {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+
+    bool intro_running() const {
+        return eventually([this] { return capture().find("\xE2\x96\x80") != std::string::npos; });
+    }
+
+    bool ended() const {
+        return eventually([this] { return fs::exists(dir_ / "status"); });
+    }
+
+    int status() const { return std::stoi(slurp(dir_ / "status")); }
+
+    void expect_terminal_restored() const {
+        EXPECT_EQ(slurp(dir_ / "before"), slurp(dir_ / "after")) << "line settings";
+        EXPECT_EQ(tmux("display -p '#{alternate_on} #{cursor_flag}'"), "0 1\n")
+            << "the normal screen with the cursor shown";
+    }
+
+    fs::path dir_;
+    fs::path socket_;
+    int runs_ = 0;
+};
+
+TEST_F(TmuxPane, EscapeFadesThenLeavesTheCreditOnTheRestoredScreen) {
+    start("COLORTERM=truecolor", "--terminal-mode symbols");
+    ASSERT_TRUE(intro_running()) << capture();
+    tmux("send-keys Escape");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+    expect_terminal_restored();
+    EXPECT_NE(capture().find("Code by Tolvane."), std::string::npos) << capture();
+    EXPECT_EQ(capture().find("\xE2\x96\x80"), std::string::npos) << "no picture left behind";
+}
+
+TEST_F(TmuxPane, ShowsTheBandsRedTextInBothColourDepths) {
+    const std::regex truecolor_red("[34]8;2;(1[5-9][0-9]|2[0-5][0-9]);0;0m");
+    const std::regex indexed_red("[34]8;5;(124|160)m");
+    for (const auto& [environment, red] :
+         {std::pair{"COLORTERM=truecolor", truecolor_red}, std::pair{"COLORTERM=", indexed_red}}) {
+        start(environment, "");
+        ASSERT_TRUE(intro_running()) << capture();
+        // The band is in the middle rows of the 30-row pane; the red appears as the text scrolls
+        // in.
+        EXPECT_TRUE(eventually(
+            [&] {
+                const std::string band = tmux("capture-pane -p -e -S 13 -E 15");
+                return std::regex_search(band, red);
+            },
+            std::chrono::seconds(30)))
+            << environment << ":\n"
+            << tmux("capture-pane -p -e -S 13 -E 15");
+        tmux("kill-server");
+    }
+}
+
+TEST_F(TmuxPane, CtrlCActsAsEscapeAndASecondOneEndsAtOnce) {
+    start("", "");
+    ASSERT_TRUE(intro_running()) << capture();
+    tmux("send-keys C-c");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+    expect_terminal_restored();
+    EXPECT_NE(capture().find("Code by Tolvane."), std::string::npos);
+
+    tmux("kill-server");
+    start("", "");
+    ASSERT_TRUE(intro_running()) << capture();
+    // Both land before the fade is over, so the run ends without its credit. Apart, since
+    // two signals of a kind that arrive together count as one.
+    tmux("send-keys C-c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tmux("send-keys C-c");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 130);
+    expect_terminal_restored();
+    EXPECT_EQ(capture().find("Code by Tolvane."), std::string::npos);
+    EXPECT_NE(capture().find("intro: interrupted"), std::string::npos) << capture();
+}
+
+TEST_F(TmuxPane, SigtermActsAsEscape) {
+    start("", "");
+    ASSERT_TRUE(intro_running()) << capture();
+    const std::string shell = tmux("display -p '#{pane_pid}'");
+    ASSERT_EQ(
+        std::system(("kill -TERM $(pgrep -P " + shell.substr(0, shell.size() - 1) + ")").c_str()),
+        0);
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+    expect_terminal_restored();
+    EXPECT_NE(capture().find("Code by Tolvane."), std::string::npos);
+}
+
+TEST_F(TmuxPane, OtherKeysAndArrowsDoNotEndIt) {
+    start("", "");
+    ASSERT_TRUE(intro_running()) << capture();
+    tmux("send-keys Up Left a Space F1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(fs::exists(dir_ / "status"));
+    tmux("send-keys Escape");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+}
+
+// The widest line of the pane's text, in characters.
+std::size_t widest_line(const std::string& text) {
+    std::size_t widest = 0;
+    std::size_t width = 0;
+    for (const char c : text) {
+        if (c == '\n') {
+            width = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            widest = std::max(widest, ++width);
+        }
+    }
+    return widest;
+}
+
+TEST_F(TmuxPane, RefitsWhenTheTerminalIsResized) {
+    start("", "", 100, 30);
+    ASSERT_TRUE(intro_running()) << capture();
+    tmux("resize-window -x 40 -y 12");
+    // 12 rows of cells twice as tall as wide give a 4:3 picture of 32 columns, from column 5.
+    EXPECT_TRUE(eventually(
+        [this] {
+            const std::string text = capture();
+            return widest_line(text) <= 36 && text.find("\xE2\x96\x80") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << capture();
+    tmux("send-keys Escape");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(TmuxPane, FramesEndsTheRunByItself) {
+    start("", "--frames 70");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+    expect_terminal_restored();
+}
+
+TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
+    const fs::path err = fs::temp_directory_path() / ("intro-err-" + std::to_string(::getpid()));
+    const int raw = std::system(
+        (quote(INTRO_BINARY) + " --terminal >/dev/null 2>" + quote(err.string()) + " </dev/null")
+            .c_str());
+    const std::string message = slurp(err);
+    fs::remove(err);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_NE(WEXITSTATUS(raw), 0);
+    EXPECT_EQ(message.rfind("intro: ", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The page in headless Chromium, served from 127.0.0.1: the canvas shows the recorder's picture,
+// Esc and a tap end the run with the fade and the credit screen, nothing goes wrong in the
+// console and nothing is fetched but the page's own files.
+// Usage: node browser_test.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { findChromium, launchChromium, serveFolder } from "./chromium.mjs";
+import { recordPictures, toRgba } from "./reference.mjs";
+
+const [buildDir, introBinary, nodeModules] = process.argv.slice(2);
+const skipped = 77;
+const fade = 64;
+
+const chromiumPath = findChromium();
+if (!chromiumPath) {
+  console.log("SKIPPED: no chromium on PATH, so the page cannot be tried in a browser");
+  process.exit(skipped);
+}
+
+let browser, server, origin;
+const problems = [];  // console errors and warnings, page errors, failed requests
+const consoleLines = [];
+
+before(async () => {
+  server = await serveFolder(buildDir);
+  origin = server.origin;
+  browser = await launchChromium(chromiumPath, nodeModules);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function openPage(query = "") {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 600 } });
+  page.on("console", (message) => {
+    consoleLines.push(message.text());
+    if (message.type() === "error" || message.type() === "warning") {
+      problems.push(`console ${message.type()}: ${message.text()}`);
+    }
+  });
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("requestfailed", (request) => problems.push(`request failed: ${request.url()}`));
+  page.on("request", (request) => {
+    if (!request.url().startsWith(origin)) problems.push(`foreign request: ${request.url()}`);
+  });
+  await page.goto(`${origin}/index.html${query}`);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => ({ ...window.intro }));
+
+test("the canvas shows the recorder's picture, and Esc fades out to the credit screen", async () => {
+  const held = 60;
+  // Esc goes down while the page holds picture 60, so frame 61's sample ends the loop.
+  const { pictures } = recordPictures(introBinary, held + 1);
+  const page = await openPage(`?hold=${held}`);
+  await page.waitForFunction((n) => window.intro.shown === n, held);
+
+  const canvas = await page.evaluate(() => {
+    const screen = document.getElementById("screen");
+    const box = screen.getBoundingClientRect();
+    return { pixels: Array.from(screen.getContext("2d").getImageData(0, 0, 320, 200).data),
+             width: box.width, height: box.height,
+             rendering: getComputedStyle(screen).imageRendering };
+  });
+  assert.ok(Buffer.from(canvas.pixels).equals(toRgba(pictures[held])), "canvas differs");
+  assert.deepEqual([canvas.width, canvas.height], [800, 600], "the largest 4:3 fit");
+  assert.equal(canvas.rendering, "pixelated");
+
+  await page.keyboard.down("Escape");
+  await page.evaluate(() => window.intro.release());
+  await page.waitForFunction(() => window.intro.ended !== null);
+  await page.keyboard.up("Escape");
+
+  const end = await state(page);
+  assert.equal(end.ended, 0);
+  assert.equal(end.made, held + 1 + fade, "the loop's frames, then the fade's");
+  assert.equal(end.mode, 0x03);
+  assert.equal(end.credit, "\r\nCode by Tolvane.\r\n");
+  const screen = await page.evaluate(() => ({
+    canvasHidden: document.getElementById("screen").hidden,
+    rows: document.getElementById("text").textContent.split("\n"),
+    again: !document.getElementById("again").hidden,
+  }));
+  assert.ok(screen.canvasHidden);
+  assert.equal(screen.rows.length, 25);
+  assert.ok(screen.rows.every((row) => row.length === 80));
+  assert.equal(screen.rows[0].trim(), "");
+  assert.equal(screen.rows[1].trimEnd(), "Code by Tolvane.");
+  assert.equal(screen.rows[2].trimEnd(), "_", "the cursor below the credit");
+  assert.ok(screen.again, "a way to play again");
+  assert.ok(consoleLines.includes("\nCode by Tolvane.\n"), "the credit in the console");
+  await page.close();
+});
+
+test("a tap on the picture counts as Esc, a double tap goes fullscreen instead", async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => window.intro.shown > 10);
+  await page.dblclick("#screen");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitForTimeout(500);  // longer than a tap waits for a second one
+  assert.equal((await state(page)).ended, null, "a double tap is no Esc");
+
+  await page.click("#screen");
+  await page.waitForFunction(() => window.intro.ended !== null);
+  const end = await state(page);
+  assert.equal(end.ended, 0);
+  assert.equal(end.credit, "\r\nCode by Tolvane.\r\n");
+  await page.close();
+});
+
+test("the console stays clean and only the page's own files are fetched", () => {
+  assert.deepEqual(problems, []);
+  assert.deepEqual([...new Set(server.requests)].sort(), ["/index.html", "/intro.js", "/intro.wasm"]);
+});

@@ -1,0 +1,54 @@
+// What the browser tests and the rate measurement share: the built folder served on 127.0.0.1,
+// and Debian's Chromium started headless through playwright-core.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+// A static file server for `folder` on a free port; `requests` lists every path asked for.
+export async function serveFolder(folder) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, "http://127.0.0.1").pathname;
+    requests.push(name);
+    const file = path.join(folder, name === "/" ? "index.html" : path.normalize(name));
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+      } else {
+        response.writeHead(200, { "content-type": types[path.extname(file)] ?? "text/plain" });
+        response.end(data);
+      }
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    requests,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// The chromium on PATH, or null when there is none.
+export function findChromium() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch {
+      // not this one
+    }
+  }
+  return null;
+}
+
+export async function launchChromium(executablePath, nodeModules) {
+  const { chromium } = await import(
+    pathToFileURL(path.join(nodeModules, "playwright-core", "index.mjs")).href);
+  return chromium.launch({
+    executablePath,
+    args: ["--headless", "--disable-gpu", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run"],
+  });
+}

@@ -1,0 +1,194 @@
+// The intro's side of the window, without a display: pacing, pictures handed on, keys landing
+// in the frame whose retrace follows them, and the ways of leaving.
+#include "host/window/window_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+#include <vector>
+
+#include "driver/intro.h"
+#include "palette/palette.h"
+#include "platform/emulated/emulated_pc.h"
+#include "scroller/scroller.h"
+#include "starfield/starfield.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Sent {
+    std::uint64_t retrace;
+    std::uint8_t byte;
+    bool operator==(const Sent&) const = default;
+};
+
+class RecordingKeyboard final : public Keyboard {
+  public:
+    void send(std::uint8_t scan_code) override { sent.push_back({retrace, scan_code}); }
+    std::uint64_t retrace = 0;
+    std::vector<Sent> sent;
+};
+
+class PresenterTest : public testing::Test {
+  protected:
+    void retrace() {
+        ++number_;
+        keyboard_.retrace = number_;
+        const Picture picture{number_, pixels_, dac_, number_};
+        presenter_.retrace(picture, keyboard_);
+    }
+
+    std::array<std::uint8_t, frame_buffer_size> pixels_{};
+    std::array<std::uint8_t, dac_components> dac_{};
+    std::uint64_t number_ = 0;
+    PictureMailbox mailbox_;
+    RecordingKeyboard keyboard_;
+    WindowPresenter presenter_{mailbox_, FrameLimit(4), RetraceClock::Clock::now()};
+};
+
+TEST_F(PresenterTest, PacesPublishesAndDeliversKeysAtTheNextRetrace) {
+    const auto started = RetraceClock::Clock::now();
+    retrace();
+    const std::uint8_t tap[] = {0x1E, 0x9E};
+    presenter_.type(tap);
+    EXPECT_TRUE(keyboard_.sent.empty()) << "typed bytes wait for the retrace";
+    retrace();
+    const std::uint8_t escape[] = {0x01};
+    presenter_.type(escape);
+    retrace();
+    const StoredPicture* newest = mailbox_.take_newest();
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->number, 3u);
+    retrace();  // the frame limit presses Esc at picture 4
+    EXPECT_EQ(keyboard_.sent, (std::vector<Sent>{{2, 0x1E}, {2, 0x9E}, {3, 0x01}, {4, 0x01}}));
+
+    // Four retraces at 70.086 Hz, from a clock started just before: at least 57 ms less the
+    // moment between the two.
+    EXPECT_GE(RetraceClock::Clock::now() - started, 56ms);
+    EXPECT_EQ(presenter_.times().begun.size(), 4u);
+}
+
+TEST(RetraceTimes, CountsWithinASpanAndFindsTheLargestGap) {
+    const RetraceClock::TimePoint t0{};
+    const RetraceTimes times{{t0, t0 + 14ms, t0 + 29ms, t0 + 60ms, t0 + 74ms}};
+    EXPECT_EQ(times.within(29ms), 2u);
+    EXPECT_EQ(times.within(30ms), 3u);
+    EXPECT_EQ(times.within(10s), 5u);
+    EXPECT_EQ(times.largest_gap(), 31ms);
+    EXPECT_EQ(RetraceTimes{}.within(10s), 0u);
+}
+
+TEST_F(PresenterTest, LeavingHoldsEscDownWhateverIsTypedAfterwards) {
+    retrace();
+    const std::uint8_t before[] = {0x39};
+    presenter_.type(before);
+    presenter_.request_leave();
+    const std::uint8_t after[] = {0x81, 0x1E};
+    presenter_.type(after);
+    retrace();
+    retrace();
+    EXPECT_EQ(keyboard_.sent, (std::vector<Sent>{{2, 0x01}, {3, 0x01}}));
+}
+
+TEST_F(PresenterTest, AbortEndsTheNextRetraceOrTheWaitForTheWindow) {
+    retrace();
+    presenter_.request_abort();
+    EXPECT_THROW(retrace(), Interrupted);
+
+    PictureMailbox mailbox;
+    WindowPresenter waiting(mailbox, std::nullopt, RetraceClock::Clock::now());
+    std::thread intro(
+        [&] { EXPECT_THROW(waiting.video_mode_changed(video_mode_text), Interrupted); });
+    while (!mailbox.closed()) {
+        std::this_thread::yield();
+    }
+    waiting.request_abort();
+    intro.join();
+}
+
+TEST_F(PresenterTest, TextModeClosesTheMailboxAndWaitsForTheWindowToGo) {
+    presenter_.video_mode_changed(video_mode_graphics);
+    EXPECT_FALSE(mailbox_.closed());
+    std::atomic<bool> returned{false};
+    std::thread intro([&] {
+        presenter_.video_mode_changed(video_mode_text);
+        returned = true;
+    });
+    while (!mailbox_.closed()) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(returned) << "the credit must wait until the window is closed";
+    presenter_.window_closed();
+    intro.join();
+    EXPECT_TRUE(returned);
+}
+
+// The whole intro on the emulated PC with this presenter, and a display thread that only takes
+// pictures and types at chosen ones.
+class IntroRun {
+  public:
+    IntroRun() {
+        starfield = {};
+        scroller = {};
+        dac_image = {};
+    }
+
+    // Types `bytes` once the picture numbered `at` has been handed over; returns the number of
+    // retraces in the whole run.
+    std::uint64_t run(std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> script) {
+        PictureMailbox mailbox;
+        WindowPresenter presenter(mailbox, FrameLimit(200), RetraceClock::Clock::now());
+        std::FILE* console = std::tmpfile();
+        EmulatedPc pc(presenter, console);
+        int code = -1;
+        std::thread intro([&] {
+            code = pc.run(run_intro);
+            mailbox.close();
+        });
+        std::size_t next = 0;
+        while (true) {
+            const StoredPicture* picture = mailbox.wait_newest(50ms);
+            if (picture != nullptr && next < script.size() &&
+                picture->number >= script[next].first) {
+                presenter.type(script[next].second);
+                typed_after_ = picture->number;
+                ++next;
+            }
+            if (picture == nullptr && mailbox.closed()) {
+                break;
+            }
+        }
+        presenter.window_closed();
+        intro.join();
+        std::fclose(console);
+        EXPECT_EQ(code, 0);
+        return presenter.times().begun.size();
+    }
+
+    // The picture after which the last bytes were typed.
+    std::uint64_t typed_after() const { return typed_after_; }
+
+  private:
+    std::uint64_t typed_after_ = 0;
+};
+
+TEST(WindowPresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
+    IntroRun tapped;
+    // Pressed and released before the same sample: the port holds the release, so no exit; the
+    // frame limit ends the run at 200.
+    EXPECT_EQ(tapped.run({{10, {0x01, 0x81}}}), 200u + 64u);
+
+    IntroRun held;
+    const std::uint64_t retraces = held.run({{20, {0x01}}});
+    // Picture N is handed over as retrace N begins to be waited for; typed during that wait, Esc
+    // is sampled in frame N, typed just after it, in frame N + 1 (later only if this thread was
+    // kept from running for a whole frame).
+    EXPECT_GE(held.typed_after(), 20u);
+    EXPECT_GE(retraces, held.typed_after() + 64u);
+    EXPECT_LE(retraces, held.typed_after() + 3u + 64u);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The window itself under a virtual X server: what it shows, read back from the renderer and
+// held against the recorder's pictures, and the keys and close requests that end it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/png_reader.h"
+#include "host/window/session.h"
+#include "host/window/window.h"
+#include "palette/palette.h"
+#include "scroller/scroller.h"
+#include "starfield/starfield.h"
+#include "xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Watcher final : public SessionObserver {
+  public:
+    explicit Watcher(std::function<void(const StoredPicture&, Display&)> on_shown)
+        : on_shown_(std::move(on_shown)) {}
+    void shown(const StoredPicture& picture, Display& display) override {
+        on_shown_(picture, display);
+    }
+
+  private:
+    std::function<void(const StoredPicture&, Display&)> on_shown_;
+};
+
+void push_key(SDL_Scancode scancode, bool pressed, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+void push_close(Display& display) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = SDL_GetWindowID(display.window());
+    SDL_PushEvent(&event);
+}
+
+class WindowSession : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server_ = new Xvfb;
+        if (server_->ok()) {
+            ::setenv("DISPLAY", server_->display().c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            // The software renderer reads back exactly what it drew, on any machine.
+            ::setenv("SDL_RENDER_DRIVER", "software", 1);
+        }
+    }
+    static void TearDownTestSuite() {
+        SDL_Quit();
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!server_->ok()) {
+            GTEST_SKIP() << server_->problem();
+        }
+        ASSERT_EQ(window_support(), WindowSupport::available) << SDL_GetError();
+        starfield = {};
+        scroller = {};
+        dac_image = {};
+    }
+
+    static Xvfb* server_;
+};
+
+Xvfb* WindowSession::server_ = nullptr;
+
+// The recorder's pictures of a 100-frame run, made once by the program itself.
+class Recording {
+  public:
+    Recording() {
+        dir_ = fs::temp_directory_path() / ("intro-window-recording-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        const std::string command = std::string(INTRO_BINARY) + " --quiet --frames 100 --record '" +
+                                    (dir_ / "f%05d.png").string() + "' >/dev/null";
+        ok_ = std::system(command.c_str()) == 0;
+    }
+    ~Recording() { fs::remove_all(dir_); }
+
+    bool ok() const { return ok_; }
+    std::optional<DecodedPng> picture(std::uint64_t number) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05llu.png", static_cast<unsigned long long>(number));
+        return decode_png(read_file((dir_ / name).string()));
+    }
+
+  private:
+    fs::path dir_;
+    bool ok_ = false;
+};
+
+std::uint32_t argb(const DecodedPng& png, std::size_t column, std::size_t row) {
+    const std::size_t index = png.pixels[row * 320 + column];
+    return 0xFF000000u | std::uint32_t{png.palette[index * 3]} << 16 |
+           std::uint32_t{png.palette[index * 3 + 1]} << 8 | png.palette[index * 3 + 2];
+}
+
+struct Shown {
+    Capture capture;
+    Layout layout;
+    std::uint64_t number = 0;
+};
+
+// Resizes the window to `width` x `height` and reads back the first picture from 60 on.
+Shown show_at_size(Options options, int width, int height) {
+    starfield = {};
+    scroller = {};
+    dac_image = {};
+    options.loop_frames = 100;
+    Shown shown;
+    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+        if (picture.number == 1 || shown.number == 0) {
+            SDL_SetWindowSize(display.window(), width, height);
+        }
+        const Layout layout = display.layout();
+        if (shown.number == 0 && picture.number >= 60 && picture.number <= 100 &&
+            layout.target.w + 2 * layout.target.x == width) {
+            shown.capture = display.capture();
+            shown.layout = layout;
+            shown.number = picture.number;
+        }
+    });
+    const SessionResult result = run_session(options, &watcher);
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    return shown;
+}
+
+TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
+    const Recording recording;
+    ASSERT_TRUE(recording.ok());
+    struct Case {
+        PixelAspect aspect;
+        int width, height;
+        Rect target;
+    };
+    const Case cases[] = {
+        {PixelAspect::square, 960, 720, {0, 60, 960, 600}},
+        {PixelAspect::four_by_three, 1000, 820, {20, 10, 960, 800}},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.aspect = c.aspect;
+        options.integer_scale = true;
+        const Shown shown = show_at_size(options, c.width, c.height);
+        ASSERT_NE(shown.number, 0u) << "no picture was shown at " << c.width << " x " << c.height;
+        ASSERT_EQ(shown.capture.width, c.width);
+        ASSERT_EQ(shown.capture.height, c.height);
+        ASSERT_EQ(shown.layout.target, c.target);
+        const auto png = recording.picture(shown.number);
+        ASSERT_TRUE(png);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const Rect& t = c.target;
+                const bool inside = x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h;
+                const std::uint32_t expected =
+                    inside ? argb(*png, static_cast<std::size_t>((x - t.x) * 320 / t.w),
+                                  static_cast<std::size_t>((y - t.y) * 200 / t.h))
+                           : 0xFF000000u;
+                const std::uint32_t got =
+                    shown.capture.pixels[static_cast<std::size_t>(y * c.width + x)];
+                if (got != expected && wrong++ < 5) {
+                    ADD_FAILURE() << "picture " << shown.number << " at " << x << ", " << y << ": "
+                                  << std::hex << got << " instead of " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// In a 640 x 480 window the 4:3 picture fills it: each pixel is two columns wide and 2.4 rows
+// tall. Every shown colour lies between the picture pixels around it, and wherever two picture
+// rows meet the blend takes at most one window row, so the rows stay sharp.
+TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
+    const Recording recording;
+    ASSERT_TRUE(recording.ok());
+    const Shown shown = show_at_size(Options{}, 640, 480);
+    ASSERT_NE(shown.number, 0u);
+    ASSERT_EQ(shown.layout.target, (Rect{0, 0, 640, 480}));
+    const auto png = recording.picture(shown.number);
+    ASSERT_TRUE(png);
+    int exact = 0;
+    int blended = 0;
+    for (int y = 0; y < 480; ++y) {
+        const double source_y = (y + 0.5) * 200.0 / 480.0;
+        const auto above = static_cast<std::size_t>(std::max(0.0, source_y - 0.5));
+        const auto below = static_cast<std::size_t>(std::min(199.0, source_y + 0.5));
+        const auto centre = static_cast<std::size_t>(source_y);
+        for (int x = 0; x < 640; ++x) {
+            const auto column = static_cast<std::size_t>(x / 2);
+            const std::uint32_t got = shown.capture.pixels[static_cast<std::size_t>(y * 640 + x)];
+            const std::uint32_t a = argb(*png, column, above);
+            const std::uint32_t b = argb(*png, column, below);
+            for (const int shift : {0, 8, 16}) {
+                const auto channel = [shift](std::uint32_t c) { return (c >> shift) & 0xFF; };
+                ASSERT_GE(channel(got) + 1, std::min(channel(a), channel(b))) << x << ", " << y;
+                ASSERT_LE(channel(got), std::max(channel(a), channel(b)) + 1) << x << ", " << y;
+            }
+            if (a != b) {
+                (got == argb(*png, column, centre) ? exact : blended) += 1;
+            }
+        }
+    }
+    // Plain smoothing from 200 rows would blend nearly every row between two different ones.
+    ASSERT_GT(exact + blended, 1000);
+    EXPECT_GT(exact, blended);
+}
+
+TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
+    std::uint64_t tapped_at = 0;
+    std::uint64_t held_at = 0;
+    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+        if (tapped_at == 0 && picture.number >= 30) {
+            tapped_at = picture.number;
+            push_key(SDL_SCANCODE_ESCAPE, true);
+            push_key(SDL_SCANCODE_ESCAPE, false);
+        } else if (held_at == 0 && picture.number >= 60) {
+            held_at = picture.number;
+            push_key(SDL_SCANCODE_ESCAPE, true);
+        } else if (picture.number >= 400) {
+            push_close(display);  // Esc did not end it: leave anyway, and fail below
+        }
+    });
+    const SessionResult result = run_session(Options{}, &watcher);
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_FALSE(result.interrupted);
+    const std::uint64_t retraces = result.retraces.begun.size();
+    EXPECT_GE(retraces, held_at + 64);
+    EXPECT_LE(retraces, held_at + 64 + 5) << "Esc held from picture " << held_at;
+}
+
+TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
+    for (const int closes : {1, 2}) {
+        starfield = {};
+        scroller = {};
+        dac_image = {};
+        std::uint64_t closed_at = 0;
+        Watcher watcher([&](const StoredPicture& picture, Display& display) {
+            if (closed_at == 0 && picture.number >= 20) {
+                closed_at = picture.number;
+                for (int i = 0; i < closes; ++i) {
+                    push_close(display);
+                }
+            }
+        });
+        const SessionResult result = run_session(Options{}, &watcher);
+        const std::uint64_t retraces = result.retraces.begun.size();
+        EXPECT_EQ(result.error, "");
+        if (closes == 1) {
+            EXPECT_FALSE(result.interrupted);
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_GE(retraces, closed_at + 64);
+            EXPECT_LE(retraces, closed_at + 64 + 5);
+        } else {
+            EXPECT_TRUE(result.interrupted);
+            EXPECT_LT(retraces, closed_at + 10) << "the fade must not run";
+        }
+    }
+}
+
+TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
+    Options options;
+    options.loop_frames = 60;
+    bool fullscreen_seen = false;
+    bool windowed_again = false;
+    int stage = 0;
+    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+        const bool fullscreen = (SDL_GetWindowFlags(display.window()) & SDL_WINDOW_FULLSCREEN) != 0;
+        const bool cursor = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+        if (stage == 0 && picture.number >= 10) {
+            EXPECT_FALSE(fullscreen);
+            push_key(SDL_SCANCODE_LALT, true, KMOD_LALT);
+            push_key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+            push_key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+            push_key(SDL_SCANCODE_LALT, false);
+            ++stage;
+        } else if (stage == 1 && picture.number >= 30) {
+            fullscreen_seen = fullscreen && !cursor;
+            push_key(SDL_SCANCODE_F11, true);
+            push_key(SDL_SCANCODE_F11, false);
+            ++stage;
+        } else if (stage == 2 && picture.number >= 50) {
+            windowed_again = !fullscreen && cursor;
+            ++stage;
+        }
+    });
+    const SessionResult result = run_session(options, &watcher);
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_TRUE(fullscreen_seen);
+    EXPECT_TRUE(windowed_again);
+}
+
+}  // namespace

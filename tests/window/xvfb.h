@@ -1,0 +1,27 @@
+// A virtual X server of the test's own, on whatever display number is free.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+class Xvfb {
+  public:
+    // Starts the server and waits until it accepts clients; ok() is false when it cannot run.
+    Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    ~Xvfb();
+
+    bool ok() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }  // e.g. ":3"
+    const std::string& problem() const { return problem_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string problem_;
+};
+
+// Whether `program` can be found on PATH.
+bool on_path(const std::string& program);
