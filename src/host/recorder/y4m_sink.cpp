@@ -1,6 +1,7 @@
 // Converting and writing on a thread of its own, so the intro goes on meanwhile.
 #include "host/recorder/y4m_sink.h"
 
+#include "host/recorder/refresh_rate.h"
 #include "host/recorder/work_queue.h"
 #include "host/recorder/yuv_frame.h"
 

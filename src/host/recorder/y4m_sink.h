@@ -9,7 +9,3 @@
 
 // Each pixel becomes `scale` x `scale`; the header gives the pixels' 5:6 shape.
 std::unique_ptr<PictureSink> make_y4m_sink(OutputFile out, unsigned scale);
-
-// The display's refresh rate as an exact fraction of frames per second: 70.086 Hz.
-inline constexpr int refresh_numerator = 35043;
-inline constexpr int refresh_denominator = 500;

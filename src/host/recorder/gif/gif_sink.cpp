@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstring>
 
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_encoder.h"
+#include "host/recorder/refresh_rate.h"
 #include "host/recorder/work_queue.h"
-#include "host/recorder/y4m_sink.h"
 
 namespace {
 

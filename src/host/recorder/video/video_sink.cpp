@@ -8,7 +8,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -18,9 +17,9 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "host/recorder/refresh_rate.h"
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
-#include "host/recorder/y4m_sink.h"
 #include "host/recorder/yuv_frame.h"
 
 namespace {
