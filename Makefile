@@ -1,7 +1,7 @@
 # Shortcuts over the CMake presets; `make run` and `make test` do all set-up themselves.
 ARGS ?= --record out/f%05d.png
 
-.PHONY: run test build deps bench format clean
+.PHONY: run test build deps bench dos format clean
 
 deps:
 	@scripts/install-deps
@@ -24,6 +24,10 @@ test: deps
 
 bench: build
 	build/default/bench/intro_bench
+
+# INTRO.COM for DOS, from the same intro sources, in build/dos.
+dos: deps
+	src/platform/dos/build-com build/dos
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

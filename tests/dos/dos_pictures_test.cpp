@@ -91,8 +91,8 @@ TEST_P(DosProbe, PictureEqualsTheHostsByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chosen, DosProbe, testing::ValuesIn(chosen_pictures),
-                         [](const testing::TestParamInfo<std::uint64_t>& info) {
-                             return "picture_" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<std::uint64_t>& param) {
+                             return "picture_" + std::to_string(param.param);
                          });
 
 TEST(DosProbeRun, ConsoleHoldsExactlyTheCreditAndTheErrorlevelIsZero) {

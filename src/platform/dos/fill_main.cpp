@@ -35,8 +35,7 @@ extern "C" [[noreturn, gnu::used, gnu::externally_visible]] void program_main() 
     // to the end of the block DOS gave the program, whose segment the PSP holds at offset 2.
     const auto image_end = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(__bss_end));
     fill(own_segment(), image_end, static_cast<std::uint16_t>(0xFF00 - image_end));
-    const std::uint16_t top =
-        static_cast<std::uint16_t>(segment_byte(2) | (segment_byte(3) << 8));
+    const std::uint16_t top = static_cast<std::uint16_t>(segment_byte(2) | (segment_byte(3) << 8));
     for (std::uint32_t segment = own_segment() + 0x1000u; segment < top; segment += 0x800) {
         const std::uint32_t paragraphs = top - segment < 0x800 ? top - segment : 0x800;
         fill(static_cast<std::uint16_t>(segment), 0, static_cast<std::uint16_t>(paragraphs * 16));

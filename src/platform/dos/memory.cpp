@@ -6,19 +6,13 @@
 // instructions (CX, SI, DI) cover them.
 extern "C" void* memset(void* to, int value, std::size_t count) {
     void* const result = to;
-    asm volatile("rep stosb %%al, %%es:(%%di)"
-                 : "+D"(to), "+c"(count)
-                 : "a"(value)
-                 : "memory");
+    asm volatile("rep stosb %%al, %%es:(%%di)" : "+D"(to), "+c"(count) : "a"(value) : "memory");
     return result;
 }
 
 extern "C" void* memcpy(void* to, const void* from, std::size_t count) {
     void* const result = to;
-    asm volatile("rep movsb (%%si), %%es:(%%di)"
-                 : "+D"(to), "+S"(from), "+c"(count)
-                 :
-                 : "memory");
+    asm volatile("rep movsb (%%si), %%es:(%%di)" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
     return result;
 }
 
