@@ -25,7 +25,13 @@ SECTIONS
         *(.bss .bss.* COMMON)
         __bss_end = .;
     }
+    /* What the linker makes for shared objects and position-independent code: it must stay
+       empty in a program that is loaded as one flat image. */
+    .got : { *(.got .got.plt .igot.plt) }
+    .plt : { *(.plt .iplt) }
+    .rel : { *(.rel.*) }
     /DISCARD/ : { *(.eh_frame .eh_frame_hdr .note .note.* .comment) }
 
+    ASSERT(SIZEOF(.got) + SIZEOF(.plt) + SIZEOF(.rel) == 0, "the image needs relocating")
     ASSERT(__bss_end + stack_reserve <= 0xFFFE, "code, data, bss and the stack exceed 64 KB")
 }
