@@ -1,5 +1,5 @@
-// The PC as a 16-bit DOS program sees it: I/O ports, the interrupt flag and the segment registers
-// the DOS build relies on. DS, ES and SS stay the program's own segment; FS holds video memory.
+// The PC as a 16-bit DOS program sees it: I/O ports, the retrace and keyboard ports, the BIOS
+// tick counter and bytes of its own segment. DS, ES and SS stay its own segment; FS is A000h.
 #pragma once
 
 #include <cstdint>
