@@ -1,7 +1,7 @@
 # Shortcuts over the CMake presets; `make run` and `make test` do all set-up themselves.
 ARGS ?=
 
-.PHONY: run test build deps bench format clean web
+.PHONY: run test build deps bench format clean web dos
 
 deps:
 	@scripts/install-deps
@@ -27,6 +27,10 @@ web: deps
 
 bench: build
 	build/default/bench/intro_bench
+
+# INTRO.COM for DOS, from the same intro sources, in build/dos.
+dos: deps
+	src/platform/dos/build-com build/dos
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
