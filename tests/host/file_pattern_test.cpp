@@ -39,6 +39,9 @@ TEST(FilePattern, RefusesAnythingButExactlyOneIntegerConversion) {
         EXPECT_FALSE(error.empty()) << bad;
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
+    std::string error;
+    FilePattern::parse("f%05d_%d.png", error);
+    EXPECT_NE(error.find("more than one"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ std::optional<FilePattern> FilePattern::parse(const std::string& pattern, std::s
     FilePattern result;
     std::size_t at = 0;
     std::size_t conversion_start = std::string::npos;
+    std::size_t conversion_end = 0;
     while (at < pattern.size()) {
         if (pattern[at] != '%') {
             ++at;
@@ -54,14 +55,15 @@ std::optional<FilePattern> FilePattern::parse(const std::string& pattern, std::s
             return std::nullopt;
         }
         ++at;
-        if (!copy_literal(pattern.substr(0, conversion_start), result.prefix_) ||
-            !copy_literal(pattern.substr(at), result.suffix_)) {
-            error = "the pattern's conversion must be an integer one, such as %d or %05d";
-            return std::nullopt;
-        }
+        conversion_end = at;
     }
     if (conversion_start == std::string::npos) {
         error = "the pattern needs one integer conversion for the picture number, such as %05d";
+        return std::nullopt;
+    }
+    if (!copy_literal(pattern.substr(0, conversion_start), result.prefix_) ||
+        !copy_literal(pattern.substr(conversion_end), result.suffix_)) {
+        error = "the pattern's conversion must be an integer one, such as %d or %05d";
         return std::nullopt;
     }
     if (result.suffix_.find('/') != std::string::npos) {
