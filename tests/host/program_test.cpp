@@ -12,29 +12,16 @@
 
 #include "host/png_reader.h"
 #include "scroller/font.h"
+#include "support/program_runner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::files_in;
+using test_support::Outcome;
+using test_support::read_text;
+using test_support::shell_quote;
 
 class ProgramTest : public testing::Test {
   protected:
@@ -48,29 +35,7 @@ class ProgramTest : public testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& arguments) const {
-        std::string command = quote(INTRO_BINARY);
-        for (const std::string& argument : arguments) {
-            command += " " + quote(argument);
-        }
-        command += " >" + quote((dir_ / "stdout").string()) + " 2>" +
-                   quote((dir_ / "stderr").string()) + " </dev/null";
-        const int raw = std::system(command.c_str());
-        Outcome outcome;
-        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        outcome.out = slurp(dir_ / "stdout");
-        outcome.err = slurp(dir_ / "stderr");
-        fs::remove(dir_ / "stdout");
-        fs::remove(dir_ / "stderr");
-        return outcome;
-    }
-
-    std::vector<std::string> files_in(const fs::path& folder) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return test_support::run_program(INTRO_BINARY, arguments, dir_);
     }
 
     fs::path dir_;
@@ -173,8 +138,9 @@ TEST_F(ProgramTest, HelpAndVersion) {
 TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
     const fs::path tiny = dir_ / "tiny";
     fs::create_directories(tiny);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + quote(tiny.string()) + " 2>/dev/null")
-                        .c_str()) != 0) {
+    if (std::system(
+            ("mount -t tmpfs -o size=64k tmpfs " + shell_quote(tiny.string()) + " 2>/dev/null")
+                .c_str()) != 0) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     const Outcome outcome = run({"--record", (tiny / "f%05d.png").string(), "--frames", "100"});
@@ -184,7 +150,7 @@ TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
         all_whole = all_whole && name.ends_with(".png") &&
                     decode_png(read_file((tiny / name).string())).has_value();
     }
-    std::system(("umount " + quote(tiny.string())).c_str());
+    std::system(("umount " + shell_quote(tiny.string())).c_str());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "") << "no credit after a failed recording";
     EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
@@ -198,12 +164,12 @@ TEST_F(ProgramTest, AnUnwritableCreditIsAFailure) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    const std::string command = quote(INTRO_BINARY) + " --record " +
-                                quote((dir_ / "f%d.png").string()) + " --frames 1 >/dev/full 2>" +
-                                quote((dir_ / "err").string());
+    const std::string command = shell_quote(INTRO_BINARY) + " --record " +
+                                shell_quote((dir_ / "f%d.png").string()) +
+                                " --frames 1 >/dev/full 2>" + shell_quote((dir_ / "err").string());
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(slurp(dir_ / "err").find("credit"), std::string::npos);
+    EXPECT_NE(read_text(dir_ / "err").find("credit"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/png_reader.h"
+#include "support/program_runner.h"
 
 #ifdef HAVE_GIF_READER
 #include <gif_lib.h>
@@ -29,63 +30,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_support::files_in;
+using test_support::Outcome;
+using test_support::read_text;
+using test_support::shell_quote;
+
+Outcome run_intro(const std::vector<std::string>& arguments, const fs::path& scratch) {
+    return test_support::run_program(INTRO_BINARY, arguments, scratch);
+}
+
 constexpr int loop_frames = 100;
 constexpr int pictures = loop_frames + 64;
 constexpr double refresh_hz = 70.086;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> files_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Runs a shell command line, giving its status and what it wrote.
-Outcome shell(const std::string& command, const fs::path& scratch) {
-    const std::string line = command + " >" + quote((scratch / "stdout").string()) + " 2>" +
-                             quote((scratch / "stderr").string()) + " </dev/null";
-    const int raw = std::system(line.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = slurp(scratch / "stdout");
-    outcome.err = slurp(scratch / "stderr");
-    fs::remove(scratch / "stdout");
-    fs::remove(scratch / "stderr");
-    return outcome;
-}
-
-Outcome run_intro(const std::vector<std::string>& arguments, const fs::path& scratch) {
-    std::string command = quote(INTRO_BINARY);
-    for (const std::string& argument : arguments) {
-        command += " " + quote(argument);
-    }
-    return shell(command, scratch);
-}
-
-bool have_tool(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The PNG sequence of the same run: what every other format must show.
 class RecordingTest : public testing::Test {
@@ -143,7 +99,7 @@ TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
     ASSERT_EQ(run({"--record", (dir_ / "b.gif").string(), "--frames", std::to_string(loop_frames)})
                   .status,
               0);
-    EXPECT_TRUE(slurp(gif) == slurp(dir_ / "b.gif")) << "two runs gave different GIFs";
+    EXPECT_TRUE(read_text(gif) == read_text(dir_ / "b.gif")) << "two runs gave different GIFs";
 
     int error = 0;
     GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
@@ -202,26 +158,27 @@ TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
 // Decodes frame `index` of a video to 8-bit R, G, B.
 std::vector<std::uint8_t> decode_frame(const std::string& video, int index, const fs::path& dir) {
     const fs::path raw = dir / "frame.rgb";
-    const std::string command = "ffmpeg -v error -y -i " + quote(video) + " -vf 'select=eq(n\\," +
-                                std::to_string(index) +
-                                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 " + quote(raw.string());
+    const std::string command = "ffmpeg -v error -y -i " + shell_quote(video) +
+                                " -vf 'select=eq(n\\," + std::to_string(index) +
+                                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 " +
+                                shell_quote(raw.string());
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string bytes = slurp(raw);
+    const std::string bytes = read_text(raw);
     fs::remove(raw);
     return {bytes.begin(), bytes.end()};
 }
 
 std::string probe(const std::string& file, const std::string& entries, const fs::path& dir) {
-    const Outcome outcome = shell(
+    const Outcome outcome = test_support::run_shell(
         "ffprobe -v error -count_frames -select_streams v:0 "
         "-show_entries stream=" +
-            entries + " -of default=noprint_wrappers=1 " + quote(file),
+            entries + " -of default=noprint_wrappers=1 " + shell_quote(file),
         dir);
     return outcome.out;
 }
 
 TEST_F(RecordingTest, VideosHoldEveryPictureSharplyAtTheDisplayRate) {
-    if (!have_tool("ffprobe") || !have_tool("ffmpeg")) {
+    if (!test_support::tool_on_path("ffprobe") || !test_support::tool_on_path("ffmpeg")) {
         GTEST_SKIP() << "ffmpeg's tools are not installed";
     }
     struct Case {
@@ -338,7 +295,7 @@ TEST_F(RecordingTest, Y4mOnStandardOutputIsExactWithTheCreditOnStderr) {
         run({"--record", (dir_ / "a.y4m").string(), "--frames", std::to_string(loop_frames)});
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(file.out, "\r\nCode by Tolvane.\r\n");
-    EXPECT_TRUE(slurp(dir_ / "a.y4m") == stream.out) << "the file and the stream differ";
+    EXPECT_TRUE(read_text(dir_ / "a.y4m") == stream.out) << "the file and the stream differ";
 }
 
 TEST_F(RecordingTest, StillIsTheLastFrameOfTheLoop) {
@@ -346,7 +303,7 @@ TEST_F(RecordingTest, StillIsTheLastFrameOfTheLoop) {
         run({"--record", (dir_ / "shot.png").string(), "--frames", std::to_string(loop_frames)});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(files_in(dir_), std::vector<std::string>{"shot.png"});
-    EXPECT_TRUE(slurp(dir_ / "shot.png") == slurp(reference_ / "f100.png"));
+    EXPECT_TRUE(read_text(dir_ / "shot.png") == read_text(reference_ / "f100.png"));
 }
 
 TEST_F(RecordingTest, RefusedBeforeAnyWorkWithOneLine) {
@@ -376,15 +333,16 @@ class InterruptedRecordingTest : public RecordingTest {
   protected:
     void expect_only_the_old_file(const fs::path& folder, const std::string& name) {
         EXPECT_EQ(files_in(folder), std::vector<std::string>{name});
-        EXPECT_EQ(slurp(folder / name), "old") << name;
+        EXPECT_EQ(read_text(folder / name), "old") << name;
     }
 };
 
 TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
     const fs::path tiny = dir_ / "tiny";
     fs::create_directories(tiny);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + quote(tiny.string()) + " 2>/dev/null")
-                        .c_str()) != 0) {
+    if (std::system(
+            ("mount -t tmpfs -o size=64k tmpfs " + shell_quote(tiny.string()) + " 2>/dev/null")
+                .c_str()) != 0) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     for (const char* name : {"a.gif", "a.mp4", "a.webm", "a.y4m", "a.png"}) {
@@ -401,7 +359,7 @@ TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
         expect_only_the_old_file(tiny, name);
         fs::remove(tiny / name);
     }
-    std::system(("umount " + quote(tiny.string())).c_str());
+    std::system(("umount " + shell_quote(tiny.string())).c_str());
 }
 
 TEST_F(InterruptedRecordingTest, CtrlCLeavesTheOldFileAlone) {
@@ -433,7 +391,7 @@ TEST_F(InterruptedRecordingTest, CtrlCLeavesTheOldFileAlone) {
         int raw = 0;
         ::waitpid(pid, &raw, 0);
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 130) << name;
-        const std::string said = slurp(err);
+        const std::string said = read_text(err);
         fs::remove(err);
         EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

@@ -13,46 +13,23 @@
 #include <string>
 #include <thread>
 
+#include "support/program_runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string run_command(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, count);
-        }
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool have_tmux() {
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
+using test_support::capture_output;
+using test_support::read_text;
+using test_support::shell_quote;
+using test_support::tool_on_path;
 
 // One tmux server of our own with one pane of a fixed size, running the intro from a shell
 // that notes the line settings before and after, and the exit status.
 class TmuxPane : public testing::Test {
   protected:
     void SetUp() override {
-        if (!have_tmux()) {
+        if (!tool_on_path("tmux")) {
             GTEST_SKIP() << "tmux is not installed (scripts/install-deps installs it)";
         }
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -70,8 +47,8 @@ class TmuxPane : public testing::Test {
     }
 
     std::string tmux(const std::string& arguments) const {
-        return run_command("env -u TMUX tmux -S " + quote(socket_.string()) + " " + arguments +
-                           " 2>&1");
+        return capture_output("env -u TMUX tmux -S " + shell_quote(socket_.string()) + " " +
+                              arguments + " 2>&1");
     }
 
     void start(const std::string& environment, const std::string& arguments, int columns = 100,
@@ -82,12 +59,12 @@ class TmuxPane : public testing::Test {
         const std::string d = dir_.string();
         // The shell outlives a Ctrl+C meant for the intro, to report on it.
         const std::string script =
-            "trap : INT TERM; stty -g >" + quote(d + "/before") + "; env " + environment + " " +
-            quote(INTRO_BINARY) + " --terminal " + arguments + "; echo $? >" +
-            quote(d + "/status.tmp") + "; stty -g >" + quote(d + "/after") + "; mv " +
-            quote(d + "/status.tmp") + " " + quote(d + "/status") + "; exec sleep 600";
+            "trap : INT TERM; stty -g >" + shell_quote(d + "/before") + "; env " + environment +
+            " " + shell_quote(INTRO_BINARY) + " --terminal " + arguments + "; echo $? >" +
+            shell_quote(d + "/status.tmp") + "; stty -g >" + shell_quote(d + "/after") + "; mv " +
+            shell_quote(d + "/status.tmp") + " " + shell_quote(d + "/status") + "; exec sleep 600";
         tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-             std::to_string(rows) + " " + quote("sh -c " + quote(script)));
+             std::to_string(rows) + " " + shell_quote("sh -c " + shell_quote(script)));
         const std::string pid = tmux("display -p '#{pane_pid}'");
         ASSERT_FALSE(pid.empty());
     }
@@ -118,10 +95,10 @@ class TmuxPane : public testing::Test {
         return eventually([this] { return fs::exists(dir_ / "status"); });
     }
 
-    int status() const { return std::stoi(slurp(dir_ / "status")); }
+    int status() const { return std::stoi(read_text(dir_ / "status")); }
 
     void expect_terminal_restored() const {
-        EXPECT_EQ(slurp(dir_ / "before"), slurp(dir_ / "after")) << "line settings";
+        EXPECT_EQ(read_text(dir_ / "before"), read_text(dir_ / "after")) << "line settings";
         EXPECT_EQ(tmux("display -p '#{alternate_on} #{cursor_flag}'"), "0 1\n")
             << "the normal screen with the cursor shown";
     }
@@ -251,10 +228,10 @@ TEST_F(TmuxPane, FramesEndsTheRunByItself) {
 
 TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
     const fs::path err = fs::temp_directory_path() / ("intro-err-" + std::to_string(::getpid()));
-    const int raw = std::system(
-        (quote(INTRO_BINARY) + " --terminal >/dev/null 2>" + quote(err.string()) + " </dev/null")
-            .c_str());
-    const std::string message = slurp(err);
+    const int raw = std::system((shell_quote(INTRO_BINARY) + " --terminal >/dev/null 2>" +
+                                 shell_quote(err.string()) + " </dev/null")
+                                    .c_str());
+    const std::string message = read_text(err);
     fs::remove(err);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_NE(WEXITSTATUS(raw), 0);
