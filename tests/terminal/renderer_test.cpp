@@ -148,7 +148,7 @@ TEST(SymbolsRenderer, SendsOnlyChangedCellsAndEndsUpAsAFreshDrawing) {
 
     // The band's red and a single-pixel star both show, though a half cell covers ~5 x 4 pixels.
     const int red_cell = 7 + 102 * 67 / 320;
-    EXPECT_EQ(screen.at(red_cell, 11).background, 0xD30000);  // the lower half, in 52 of 63
+    EXPECT_EQ(screen.at(red_cell, 11).background, 0xD20000);  // the lower half, in 52 of 63
     EXPECT_EQ(screen.at(7 + 2, 0), (Screen::Cell{"\xE2\x96\x80", 0x000000, 0xB6B6B6}));
 
     // The star moves and the palette darkens the red: only those cells are sent again.
@@ -257,7 +257,7 @@ TEST(KittyRenderer, SendsThePixelsThemselvesOverTheFittedCells) {
         const std::size_t entry = std::size_t{picture->pixels[pixel]} * 3;
         for (std::size_t c = 0; c < 3; ++c) {
             ASSERT_EQ(static_cast<std::uint8_t>(image.data[pixel * 3 + c]),
-                      widen_component(picture->dac[entry + c]))
+                      widen_dac_level(picture->dac[entry + c]))
                 << "pixel " << pixel;
         }
     }

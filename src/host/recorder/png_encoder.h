@@ -6,11 +6,6 @@
 
 #include "platform/emulated/presenter.h"
 
-// The DAC's 6-bit level widened to 8 bits, 63 becoming 255: round(v x 255 / 63).
-constexpr std::uint8_t widen_dac_level(std::uint8_t level) {
-    return static_cast<std::uint8_t>((level * 255 + 31) / 63);
-}
-
 // A 320 x 200 PNG with the DAC as its 256-entry palette and a pHYs chunk giving the pixels'
 // 5:6 shape on a 4:3 screen. The same picture always gives the same bytes.
 std::vector<std::uint8_t> encode_png(const Picture& picture);

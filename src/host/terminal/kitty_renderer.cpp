@@ -47,9 +47,9 @@ void KittyRenderer::draw(const StoredPicture& picture, std::string& out) {
     rgb_.resize(std::size_t{frame_buffer_size} * 3);
     for (std::size_t pixel = 0; pixel < frame_buffer_size; ++pixel) {
         const std::size_t entry = std::size_t{picture.pixels[pixel]} * 3;
-        rgb_[pixel * 3] = widen_component(picture.dac[entry]);
-        rgb_[pixel * 3 + 1] = widen_component(picture.dac[entry + 1]);
-        rgb_[pixel * 3 + 2] = widen_component(picture.dac[entry + 2]);
+        rgb_[pixel * 3] = widen_dac_level(picture.dac[entry]);
+        rgb_[pixel * 3 + 1] = widen_dac_level(picture.dac[entry + 1]);
+        rgb_[pixel * 3 + 2] = widen_dac_level(picture.dac[entry + 2]);
     }
     if (!clear_ && rgb_ == last_rgb_) {
         return;  // the screen already shows it

@@ -28,8 +28,3 @@ class Renderer {
     // Appends what removes the renderer's traces before the terminal is handed back.
     virtual void clean_up(std::string& out) { (void)out; }
 };
-
-// A DAC component of 6 bits widened to 8, so 63 becomes 255.
-inline std::uint8_t widen_component(std::uint8_t six_bits) {
-    return static_cast<std::uint8_t>((six_bits << 2) | (six_bits >> 4));
-}

@@ -77,9 +77,9 @@ void SixelRenderer::draw(const StoredPicture& picture, std::string& out) {
         for (int x = 0; x < width_px_; ++x, pixel += 4) {
             const std::size_t entry =
                 std::size_t{line[source_column_[static_cast<std::size_t>(x)]]} * 3;
-            pixel[0] = widen_component(picture.dac[entry]);
-            pixel[1] = widen_component(picture.dac[entry + 1]);
-            pixel[2] = widen_component(picture.dac[entry + 2]);
+            pixel[0] = widen_dac_level(picture.dac[entry]);
+            pixel[1] = widen_dac_level(picture.dac[entry + 1]);
+            pixel[2] = widen_dac_level(picture.dac[entry + 2]);
         }
     }
     chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),

@@ -154,9 +154,9 @@ void SymbolsRenderer::append_colours(std::string& out, std::uint32_t foreground,
 
 void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
     for (std::size_t index = 0; index < 256; ++index) {
-        const std::uint8_t r = widen_component(picture.dac[index * 3]);
-        const std::uint8_t g = widen_component(picture.dac[index * 3 + 1]);
-        const std::uint8_t b = widen_component(picture.dac[index * 3 + 2]);
+        const std::uint8_t r = widen_dac_level(picture.dac[index * 3]);
+        const std::uint8_t g = widen_dac_level(picture.dac[index * 3 + 1]);
+        const std::uint8_t b = widen_dac_level(picture.dac[index * 3 + 2]);
         colour_of_index_[index] = depth_ == ColourDepth::truecolor
                                       ? (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b
                                       : nearest_xterm_colour(r, g, b);

@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "platform/emulated/presenter.h"
+
 namespace {
 
-// 6-bit level to 8 bits, 63 becoming 255, rounded: the same colours the PNG recordings carry.
+// The same colours the recordings carry.
 constexpr std::uint32_t widen(std::uint8_t level) {
-    return static_cast<std::uint32_t>((level * 255 + 31) / 63);
+    return widen_dac_level(static_cast<std::uint8_t>(level & 0x3F));
 }
 
 }  // namespace
@@ -18,8 +20,8 @@ bool PaletteTable::update(std::span<const std::uint8_t, dac_components> dac,
         return false;
     }
     for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-        colours_[entry] = 0xFF000000u | widen(dac[entry * 3] & 0x3F) << 16 |
-                          widen(dac[entry * 3 + 1] & 0x3F) << 8 | widen(dac[entry * 3 + 2] & 0x3F);
+        colours_[entry] = 0xFF000000u | widen(dac[entry * 3]) << 16 |
+                          widen(dac[entry * 3 + 1]) << 8 | widen(dac[entry * 3 + 2]);
     }
     version_ = dac_version;
     ++rebuilds_;
