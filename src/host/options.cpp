@@ -81,7 +81,7 @@ const Valued valued[] = {
     {"--record",
      [](Options& o, std::string_view v) -> std::string {
          if (v.empty()) {
-             return "--record needs a file name pattern, e.g. out/f%05d.png";
+             return "--record needs a file name, e.g. intro.gif, intro.mp4 or out/f%05d.png";
          }
          o.record = std::string(v);
          return "";
