@@ -35,7 +35,9 @@ WindowPresenter::WindowPresenter(PictureMailbox& mailbox, std::optional<FrameLim
 void WindowPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     mailbox_.publish(picture);
     clock_.wait_for_next();
-    times_.begun.push_back(RetraceClock::Clock::now());
+    if (times_.begun.size() < RetraceTimes::kept) {
+        times_.begun.push_back(RetraceClock::Clock::now());
+    }
 
     std::vector<std::uint8_t> typed;
     bool leaving = false;

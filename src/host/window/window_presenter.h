@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,9 @@ class Interrupted : public std::runtime_error {
 };
 
 struct RetraceTimes {
+    // The first retraces only (15 minutes' worth): enough to measure the pacing, and bounded
+    // for a kiosk that runs for days.
+    static constexpr std::size_t kept = 1 << 16;
     std::vector<RetraceClock::TimePoint> begun;  // when each retrace was handed on
 
     // How many retraces began in the `span` that starts at the first one, counting it.
