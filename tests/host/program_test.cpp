@@ -25,13 +25,7 @@ using test_support::shell_quote;
 
 class ProgramTest : public testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("intro-test-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = test_support::fresh_test_folder("intro-test"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& arguments) const {
@@ -138,9 +132,8 @@ TEST_F(ProgramTest, HelpAndVersion) {
 TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
     const fs::path tiny = dir_ / "tiny";
     fs::create_directories(tiny);
-    if (std::system(
-            ("mount -t tmpfs -o size=64k tmpfs " + shell_quote(tiny.string()) + " 2>/dev/null")
-                .c_str()) != 0) {
+    const test_support::SmallFileSystem small(tiny);
+    if (!small.mounted()) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     const Outcome outcome = run({"--record", (tiny / "f%05d.png").string(), "--frames", "100"});
@@ -150,7 +143,6 @@ TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
         all_whole = all_whole && name.ends_with(".png") &&
                     decode_png(read_file((tiny / name).string())).has_value();
     }
-    std::system(("umount " + shell_quote(tiny.string())).c_str());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "") << "no credit after a failed recording";
     EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;

@@ -56,13 +56,7 @@ class RecordingTest : public testing::Test {
     }
     static void TearDownTestSuite() { fs::remove_all(reference_); }
 
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("intro-recording-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = test_support::fresh_test_folder("intro-recording"); }
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& arguments) const {
@@ -340,9 +334,8 @@ class InterruptedRecordingTest : public RecordingTest {
 TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
     const fs::path tiny = dir_ / "tiny";
     fs::create_directories(tiny);
-    if (std::system(
-            ("mount -t tmpfs -o size=64k tmpfs " + shell_quote(tiny.string()) + " 2>/dev/null")
-                .c_str()) != 0) {
+    const test_support::SmallFileSystem small(tiny);
+    if (!small.mounted()) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     for (const char* name : {"a.gif", "a.mp4", "a.webm", "a.y4m", "a.png"}) {
@@ -359,7 +352,6 @@ TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
         expect_only_the_old_file(tiny, name);
         fs::remove(tiny / name);
     }
-    std::system(("umount " + shell_quote(tiny.string())).c_str());
 }
 
 TEST_F(InterruptedRecordingTest, CtrlCLeavesTheOldFileAlone) {

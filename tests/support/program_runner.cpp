@@ -1,7 +1,9 @@
 // Helpers for tests that run whole programs.
 #include "support/program_runner.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +76,29 @@ std::vector<std::string> files_in(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+fs::path fresh_test_folder(const std::string& prefix) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = info != nullptr ? std::string(info->name()) : "suite";
+    fs::path folder =
+        fs::temp_directory_path() / (prefix + "-" + test + "-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+SmallFileSystem::SmallFileSystem(fs::path where) : where_(std::move(where)) {
+    const std::string command =
+        "mount -t tmpfs -o size=64k tmpfs " + shell_quote(where_.string()) + " 2>/dev/null";
+    mounted_ = std::system(command.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (mounted_) {
+        [[maybe_unused]] const int ignored =
+            std::system(("umount " + shell_quote(where_.string())).c_str());
+    }
 }
 
 }  // namespace test_support

@@ -34,4 +34,24 @@ std::string read_text(const std::filesystem::path& path);
 // The names of the files in `folder`, sorted.
 std::vector<std::string> files_in(const std::filesystem::path& folder);
 
+// A new, empty folder in the temporary directory, named after `prefix`, the running test and
+// this process, so that tests running side by side never share one.
+std::filesystem::path fresh_test_folder(const std::string& prefix);
+
+// A 64 KB file system mounted at `where` (which must exist) for as long as the object lives, to
+// see what a full disk does. Mounting needs root; `mounted()` says whether it worked.
+class SmallFileSystem {
+  public:
+    explicit SmallFileSystem(std::filesystem::path where);
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    ~SmallFileSystem();
+
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::filesystem::path where_;
+    bool mounted_ = false;
+};
+
 }  // namespace test_support

@@ -32,11 +32,7 @@ class TmuxPane : public testing::Test {
         if (!tool_on_path("tmux")) {
             GTEST_SKIP() << "tmux is not installed (scripts/install-deps installs it)";
         }
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("intro-tmux-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = test_support::fresh_test_folder("intro-tmux");
     }
 
     void TearDown() override {
