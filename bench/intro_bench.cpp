@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "driver/intro.h"
+#include "host/intro_state.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/file_pattern.h"
 #include "host/recorder/gif/gif_sink.h"
@@ -55,8 +56,7 @@ void one_frame_of_work() {
 }
 
 void BM_FrameOfIntroWork(benchmark::State& state) {
-    starfield = {};
-    scroller = {};
+    reset_intro_state();
     NoPresenter presenter;
     EmulatedPc pc(presenter, stdout);
     frame_state = &state;
@@ -91,9 +91,7 @@ class KeepPicture final : public Presenter {
 
 const SamplePicture& sample_picture() {
     static const SamplePicture sample = [] {
-        starfield = {};
-        scroller = {};
-        dac_image = {};
+        reset_intro_state();
         KeepPicture presenter;
         std::FILE* sink = std::fopen("/dev/null", "w");
         EmulatedPc pc(presenter, sink);
@@ -163,9 +161,7 @@ void BM_RecordDefaultRun(benchmark::State& state, Bench format) {
     std::filesystem::create_directories(dir);
     std::FILE* sink = std::fopen("/dev/null", "w");
     for (auto _ : state) {
-        starfield = {};
-        scroller = {};
-        dac_image = {};
+        reset_intro_state();
         Recorder recorder(bench_sink(format, dir), FrameLimit(768));
         EmulatedPc pc(recorder, sink);
         pc.run(run_intro);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/intro.h"
+#include "host/intro_state.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 #include "scroller/scroller.h"
@@ -53,9 +54,7 @@ class ChosenPictures final : public Presenter {
 class DosProbe : public testing::TestWithParam<std::uint64_t> {
   protected:
     static void SetUpTestSuite() {
-        starfield = {};
-        scroller = {};
-        dac_image = {};
+        reset_intro_state();
         std::FILE* console = std::tmpfile();
         ASSERT_NE(console, nullptr);
         EmulatedPc pc(host_, console);

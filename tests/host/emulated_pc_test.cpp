@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/intro.h"
+#include "host/intro_state.h"
 #include "palette/palette.h"
 #include "platform/emulated/default_palette.h"
 #include "platform/emulated/emulated_pc.h"
@@ -58,9 +59,7 @@ class ConsoleFile {
 
 // The intro's state lives as long as the program; each run here starts it afresh.
 int run_fresh_intro(EmulatedPc& pc) {
-    starfield = {};
-    scroller = {};
-    dac_image = {};
+    reset_intro_state();
     return pc.run(run_intro);
 }
 

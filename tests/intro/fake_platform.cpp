@@ -1,5 +1,6 @@
 // The recording fake behind platform.h.
 #include "intro/fake_platform.h"
+#include "host/intro_state.h"
 
 #include <algorithm>
 
@@ -31,9 +32,7 @@ FakePlatform& fake() {
 
 void reset() {
     instance = FakePlatform{};
-    starfield = {};
-    scroller = {};
-    dac_image = {};
+    reset_intro_state();
 }
 
 int run_intro_on_fake() {
