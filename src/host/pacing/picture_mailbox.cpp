@@ -1,15 +1,7 @@
 // The triple buffer between the intro's thread and the display's.
 #include "host/pacing/picture_mailbox.h"
 
-#include <algorithm>
 #include <utility>
-
-void StoredPicture::assign(const Picture& picture) {
-    number = picture.number;
-    std::copy(picture.pixels.begin(), picture.pixels.end(), pixels.begin());
-    std::copy(picture.dac.begin(), picture.dac.end(), dac.begin());
-    dac_version = picture.dac_version;
-}
 
 void PictureMailbox::publish(const Picture& picture) {
     writing_->assign(picture);  // only this thread touches the writing buffer

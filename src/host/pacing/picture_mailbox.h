@@ -11,15 +11,6 @@
 
 #include "platform/emulated/presenter.h"
 
-struct StoredPicture {
-    std::uint64_t number = 0;  // 0: no picture yet
-    std::array<std::uint8_t, frame_buffer_size> pixels{};
-    std::array<std::uint8_t, dac_components> dac{};
-    std::uint64_t dac_version = 0;
-
-    void assign(const Picture& picture);
-};
-
 class PictureMailbox {
   public:
     // Producer side: copies the picture in.

@@ -13,8 +13,8 @@ class PngSequenceSink final : public PictureSink {
         : pattern_(std::move(pattern)), queue_(workers, 2 * std::size_t{workers}) {}
 
     void add(const Picture& picture) override {
-        auto held = std::make_shared<HeldPicture>();
-        held->hold(picture);
+        auto held = std::make_shared<StoredPicture>();
+        held->assign(picture);
         queue_.submit([this, held] {
             write_file_atomically(pattern_.format(held->number), encode_png(held->view()));
         });

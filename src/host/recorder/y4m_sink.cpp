@@ -21,8 +21,8 @@ class Y4mSink final : public PictureSink {
     }
 
     void add(const Picture& picture) override {
-        auto held = std::make_shared<HeldPicture>();
-        held->hold(picture);
+        auto held = std::make_shared<StoredPicture>();
+        held->assign(picture);
         queue_.submit([this, held] { write_frame(held->view()); });
     }
 

@@ -1,6 +1,8 @@
 // What the emulated PC hands to whoever shows or records its display, once per retrace.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -18,6 +20,25 @@ struct Picture {
     std::span<const std::uint8_t, frame_buffer_size> pixels;
     std::span<const std::uint8_t, dac_components> dac;  // 6-bit components, R, G, B per entry
     std::uint64_t dac_version = 0;  // changes whenever any DAC entry was written
+};
+
+// A picture kept beyond its retrace: for another thread to show, or to encode later.
+struct StoredPicture {
+    std::uint64_t number = 0;  // 0: no picture yet
+    std::array<std::uint8_t, frame_buffer_size> pixels{};
+    std::array<std::uint8_t, dac_components> dac{};
+    std::uint64_t dac_version = 0;
+
+    void assign(const Picture& picture) {
+        number = picture.number;
+        std::copy(picture.pixels.begin(), picture.pixels.end(), pixels.begin());
+        std::copy(picture.dac.begin(), picture.dac.end(), dac.begin());
+        dac_version = picture.dac_version;
+    }
+
+    Picture view() const {
+        return {.number = number, .pixels = pixels, .dac = dac, .dac_version = dac_version};
+    }
 };
 
 // The keyboard side of the keyboard controller: a presenter types into it from any thread.

@@ -22,7 +22,7 @@ std::uint64_t centiseconds_before(std::uint64_t number) {
     return (ticks + refresh_numerator / 2) / refresh_numerator;
 }
 
-std::uint32_t colour_of(const HeldPicture& picture, std::uint8_t index) {
+std::uint32_t colour_of(const StoredPicture& picture, std::uint8_t index) {
     const std::uint8_t* rgb = picture.dac.data() + index * 3;
     return std::uint32_t{widen_dac_level(rgb[0])} << 16 |
            std::uint32_t{widen_dac_level(rgb[1])} << 8 | widen_dac_level(rgb[2]);
@@ -47,8 +47,8 @@ class GifSink final : public PictureSink {
         if ((picture.number - 1) % pictures_per_frame != 0 || picture.number >= total_) {
             return;
         }
-        auto held = std::make_shared<HeldPicture>();
-        held->hold(picture);
+        auto held = std::make_shared<StoredPicture>();
+        held->assign(picture);
         queue_.submit([this, held] { add_frame(*held); });
     }
 
@@ -86,7 +86,7 @@ class GifSink final : public PictureSink {
         bytes_.clear();
     }
 
-    static ColorMapObject* colour_map(const HeldPicture& picture) {
+    static ColorMapObject* colour_map(const StoredPicture& picture) {
         std::array<GifColorType, dac_entries> colours{};
         for (std::size_t entry = 0; entry < dac_entries; ++entry) {
             const std::uint32_t rgb = colour_of(picture, static_cast<std::uint8_t>(entry));
@@ -96,7 +96,7 @@ class GifSink final : public PictureSink {
         return GifMakeMapObject(dac_entries, colours.data());
     }
 
-    void open(const HeldPicture& first) {
+    void open(const StoredPicture& first) {
         int error = 0;
         gif_ = EGifOpen(this, collect, &error);
         if (gif_ == nullptr) {
@@ -133,7 +133,7 @@ class GifSink final : public PictureSink {
         write_out();
     }
 
-    void add_frame(const HeldPicture& picture) {
+    void add_frame(const StoredPicture& picture) {
         if (gif_ == nullptr) {
             open(picture);
         }

@@ -63,7 +63,7 @@ struct FrameFree {
 };
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 
-using Chunk = std::vector<std::shared_ptr<const HeldPicture>>;
+using Chunk = std::vector<std::shared_ptr<const StoredPicture>>;
 
 class VideoSink final : public PictureSink {
   public:
@@ -92,8 +92,8 @@ class VideoSink final : public PictureSink {
     }
 
     void add(const Picture& picture) override {
-        auto held = std::make_shared<HeldPicture>();
-        held->hold(picture);
+        auto held = std::make_shared<StoredPicture>();
+        held->assign(picture);
         chunk_.push_back(std::move(held));
         if (chunk_.size() == chunk_length) {
             submit_chunk();
