@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "driver/intro.h"
-#include "host/intro_state.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/file_pattern.h"
 #include "host/recorder/gif/gif_sink.h"
@@ -56,7 +55,7 @@ void one_frame_of_work() {
 }
 
 void BM_FrameOfIntroWork(benchmark::State& state) {
-    reset_intro_state();
+    reset_intro();
     NoPresenter presenter;
     EmulatedPc pc(presenter, stdout);
     frame_state = &state;
@@ -91,7 +90,7 @@ class KeepPicture final : public Presenter {
 
 const SamplePicture& sample_picture() {
     static const SamplePicture sample = [] {
-        reset_intro_state();
+        reset_intro();
         KeepPicture presenter;
         std::FILE* sink = std::fopen("/dev/null", "w");
         EmulatedPc pc(presenter, sink);
@@ -161,7 +160,7 @@ void BM_RecordDefaultRun(benchmark::State& state, Bench format) {
     std::filesystem::create_directories(dir);
     std::FILE* sink = std::fopen("/dev/null", "w");
     for (auto _ : state) {
-        reset_intro_state();
+        reset_intro();
         Recorder recorder(bench_sink(format, dir), FrameLimit(768));
         EmulatedPc pc(recorder, sink);
         pc.run(run_intro);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "host/intro_state.h"
 #include "host/pacing/retrace_clock.h"
 #include "host/terminal/symbols_renderer.h"
 #include "palette/palette.h"
@@ -36,7 +35,7 @@ class Keeper final : public Presenter {
 
 const std::vector<std::unique_ptr<StoredPicture>>& intro_pictures() {
     static Keeper keeper = [] {
-        reset_intro_state();
+        reset_intro();
         Keeper kept;
         std::FILE* console = std::tmpfile();
         EmulatedPc pc(kept, console);

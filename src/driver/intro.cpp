@@ -26,3 +26,9 @@ void run_intro() {
     print_dollar_string(exit_credit);  // after the mode switch, so it stands on the text screen
     terminate(0);
 }
+
+void reset_intro() {
+    starfield = {};
+    scroller = {};
+    dac_image = {};
+}

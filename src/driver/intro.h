@@ -7,7 +7,10 @@
 inline constexpr char exit_credit[] = "\r\nCode by Tolvane.\r\n$";
 static_assert(sizeof(exit_credit) == 22 && exit_credit[20] == '$', "21 bytes with the '$'");
 
-inline constexpr std::uint8_t scan_code_escape = 1;
-
 // Runs until Esc, fades out, prints the credit and ends the program; never returns.
 [[noreturn]] void run_intro();
+
+// The intro's state lives as long as the program; a host that runs it more than once in one
+// process (tests, benchmarks) starts each run afresh with this: the stars, the band and the saved
+// palette as they are before the first frame.
+void reset_intro();

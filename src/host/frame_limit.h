@@ -13,13 +13,12 @@ class FrameLimit {
     // Frame N's key sample follows retrace N, so Esc is pressed at that retrace.
     void at_retrace(const Picture& picture, Keyboard& keyboard) const {
         if (picture.number == loop_frames_) {
-            keyboard.send(escape_make_code);
+            keyboard.send(scan_code_escape);
         }
     }
 
     std::uint64_t loop_frames() const { return loop_frames_; }
 
   private:
-    static constexpr std::uint8_t escape_make_code = 1;
     std::uint64_t loop_frames_;
 };

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "scroller/message.h"
+#include "scroller/scroller.h"
+
 enum class PixelAspect { four_by_three, square };
 enum class TerminalMode { automatic, kitty, sixel, symbols };
 
@@ -38,7 +41,10 @@ struct ParsedOptions {
 };
 
 inline constexpr std::uint64_t max_loop_frames = 1'000'000'000;
-inline constexpr std::uint64_t default_recorded_frames = 768;  // one pass of the message
+// One pass of the message: its width in pixels, two pixels a frame.
+inline constexpr std::uint64_t default_recorded_frames =
+    std::uint64_t{scroll_message_length} * glyph_width / scroll_step_pixels;
+static_assert(default_recorded_frames == 768);
 inline constexpr unsigned max_scale = 16;
 
 // The arguments after the program's name.

@@ -37,6 +37,9 @@ void wait_vertical_retrace();
 // Port 60h: the byte the keyboard sent last (make code on press, make + 128 on release).
 std::uint8_t read_scan_code();
 
+// Esc's make code in the PC's scan code set 1: pressed, it ends the intro.
+inline constexpr std::uint8_t scan_code_escape = 1;
+
 // INT 21h, AH = 09h: writes the bytes before the first '$' to standard output.
 void print_dollar_string(const char* text);
 

@@ -11,8 +11,7 @@ namespace {
 constexpr std::uint16_t slice_offset = 91 * screen_width;
 constexpr std::uint16_t band_offset = 90 * screen_width;
 constexpr std::uint16_t band_bytes = 10 * screen_width;
-constexpr std::uint16_t step_pixels = 2;
-constexpr std::uint16_t pairs_per_glyph = glyph_width / step_pixels;
+constexpr std::uint16_t pairs_per_glyph = glyph_width / scroll_step_pixels;
 
 static_assert(slice_offset == 29120 && band_offset == 28800);
 
@@ -61,7 +60,7 @@ void scroll_step() {
         scroller.glyph_cell = next_message_byte();
     }
     const auto sheet_column = static_cast<std::uint16_t>(glyph_width * scroller.glyph_cell +
-                                                         step_pixels * scroller.column_pair);
+                                                         scroll_step_pixels * scroller.column_pair);
     for (std::uint16_t row = 0; row < glyph_height; ++row) {
         const std::uint8_t* slice = &font_bitmap.pixels[row * font_sheet_width + sheet_column];
         const auto offset = static_cast<std::uint16_t>(slice_offset + row * screen_width);
@@ -69,7 +68,7 @@ void scroll_step() {
         frame_buffer_write(static_cast<std::uint16_t>(offset + 1), slice[1]);
     }
     // One block move of all ten rows: row 100's first two pixels, never drawn, keep row 99 at 0.
-    frame_buffer_move(band_offset, band_offset + step_pixels, band_bytes);
+    frame_buffer_move(band_offset, band_offset + scroll_step_pixels, band_bytes);
 
     if (++scroller.column_pair == pairs_per_glyph) {
         scroller.column_pair = 0;

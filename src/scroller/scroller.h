@@ -5,6 +5,9 @@
 
 #include "platform/platform.h"
 
+// The band moves this many pixels left every frame.
+inline constexpr std::uint16_t scroll_step_pixels = 2;
+
 struct Scroller {
     std::uint16_t message_position = 0;  // next character of the message to fetch
     std::uint16_t glyph_cell = 0;        // cell of the character being fed in

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "host/intro_state.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 #include "scroller/scroller.h"
@@ -54,7 +53,7 @@ class ChosenPictures final : public Presenter {
 class DosProbe : public testing::TestWithParam<std::uint64_t> {
   protected:
     static void SetUpTestSuite() {
-        reset_intro_state();
+        reset_intro();
         std::FILE* console = std::tmpfile();
         ASSERT_NE(console, nullptr);
         EmulatedPc pc(host_, console);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "host/intro_state.h"
 #include "palette/palette.h"
 #include "platform/emulated/default_palette.h"
 #include "platform/emulated/emulated_pc.h"
@@ -59,7 +58,7 @@ class ConsoleFile {
 
 // The intro's state lives as long as the program; each run here starts it afresh.
 int run_fresh_intro(EmulatedPc& pc) {
-    reset_intro_state();
+    reset_intro();
     return pc.run(run_intro);
 }
 

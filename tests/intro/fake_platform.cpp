@@ -1,6 +1,5 @@
 // The recording fake behind platform.h.
 #include "intro/fake_platform.h"
-#include "host/intro_state.h"
 
 #include <algorithm>
 
@@ -32,7 +31,7 @@ FakePlatform& fake() {
 
 void reset() {
     instance = FakePlatform{};
-    reset_intro_state();
+    reset_intro();
 }
 
 int run_intro_on_fake() {

@@ -1,7 +1,6 @@
 // The intro's side of the window, without a display: pacing, pictures handed on, keys landing
 // in the frame whose retrace follows them, and the ways of leaving.
 #include "host/window/window_presenter.h"
-#include "host/intro_state.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +130,7 @@ TEST_F(PresenterTest, TextModeClosesTheMailboxAndWaitsForTheWindowToGo) {
 // pictures and types at chosen ones.
 class IntroRun {
   public:
-    IntroRun() { reset_intro_state(); }
+    IntroRun() { reset_intro(); }
 
     // Types `bytes` once the picture numbered `at` has been handed over; returns the number of
     // retraces in the whole run.

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/intro_state.h"
+#include "driver/intro.h"
 #include "host/png_reader.h"
 #include "host/window/session.h"
 #include "host/window/window.h"
@@ -73,7 +73,7 @@ class WindowSession : public testing::Test {
             GTEST_SKIP() << server_->problem();
         }
         ASSERT_EQ(window_support(), WindowSupport::available) << SDL_GetError();
-        reset_intro_state();
+        reset_intro();
     }
 
     static Xvfb* server_;
@@ -119,7 +119,7 @@ struct Shown {
 
 // Resizes the window to `width` x `height` and reads back the first picture from 60 on.
 Shown show_at_size(Options options, int width, int height) {
-    reset_intro_state();
+    reset_intro();
     options.loop_frames = 100;
     Shown shown;
     Watcher watcher([&](const StoredPicture& picture, Display& display) {
@@ -246,7 +246,7 @@ TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
 
 TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
     for (const int closes : {1, 2}) {
-        reset_intro_state();
+        reset_intro();
         std::uint64_t closed_at = 0;
         Watcher watcher([&](const StoredPicture& picture, Display& display) {
             if (closed_at == 0 && picture.number >= 20) {

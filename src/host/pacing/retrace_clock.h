@@ -1,14 +1,14 @@
-// The VGA's vertical retrace in mode 13h: 25.175 MHz dot clock / (800 dots x 449 lines), that is
-// 70.086 Hz or 14.268 ms a frame. Deadlines are absolute, so no error builds up over a long run.
+// The VGA's vertical retrace (see vga_timing.h) as deadlines on the steady clock. Deadlines are
+// absolute, so no error builds up over a long run.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <ratio>
 
-// Exactly 800 x 449 / 25 175 000 s.
-using RetracePeriods = std::chrono::duration<std::int64_t, std::ratio<1796, 125875>>;
-inline constexpr double retrace_hz = 125875.0 / 1796.0;
+#include "platform/emulated/vga_timing.h"
+
+// A count of retrace periods, each exactly 800 x 449 / 25 175 000 s.
+using RetracePeriods = std::chrono::duration<std::int64_t, RetracePeriod>;
 
 class RetraceClock {
   public:

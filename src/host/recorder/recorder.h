@@ -26,6 +26,3 @@ class Recorder final : public Presenter {
     ProgressBar* progress_;
     std::uint64_t pictures_recorded_ = 0;
 };
-
-// The pictures of the fade, which follow the last frame of the loop.
-inline constexpr std::uint64_t fade_pictures = 64;

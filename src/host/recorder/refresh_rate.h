@@ -1,5 +1,7 @@
-// The display's refresh rate, which every timed recording keeps: 70.086 Hz as an exact fraction.
+// The frame rate every timed recording keeps: the VGA's retrace rate as video files state it.
 #pragma once
 
-inline constexpr int refresh_numerator = 35043;
-inline constexpr int refresh_denominator = 500;
+#include "platform/emulated/vga_timing.h"
+
+inline constexpr int refresh_numerator = static_cast<int>(StreamRate::num);
+inline constexpr int refresh_denominator = static_cast<int>(StreamRate::den);

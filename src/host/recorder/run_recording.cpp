@@ -18,6 +18,7 @@
 #include "host/recorder/work_queue.h"
 #include "host/recorder/y4m_sink.h"
 #include "host/report.h"
+#include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
         case RecordingFormat::png_still:
             return make_png_still_sink(target.path, loop_frames);
         case RecordingFormat::gif:
-            return make_gif_sink(OutputFile::create(target.path), loop_frames + fade_pictures);
+            return make_gif_sink(OutputFile::create(target.path), loop_frames + fade_steps);
         case RecordingFormat::y4m:
             return make_y4m_sink(target.to_standard_output ? OutputFile::standard_output()
                                                            : OutputFile::create(target.path),
@@ -114,8 +115,7 @@ int run_recording(const Options& options) {
         return report_failure(exit_failure, "out of memory");
     }
     int status = 0;
-    ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1,
-                         loop_frames + fade_pictures);
+    ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1, loop_frames + fade_steps);
     try {
         Recorder recorder(make_sink(*target, options, loop_frames), FrameLimit(loop_frames),
                           &progress);

@@ -4,10 +4,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr std::uint8_t escape_byte = 0x1B;
-constexpr std::uint8_t escape_make = 0x01;
 constexpr std::uint8_t alt_make = 0x38;
 constexpr std::uint8_t extended_prefix = 0xE0;  // the second half of the keyboard's keys
 
@@ -154,7 +155,7 @@ std::vector<std::uint8_t> KeyDecoder::feed(std::uint8_t byte) {
             if (byte == escape_byte) {
                 // Esc typed twice: the first was the key, the second may begin a sequence.
                 state_ = State::escape;
-                return {escape_make};
+                return {scan_code_escape};
             }
             if (const std::uint8_t make = make_code_of_byte(byte); make != 0) {
                 return {alt_make, make};  // the Meta prefix some terminals send for Alt
@@ -190,7 +191,7 @@ std::vector<std::uint8_t> KeyDecoder::feed(std::uint8_t byte) {
 std::vector<std::uint8_t> KeyDecoder::pause() {
     if (state_ == State::escape) {
         state_ = State::ground;
-        return {escape_make};
+        return {scan_code_escape};
     }
     state_ = State::ground;  // a sequence cut short is dropped
     return {};

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr std::uint8_t extended_prefix = 0xE0;
@@ -14,7 +16,7 @@ struct Entry {
 };
 
 constexpr Entry entries[] = {
-    {SDL_SCANCODE_ESCAPE, {0x01, false}},
+    {SDL_SCANCODE_ESCAPE, {scan_code_escape, false}},
     {SDL_SCANCODE_1, {0x02, false}},
     {SDL_SCANCODE_2, {0x03, false}},
     {SDL_SCANCODE_3, {0x04, false}},
