@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "host/pacing/retrace_clock.h"
+#include "host/live/retrace_clock.h"
 #include "host/terminal/symbols_renderer.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"

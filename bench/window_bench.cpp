@@ -8,8 +8,8 @@
 #include <ctime>
 #include <vector>
 
+#include "host/window/event_loop.h"
 #include "host/window/palette_table.h"
-#include "host/window/session.h"
 #include "host/window/window.h"
 #include "xvfb.h"
 
@@ -72,7 +72,7 @@ void BM_WindowRun(benchmark::State& state) {
     for (auto _ : state) {
         const auto cpu_before = process_cpu();
         const auto started = std::chrono::steady_clock::now();
-        const SessionResult result = run_session(options);
+        const EventLoopResult result = run_event_loop(options);
         const auto wall = std::chrono::steady_clock::now() - started;
         const auto cpu = process_cpu() - cpu_before;
         if (!result.error.empty()) {

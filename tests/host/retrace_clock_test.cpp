@@ -1,8 +1,8 @@
 // The pacing clock's deadlines, on made-up times.
 #include <gtest/gtest.h>
 
-#include "host/pacing/picture_mailbox.h"
-#include "host/pacing/retrace_clock.h"
+#include "host/live/picture_mailbox.h"
+#include "host/live/retrace_clock.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The escape-sequence recogniser: a lone Esc is the key, a sequence is some other key.
 #include "host/terminal/key_decoder.h"
 
-#include "host/terminal/terminal_presenter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,22 +62,6 @@ TEST(KeyDecoder, WaitsOnlyWhileAnEscapeIsOpen) {
     EXPECT_TRUE(decoder.waiting());
     decoder.feed('A');
     EXPECT_FALSE(decoder.waiting());
-}
-
-TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
-    struct Delivery {
-        std::vector<std::uint8_t> typed;
-        std::vector<std::uint8_t> delivered;
-    };
-    const std::vector<Delivery> cases = {
-        {{}, {}},
-        {{0x1E, 0x30}, {0x1E, 0x30}},
-        {{0x01, 0x1E}, {0x1E, 0x01}},  // a key right after Esc cannot hide it
-        {{0xE0, 0x48, 0x01, 0x01, 0x39}, {0xE0, 0x48, 0x39, 0x01}},
-    };
-    for (const Delivery& c : cases) {
-        EXPECT_EQ(TerminalPresenter::delivery_order(c.typed), c.delivered);
-    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "driver/intro.h"
 #include "host/png_reader.h"
-#include "host/window/session.h"
+#include "host/window/event_loop.h"
 #include "host/window/window.h"
 #include "palette/palette.h"
 #include "scroller/scroller.h"
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Watcher final : public SessionObserver {
+class Watcher final : public EventLoopObserver {
   public:
     explicit Watcher(std::function<void(const StoredPicture&, Display&)> on_shown)
         : on_shown_(std::move(on_shown)) {}
@@ -134,7 +134,7 @@ Shown show_at_size(Options options, int width, int height) {
             shown.number = picture.number;
         }
     });
-    const SessionResult result = run_session(options, &watcher);
+    const EventLoopResult result = run_event_loop(options, &watcher);
     EXPECT_EQ(result.exit_code, 0) << result.error;
     return shown;
 }
@@ -236,7 +236,7 @@ TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
             push_close(display);  // Esc did not end it: leave anyway, and fail below
         }
     });
-    const SessionResult result = run_session(Options{}, &watcher);
+    const EventLoopResult result = run_event_loop(Options{}, &watcher);
     EXPECT_EQ(result.exit_code, 0) << result.error;
     EXPECT_FALSE(result.interrupted);
     const std::uint64_t retraces = result.retraces.begun.size();
@@ -256,7 +256,7 @@ TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
                 }
             }
         });
-        const SessionResult result = run_session(Options{}, &watcher);
+        const EventLoopResult result = run_event_loop(Options{}, &watcher);
         const std::uint64_t retraces = result.retraces.begun.size();
         EXPECT_EQ(result.error, "");
         if (closes == 1) {
@@ -297,7 +297,7 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
             ++stage;
         }
     });
-    const SessionResult result = run_session(options, &watcher);
+    const EventLoopResult result = run_event_loop(options, &watcher);
     EXPECT_EQ(result.exit_code, 0) << result.error;
     EXPECT_TRUE(fullscreen_seen);
     EXPECT_TRUE(windowed_again);

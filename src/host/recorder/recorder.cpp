@@ -4,14 +4,14 @@
 #include <string>
 
 #include "host/interrupt_requests.h"
-#include "host/recorder/atomic_file.h"
+#include "host/run_stopped.h"
 
 Recorder::Recorder(std::unique_ptr<PictureSink> sink, FrameLimit limit, ProgressBar* progress)
     : sink_(std::move(sink)), limit_(limit), progress_(progress) {}
 
 void Recorder::retrace(const Picture& picture, Keyboard& keyboard) {
     if (interrupt_requests() > 0) {
-        throw RecordError("interrupted after " + std::to_string(pictures_recorded_) + " pictures");
+        throw RunStopped("interrupted after " + std::to_string(pictures_recorded_) + " pictures");
     }
     limit_.at_retrace(picture, keyboard);
     sink_->add(picture);

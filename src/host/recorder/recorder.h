@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/frame_limit.h"
+#include "host/live/frame_limit.h"
 #include "host/recorder/picture_sink.h"
 #include "host/recorder/progress_bar.h"
 #include "platform/emulated/presenter.h"
 
 class Recorder final : public Presenter {
   public:
-    // Stops with a RecordError at the next picture once Ctrl+C or SIGTERM came.
+    // Stops with RunStopped at the next picture once Ctrl+C or SIGTERM came.
     Recorder(std::unique_ptr<PictureSink> sink, FrameLimit limit, ProgressBar* progress = nullptr);
 
     void retrace(const Picture& picture, Keyboard& keyboard) override;

@@ -18,6 +18,7 @@
 #include "host/recorder/work_queue.h"
 #include "host/recorder/y4m_sink.h"
 #include "host/report.h"
+#include "host/run_stopped.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 
@@ -116,24 +117,29 @@ int run_recording(const Options& options) {
     }
     int status = 0;
     ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1, loop_frames + fade_steps);
+    const auto interrupted = [&](std::string what) {
+        progress.clear();
+        if (target->format == RecordingFormat::png_sequence) {
+            what += "; the pictures written so far are whole";
+        } else if (target->to_standard_output) {
+            what += "; the stream on standard output is incomplete";
+        } else {
+            what += "; " + target->path + " was not written";
+        }
+        return report_failure(exit_interrupted, what);
+    };
     try {
         Recorder recorder(make_sink(*target, options, loop_frames), FrameLimit(loop_frames),
                           &progress);
         EmulatedPc pc(recorder, held.file());
         status = pc.run(run_intro);
+    } catch (const RunStopped& stop) {
+        return interrupted(stop.what());
     } catch (const RecordError& failure) {
-        progress.clear();
         if (interrupt_requests() > 0) {
-            std::string what = failure.what();
-            if (target->format == RecordingFormat::png_sequence) {
-                what += "; the pictures written so far are whole";
-            } else if (target->to_standard_output) {
-                what += "; the stream on standard output is incomplete";
-            } else {
-                what += "; " + target->path + " was not written";
-            }
-            return report_failure(exit_interrupted, what);
+            return interrupted(failure.what());  // a write the signal cut short
         }
+        progress.clear();
         return report_failure(exit_failure, failure.what());
     } catch (const std::exception& failure) {
         progress.clear();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/pacing/picture_mailbox.h"
+#include "host/live/picture_mailbox.h"
 #include "host/terminal/fit.h"
 
 struct TerminalGeometry {

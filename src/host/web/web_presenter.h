@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/frame_limit.h"
-#include "host/pacing/retrace_clock.h"
+#include "host/live/frame_limit.h"
+#include "host/live/retrace_clock.h"
 #include "host/web/rgba_picture.h"
 #include "platform/emulated/presenter.h"
 

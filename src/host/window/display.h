@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/live/picture_mailbox.h"
 #include "host/options.h"
-#include "host/pacing/picture_mailbox.h"
 #include "host/window/geometry.h"
 #include "host/window/palette_table.h"
 

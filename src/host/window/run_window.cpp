@@ -5,7 +5,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/report.h"
-#include "host/window/session.h"
+#include "host/window/event_loop.h"
 #include "host/window/window.h"
 
 namespace {
@@ -55,7 +55,7 @@ int run_window(const Options& options) {
                               "out/f%05d.png");
     }
     install_interrupt_handlers();
-    const SessionResult result = run_session(options);
+    const EventLoopResult result = run_event_loop(options);
     SDL_Quit();
     video_running = false;
     if (!result.error.empty()) {

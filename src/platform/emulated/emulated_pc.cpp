@@ -18,7 +18,6 @@ struct ProgramEnded {
 }  // namespace
 
 void KeyboardController::send(std::uint8_t scan_code) {
-    const std::lock_guard lock(mutex_);
     if (interrupts_enabled_) {
         latch_ = scan_code;
     } else if (held_count_ < held_.size()) {
@@ -27,12 +26,10 @@ void KeyboardController::send(std::uint8_t scan_code) {
 }
 
 std::uint8_t KeyboardController::read_port() {
-    const std::lock_guard lock(mutex_);
     return latch_;
 }
 
 void KeyboardController::set_interrupts_enabled(bool enabled) {
-    const std::lock_guard lock(mutex_);
     interrupts_enabled_ = enabled;
     if (enabled && held_count_ > 0) {
         latch_ = held_[held_count_ - 1];  // served one after another; the port shows the last

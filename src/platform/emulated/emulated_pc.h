@@ -5,12 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 
 #include "platform/emulated/presenter.h"
 #include "platform/platform.h"
 
-// The 8042's output port as the program sees it through port 60h.
+// The 8042's output port as the program sees it through port 60h. Bytes come from the presenter
+// at a retrace, on the intro's own thread, so it needs no lock; the hand-over between threads is
+// the presenter's.
 class KeyboardController final : public Keyboard {
   public:
     // A command line was just typed, so the last byte the keyboard sent is Enter's release.
@@ -25,7 +26,6 @@ class KeyboardController final : public Keyboard {
   private:
     static constexpr std::size_t keyboard_buffer_size = 16;  // bytes the keyboard itself holds
 
-    std::mutex mutex_;
     std::uint8_t latch_ = power_on_latch;
     bool interrupts_enabled_ = true;
     std::array<std::uint8_t, keyboard_buffer_size> held_{};

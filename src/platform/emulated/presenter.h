@@ -41,7 +41,7 @@ struct StoredPicture {
     }
 };
 
-// The keyboard side of the keyboard controller: a presenter types into it from any thread.
+// The keyboard side of the keyboard controller: a presenter types into it at a retrace.
 class Keyboard {
   public:
     virtual ~Keyboard() = default;

@@ -10,14 +10,14 @@
 
 #include "host/terminal/renderer.h"
 
-class TerminalSession {
+class RawMode {
   public:
     // Raw input on `input` when it is a terminal (Ctrl+C still signals), the alternate screen
     // and a hidden cursor on `output`.
-    TerminalSession(int input, int output);
-    ~TerminalSession();
-    TerminalSession(const TerminalSession&) = delete;
-    TerminalSession& operator=(const TerminalSession&) = delete;
+    RawMode(int input, int output);
+    ~RawMode();
+    RawMode(const RawMode&) = delete;
+    RawMode& operator=(const RawMode&) = delete;
 
     // Whether keys can be read from the input.
     bool reads_keys() const { return raw_; }

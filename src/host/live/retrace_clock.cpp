@@ -1,5 +1,5 @@
 // Absolute retrace deadlines with resynchronisation after a stall.
-#include "host/pacing/retrace_clock.h"
+#include "host/live/retrace_clock.h"
 
 #include <thread>
 

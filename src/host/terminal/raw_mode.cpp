@@ -1,5 +1,5 @@
 // termios and the screen sequences of an xterm-like terminal.
-#include "host/terminal/terminal_session.h"
+#include "host/terminal/raw_mode.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@ extern "C" void note_resize(int) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int input, int output) : input_(input), output_(output) {
+RawMode::RawMode(int input, int output) : input_(input), output_(output) {
     if (::isatty(input_) == 1 && ::tcgetattr(input_, &saved_) == 0) {
         termios raw = saved_;
         raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -51,7 +51,7 @@ TerminalSession::TerminalSession(int input, int output) : input_(input), output_
     }
 }
 
-TerminalSession::~TerminalSession() {
+RawMode::~RawMode() {
     try {
         restore();
     } catch (...) {
@@ -59,7 +59,7 @@ TerminalSession::~TerminalSession() {
     }
 }
 
-TerminalGeometry TerminalSession::geometry() const {
+TerminalGeometry RawMode::geometry() const {
     TerminalGeometry geometry;
     winsize size{};
     if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -73,7 +73,7 @@ TerminalGeometry TerminalSession::geometry() const {
     return geometry;
 }
 
-bool TerminalSession::write_all(std::string_view bytes, const std::function<bool()>& give_up) {
+bool RawMode::write_all(std::string_view bytes, const std::function<bool()>& give_up) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(output_, bytes.data(), bytes.size());
         if (written > 0) {
@@ -90,7 +90,7 @@ bool TerminalSession::write_all(std::string_view bytes, const std::function<bool
     return true;
 }
 
-void TerminalSession::restore(const std::string& farewell) {
+void RawMode::restore(const std::string& farewell) {
     if (!active_) {
         return;
     }

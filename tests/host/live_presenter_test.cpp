@@ -1,6 +1,6 @@
-// The intro's side of the window, without a display: pacing, pictures handed on, keys landing
-// in the frame whose retrace follows them, and the ways of leaving.
-#include "host/window/window_presenter.h"
+// The live presenter without a display: pacing, pictures handed on, keys landing in the frame
+// whose retrace follows them, and the ways of leaving.
+#include "host/live/live_presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/intro.h"
+#include "host/run_stopped.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 #include "scroller/scroller.h"
@@ -45,7 +46,7 @@ class PresenterTest : public testing::Test {
     std::uint64_t number_ = 0;
     PictureMailbox mailbox_;
     RecordingKeyboard keyboard_;
-    WindowPresenter presenter_{mailbox_, FrameLimit(4), RetraceClock::Clock::now()};
+    LivePresenter presenter_{mailbox_, FrameLimit(4), RetraceClock::Clock::now()};
 };
 
 TEST_F(PresenterTest, PacesPublishesAndDeliversKeysAtTheNextRetrace) {
@@ -92,15 +93,15 @@ TEST_F(PresenterTest, LeavingHoldsEscDownWhateverIsTypedAfterwards) {
     EXPECT_EQ(keyboard_.sent, (std::vector<Sent>{{2, 0x01}, {3, 0x01}}));
 }
 
-TEST_F(PresenterTest, AbortEndsTheNextRetraceOrTheWaitForTheWindow) {
+TEST_F(PresenterTest, AbortEndsTheNextRetraceOrTheWaitForTheScreen) {
     retrace();
     presenter_.request_abort();
-    EXPECT_THROW(retrace(), Interrupted);
+    EXPECT_THROW(retrace(), RunStopped);
 
     PictureMailbox mailbox;
-    WindowPresenter waiting(mailbox, std::nullopt, RetraceClock::Clock::now());
+    LivePresenter waiting(mailbox, std::nullopt, RetraceClock::Clock::now());
     std::thread intro(
-        [&] { EXPECT_THROW(waiting.video_mode_changed(video_mode_text), Interrupted); });
+        [&] { EXPECT_THROW(waiting.video_mode_changed(video_mode_text), RunStopped); });
     while (!mailbox.closed()) {
         std::this_thread::yield();
     }
@@ -108,7 +109,7 @@ TEST_F(PresenterTest, AbortEndsTheNextRetraceOrTheWaitForTheWindow) {
     intro.join();
 }
 
-TEST_F(PresenterTest, TextModeClosesTheMailboxAndWaitsForTheWindowToGo) {
+TEST_F(PresenterTest, TextModeClosesTheMailboxAndWaitsForTheScreenHandedBack) {
     presenter_.video_mode_changed(video_mode_graphics);
     EXPECT_FALSE(mailbox_.closed());
     std::atomic<bool> returned{false};
@@ -120,8 +121,8 @@ TEST_F(PresenterTest, TextModeClosesTheMailboxAndWaitsForTheWindowToGo) {
         std::this_thread::yield();
     }
     std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(returned) << "the credit must wait until the window is closed";
-    presenter_.window_closed();
+    EXPECT_FALSE(returned) << "the credit must wait until the screen is handed back";
+    presenter_.hand_back();
     intro.join();
     EXPECT_TRUE(returned);
 }
@@ -136,7 +137,7 @@ class IntroRun {
     // retraces in the whole run.
     std::uint64_t run(std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> script) {
         PictureMailbox mailbox;
-        WindowPresenter presenter(mailbox, FrameLimit(200), RetraceClock::Clock::now());
+        LivePresenter presenter(mailbox, FrameLimit(200), RetraceClock::Clock::now());
         std::FILE* console = std::tmpfile();
         EmulatedPc pc(presenter, console);
         int code = -1;
@@ -157,7 +158,7 @@ class IntroRun {
                 break;
             }
         }
-        presenter.window_closed();
+        presenter.hand_back();
         intro.join();
         std::fclose(console);
         EXPECT_EQ(code, 0);
@@ -171,7 +172,7 @@ class IntroRun {
     std::uint64_t typed_after_ = 0;
 };
 
-TEST(WindowPresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
+TEST(LivePresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
     IntroRun tapped;
     // Pressed and released before the same sample: the port holds the release, so no exit; the
     // frame limit ends the run at 200.
@@ -185,6 +186,25 @@ TEST(WindowPresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
     EXPECT_GE(held.typed_after(), 20u);
     EXPECT_GE(retraces, held.typed_after() + 64u);
     EXPECT_LE(retraces, held.typed_after() + 3u + 64u);
+}
+
+TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
+    struct Delivery {
+        std::vector<std::uint8_t> typed;
+        std::vector<std::uint8_t> delivered;
+    };
+    const std::vector<Delivery> cases = {
+        {{}, {}},
+        {{0x1E, 0x30}, {0x1E, 0x30}},
+        {{0x01, 0x1E}, {0x1E, 0x01}},  // a key right after Esc cannot hide it
+        {{0xE0, 0x48, 0x01, 0x01, 0x39}, {0xE0, 0x48, 0x39, 0x01}},
+        {{0x01, 0x9E}, {0x9E, 0x01}},        // nor a release of another key
+        {{0x01, 0x1E, 0x81}, {0x1E, 0x81}},  // a tap of Esc ends on its release
+        {{0x81, 0x30, 0x01}, {0x30, 0x01}},
+    };
+    for (const Delivery& c : cases) {
+        EXPECT_EQ(LivePresenter::delivery_order(c.typed), c.delivered);
+    }
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ class FrameLimit {
         }
     }
 
-    std::uint64_t loop_frames() const { return loop_frames_; }
-
   private:
     std::uint64_t loop_frames_;
 };

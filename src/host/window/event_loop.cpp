@@ -1,31 +1,21 @@
 // The main thread's loop: events in, pictures out.
-#include "host/window/session.h"
+#include "host/window/event_loop.h"
 
-#include <ctime>
-#include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
-#include "driver/intro.h"
 #include "host/interrupt_requests.h"
+#include "host/live/run_live.h"
 #include "host/window/keys.h"
-#include "platform/emulated/emulated_pc.h"
 
 namespace {
 
 // Events are looked at no less often than this even when no picture comes.
 constexpr auto event_interval = std::chrono::milliseconds(10);
 
-std::chrono::nanoseconds thread_cpu_time() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 class Loop {
   public:
-    Loop(Display& display, WindowPresenter& presenter, SessionObserver* observer)
+    Loop(Display& display, LivePresenter& presenter, EventLoopObserver* observer)
         : display_(display), presenter_(presenter), observer_(observer) {}
 
     // Everything that came from the desktop since the last call.
@@ -34,14 +24,7 @@ class Loop {
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
         }
-        const int requests = interrupt_requests() + closes_;
-        if (requests >= 1 && !leaving_) {
-            leaving_ = true;
-            presenter_.request_leave();
-        }
-        if (requests >= 2) {
-            presenter_.request_abort();
-        }
+        presenter_.count_stop_requests(interrupt_requests() + closes_);
     }
 
     void show(const StoredPicture& picture) {
@@ -92,19 +75,18 @@ class Loop {
     }
 
     Display& display_;
-    WindowPresenter& presenter_;
-    SessionObserver* observer_;
+    LivePresenter& presenter_;
+    EventLoopObserver* observer_;
     KeyRouter router_;
     std::vector<std::uint8_t> typed_;
     int closes_ = 0;
-    bool leaving_ = false;
     std::uint64_t shown_ = 0;
 };
 
 }  // namespace
 
-SessionResult run_session(const Options& options, SessionObserver* observer) {
-    SessionResult result;
+EventLoopResult run_event_loop(const Options& options, EventLoopObserver* observer) {
+    EventLoopResult result;
     std::unique_ptr<Display> display;
     try {
         display = std::make_unique<Display>(options);
@@ -119,53 +101,40 @@ SessionResult run_session(const Options& options, SessionObserver* observer) {
     if (options.loop_frames) {
         limit.emplace(*options.loop_frames);
     }
-    WindowPresenter presenter(mailbox, limit, RetraceClock::Clock::now());
-    EmulatedPc pc(presenter, stdout);
-
-    std::exception_ptr intro_failure;
-    std::thread intro([&] {
-        try {
-            result.exit_code = pc.run(run_intro);
-        } catch (const Interrupted&) {
-            result.interrupted = true;
-        } catch (...) {
-            intro_failure = std::current_exception();
-        }
-        result.intro_thread_cpu = thread_cpu_time();
-        mailbox.close();
-    });
+    LivePresenter presenter(mailbox, limit, RetraceClock::Clock::now());
 
     Loop loop(*display, presenter, observer);
-    try {
-        while (true) {
-            loop.handle_events();
-            if (const StoredPicture* picture = mailbox.wait_newest(event_interval)) {
-                loop.show(*picture);
-            } else if (mailbox.closed()) {
-                break;
-            }
-        }
-    } catch (const DisplayError& failure) {
-        result.error = failure.what();
-        presenter.request_abort();
-    }
-    result.upload_time = display->upload_time();
-    result.renderer = display->renderer_name();
-    result.pictures_shown = loop.shown();
-    display.reset();
-    presenter.window_closed();
-    intro.join();
-
-    if (intro_failure && result.error.empty()) {
+    const auto close_window = [&] {
+        result.upload_time = display->upload_time();
+        result.renderer = display->renderer_name();
+        result.pictures_shown = loop.shown();
+        display.reset();
+    };
+    const LiveOutcome outcome = run_live(presenter, [&] {
         try {
-            std::rethrow_exception(intro_failure);
-        } catch (const std::exception& failure) {
-            result.error = failure.what();
+            while (true) {
+                loop.handle_events();
+                if (const StoredPicture* picture = mailbox.wait_newest(event_interval)) {
+                    loop.show(*picture);
+                } else if (mailbox.closed()) {
+                    break;
+                }
+            }
+        } catch (...) {
+            close_window();
+            throw;
         }
-    }
+        close_window();
+        return true;
+    });
+
+    result.exit_code = outcome.exit_code;
+    result.interrupted = outcome.stopped;
+    result.error = outcome.error;
     if (!result.error.empty()) {
         result.exit_code = 1;
     }
+    result.intro_thread_cpu = outcome.intro_thread_cpu;
     result.retraces = presenter.times();
     return result;
 }

@@ -1,24 +1,23 @@
-// One run of the intro in a window: the intro on a thread of its own, the window on the main
-// thread, until the intro has switched back to text mode and ended.
+// One run of the intro in a window: the window's event loop on the main thread, drawing what the
+// live presenter hands over, until the intro has switched back to text mode and ended.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "host/live/live_presenter.h"
 #include "host/options.h"
-#include "host/pacing/picture_mailbox.h"
 #include "host/window/display.h"
-#include "host/window/window_presenter.h"
 
 // Sees every picture the window showed, right after it was presented, on the main thread.
-class SessionObserver {
+class EventLoopObserver {
   public:
-    virtual ~SessionObserver() = default;
+    virtual ~EventLoopObserver() = default;
     virtual void shown(const StoredPicture& picture, Display& display) = 0;
 };
 
-struct SessionResult {
+struct EventLoopResult {
     int exit_code = 0;
     bool interrupted = false;  // ended at once by a second request to stop
     std::string error;         // set when the window failed
@@ -29,5 +28,5 @@ struct SessionResult {
     std::chrono::nanoseconds intro_thread_cpu{};
 };
 
-// SDL's video subsystem must be running (window_support() said so).
-SessionResult run_session(const Options& options, SessionObserver* observer = nullptr);
+// SDL's video subsystem must be running (window_availability() said so).
+EventLoopResult run_event_loop(const Options& options, EventLoopObserver* observer = nullptr);

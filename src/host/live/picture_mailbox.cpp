@@ -1,5 +1,5 @@
 // The triple buffer between the intro's thread and the display's.
-#include "host/pacing/picture_mailbox.h"
+#include "host/live/picture_mailbox.h"
 
 #include <utility>
 

@@ -1,0 +1,146 @@
+// Pacing, the picture hand-over, the key queue and the ways of leaving.
+#include "host/live/live_presenter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/run_stopped.h"
+
+std::uint64_t RetraceTimes::within(RetraceClock::Clock::duration span) const {
+    if (begun.empty()) {
+        return 0;
+    }
+    const auto end = begun.front() + span;
+    return static_cast<std::uint64_t>(std::lower_bound(begun.begin(), begun.end(), end) -
+                                      begun.begin());
+}
+
+RetraceClock::Clock::duration RetraceTimes::largest_gap() const {
+    RetraceClock::Clock::duration gap{};
+    for (std::size_t i = 1; i < begun.size(); ++i) {
+        gap = std::max(gap, begun[i] - begun[i - 1]);
+    }
+    return gap;
+}
+
+LivePresenter::LivePresenter(PictureMailbox& mailbox, std::optional<FrameLimit> limit,
+                             RetraceClock::TimePoint origin, std::function<void()> wake)
+    : mailbox_(mailbox), limit_(limit), clock_(origin), wake_(std::move(wake)) {
+    times_.begun.reserve(1 << 14);
+}
+
+std::vector<std::uint8_t> LivePresenter::delivery_order(std::vector<std::uint8_t> typed) {
+    constexpr std::uint8_t escape_release = scan_code_escape + 128;
+    const auto is_escape = [](std::uint8_t code) {
+        return code == scan_code_escape || code == escape_release;
+    };
+    const auto last = std::find_if(typed.rbegin(), typed.rend(), is_escape);
+    if (last == typed.rend()) {
+        return typed;
+    }
+    const std::uint8_t escape = *last;
+    std::erase_if(typed, is_escape);
+    typed.push_back(escape);
+    return typed;
+}
+
+void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
+    // The picture goes out before the wait for its retrace, not after: the user sees it while
+    // the intro waits, so what they type meanwhile is sampled in the frame that picture begins,
+    // not one frame later. The window's tests time Esc against the picture it was typed over.
+    mailbox_.publish(picture);
+    if (wake_) {
+        wake_();
+    }
+    clock_.wait_for_next();
+    if (times_.begun.size() < RetraceTimes::kept) {
+        times_.begun.push_back(RetraceClock::Clock::now());
+    }
+
+    std::vector<std::uint8_t> typed;
+    bool leaving = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (aborting_) {
+            throw RunStopped();
+        }
+        typed.swap(typed_);
+        leaving = leaving_;
+    }
+    for (const std::uint8_t scan_code : delivery_order(std::move(typed))) {
+        keyboard.send(scan_code);
+    }
+    // Sent at every retrace, so that Esc is what the next sample reads, whatever came before.
+    if (leaving) {
+        keyboard.send(scan_code_escape);
+    }
+    if (limit_) {
+        limit_->at_retrace(picture, keyboard);
+    }
+}
+
+void LivePresenter::video_mode_changed(std::uint8_t mode) {
+    if (mode != video_mode_text) {
+        return;
+    }
+    mailbox_.close();
+    if (wake_) {
+        wake_();
+    }
+    std::unique_lock lock(mutex_);
+    handed_back_.wait(lock, [this] { return screen_handed_back_ || aborting_; });
+    if (aborting_) {
+        throw RunStopped();
+    }
+}
+
+void LivePresenter::intro_ended() {
+    mailbox_.close();
+    if (wake_) {
+        wake_();
+    }
+}
+
+void LivePresenter::type(std::span<const std::uint8_t> scan_codes) {
+    const std::lock_guard lock(mutex_);
+    if (!leaving_) {
+        typed_.insert(typed_.end(), scan_codes.begin(), scan_codes.end());
+    }
+}
+
+void LivePresenter::request_leave() {
+    const std::lock_guard lock(mutex_);
+    leaving_ = true;
+    typed_.clear();
+}
+
+void LivePresenter::request_abort() {
+    {
+        const std::lock_guard lock(mutex_);
+        aborting_ = true;
+    }
+    handed_back_.notify_all();
+}
+
+bool LivePresenter::count_stop_requests(int requests) {
+    if (requests >= 2) {
+        request_abort();
+        return true;
+    }
+    if (requests == 1) {
+        const std::lock_guard lock(mutex_);
+        if (!leaving_) {
+            leaving_ = true;
+            typed_.clear();
+        }
+    }
+    return false;
+}
+
+void LivePresenter::hand_back() {
+    {
+        const std::lock_guard lock(mutex_);
+        screen_handed_back_ = true;
+    }
+    handed_back_.notify_all();
+}

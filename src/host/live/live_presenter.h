@@ -1,0 +1,83 @@
+// The intro's side of every presenter that shows it as it runs (the window, the terminal): paces
+// the retraces at the VGA's rate, hands each picture to the display's thread through the
+// mailbox, and brings what the display's thread typed to the keyboard at the next retrace. It
+// also holds the intro at the switch to text mode until the display has handed the screen back,
+// so the credit lands on the user's own screen.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "host/live/frame_limit.h"
+#include "host/live/picture_mailbox.h"
+#include "host/live/retrace_clock.h"
+#include "platform/emulated/presenter.h"
+
+struct RetraceTimes {
+    // The first retraces only (15 minutes' worth): enough to measure the pacing, and bounded
+    // for a kiosk that runs for days.
+    static constexpr std::size_t kept = 1 << 16;
+    std::vector<RetraceClock::TimePoint> begun;  // when each retrace was handed on
+
+    // How many retraces began in the `span` that starts at the first one, counting it.
+    std::uint64_t within(RetraceClock::Clock::duration span) const;
+    RetraceClock::Clock::duration largest_gap() const;
+};
+
+class LivePresenter final : public Presenter {
+  public:
+    // `wake` is called on the intro's thread whenever the display has something new to look
+    // at: a picture, the wish for the screen back, the intro's end. A display that waits on the
+    // mailbox itself needs none.
+    LivePresenter(PictureMailbox& mailbox, std::optional<FrameLimit> limit,
+                  RetraceClock::TimePoint origin, std::function<void()> wake = {});
+
+    // On the intro's thread.
+    void retrace(const Picture& picture, Keyboard& keyboard) override;
+    void video_mode_changed(std::uint8_t mode) override;
+    // The intro's thread has ended: no more pictures, and the display may stop.
+    void intro_ended();
+
+    // On the display's thread. Bytes typed reach the keyboard at the next retrace, so they are
+    // seen by the key sample of the frame that retrace begins.
+    void type(std::span<const std::uint8_t> scan_codes);
+    // From the next retrace on, Esc is down and nothing else typed reaches the keyboard.
+    void request_leave();
+    // The next retrace, or the wait for the screen, throws RunStopped.
+    void request_abort();
+    // `requests` asks to stop (closes and Ctrl+C so far): the first leaves as Esc does, with the
+    // fade; the second aborts. Returns whether the run is to end at once.
+    bool count_stop_requests(int requests);
+    // Whether the intro asked for the screen back (text mode) or ended.
+    bool wants_screen_back() const { return mailbox_.closed(); }
+    // The screen is the user's again: the intro may print its credit.
+    void hand_back();
+
+    // The bytes of one retrace in the order they go to the keyboard: as typed, except that Esc's
+    // last press or release goes last, alone, so another key that came in the same frame cannot
+    // hide it. A tap of Esc within one frame still ends on its release, as on the PC.
+    static std::vector<std::uint8_t> delivery_order(std::vector<std::uint8_t> typed);
+
+    // After the run.
+    const RetraceTimes& times() const { return times_; }
+
+  private:
+    PictureMailbox& mailbox_;
+    std::optional<FrameLimit> limit_;
+    RetraceClock clock_;
+    std::function<void()> wake_;
+    RetraceTimes times_;
+
+    std::mutex mutex_;
+    std::condition_variable handed_back_;
+    std::vector<std::uint8_t> typed_;  // the one queue between the display and the keyboard
+    bool leaving_ = false;
+    bool aborting_ = false;
+    bool screen_handed_back_ = false;
+};

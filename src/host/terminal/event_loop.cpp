@@ -1,0 +1,92 @@
+// Keys in, pictures out, woken by the intro's thread or the keyboard.
+#include "host/terminal/event_loop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "host/interrupt_requests.h"
+
+WakePipe::WakePipe() {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    read_end_ = ends[0];
+    write_end_ = ends[1];
+}
+
+WakePipe::~WakePipe() {
+    ::close(read_end_);
+    ::close(write_end_);
+}
+
+void WakePipe::wake() const {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(write_end_, &byte, 1);
+}
+
+void WakePipe::drain() const {
+    char bytes[64];
+    while (::read(read_end_, bytes, sizeof bytes) > 0) {
+    }
+}
+
+int EventLoop::poll_timeout_ms() const {
+    if (!decoder_.waiting()) {
+        return 250;  // pictures wake the loop anyway; this only bounds a missed signal
+    }
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_);
+    return std::max(0, KeyDecoder::lone_escape_ms - static_cast<int>(since.count()));
+}
+
+void EventLoop::read_keys() {
+    std::uint8_t bytes[256];
+    const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count <= 0) {
+        return;
+    }
+    last_byte_ = Clock::now();
+    for (ssize_t at = 0; at < count; ++at) {
+        presenter_.type(decoder_.feed(bytes[at]));
+    }
+}
+
+bool EventLoop::run() {
+    renderer_.resize(raw_mode_.geometry());
+    const auto second_interrupt = [] { return interrupt_requests() >= 2; };
+    for (;;) {
+        pollfd watched[2] = {{wake_.read_end(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const nfds_t count = raw_mode_.reads_keys() ? 2 : 1;
+        const int ready = ::poll(watched, count, poll_timeout_ms());
+        if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
+            wake_.drain();
+        }
+        if (ready > 0 && count == 2 && (watched[1].revents & POLLIN) != 0) {
+            read_keys();
+        }
+        if (decoder_.waiting() && poll_timeout_ms() == 0) {
+            presenter_.type(decoder_.pause());
+        }
+        if (presenter_.count_stop_requests(interrupt_requests())) {
+            return false;
+        }
+        if (presenter_.wants_screen_back()) {
+            return true;
+        }
+        if (take_resize()) {
+            renderer_.resize(raw_mode_.geometry());
+        }
+        if (const StoredPicture* picture = mailbox_.take_newest()) {
+            out_.clear();
+            renderer_.draw(*picture, out_);
+            if (!raw_mode_.write_all(out_, second_interrupt)) {
+                return false;
+            }
+        }
+    }
+}
