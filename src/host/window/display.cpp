@@ -23,72 +23,57 @@ Display::Display(const Options& options) : options_(options) {
     if (options_.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               320 * multiple, 240 * multiple, flags);
-    if (window_ == nullptr) {
+    window_.reset(SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   320 * multiple, 240 * multiple, flags));
+    if (!window_) {
         throw DisplayError(sdl_failure("cannot open a window"));
     }
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    renderer_ = SDL_CreateRenderer(window_, -1,
-                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
-    if (renderer_ == nullptr) {
-        renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    renderer_.reset(SDL_CreateRenderer(
+        window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+    if (!renderer_) {
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                           SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
     }
-    if (renderer_ == nullptr) {
-        SDL_DestroyWindow(window_);
+    if (!renderer_) {
         throw DisplayError(sdl_failure("cannot draw in the window"));
     }
-    set_fullscreen_cursor(options_.fullscreen);
     recreate_textures();
+    set_fullscreen_cursor(options_.fullscreen);
 }
 
 Display::~Display() {
-    if (prescaled_ != nullptr) {
-        SDL_DestroyTexture(prescaled_);
-    }
-    if (picture_ != nullptr) {
-        SDL_DestroyTexture(picture_);
-    }
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
     SDL_ShowCursor(SDL_ENABLE);
 }
 
 void Display::recreate_textures() {
-    if (prescaled_ != nullptr) {
-        SDL_DestroyTexture(prescaled_);
-        prescaled_ = nullptr;
-        prescaled_x_ = prescaled_y_ = 0;
-    }
-    if (picture_ != nullptr) {
-        SDL_DestroyTexture(picture_);
-    }
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen_width, screen_height);
-    if (picture_ == nullptr) {
+    prescaled_.reset();
+    prescaled_x_ = prescaled_y_ = 0;
+    picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height));
+    if (!picture_) {
         throw DisplayError(sdl_failure("cannot make the picture's texture"));
     }
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
     have_picture_ = false;
     palette_ = PaletteTable();  // conversion restarts with the next picture's DAC
 }
 
 std::string Display::renderer_name() const {
     SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+    return SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "";
 }
 
 bool Display::visible() const {
-    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
 Layout Display::layout() const {
     int width = 0;
     int height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
-        SDL_GetWindowSize(window_, &width, &height);
+    if (SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) {
+        SDL_GetWindowSize(window_.get(), &width, &height);
     }
     return layout_for(width, height, options_.aspect, options_.integer_scale);
 }
@@ -101,46 +86,42 @@ void Display::show(const StoredPicture& picture) {
     palette_.update(picture.dac, picture.dac_version);
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) {
+    if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) {
         throw DisplayError(sdl_failure("cannot update the picture"));
     }
     palette_.convert(picture.pixels, pixels, static_cast<std::size_t>(pitch));
-    SDL_UnlockTexture(picture_);
+    SDL_UnlockTexture(picture_.get());
     upload_time_ += std::chrono::steady_clock::now() - started;
-    ++uploads_;
     have_picture_ = true;
     draw();
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(renderer_.get());
 }
 
 void Display::redraw() {
     if (visible()) {
         draw();
-        SDL_RenderPresent(renderer_);
+        SDL_RenderPresent(renderer_.get());
     }
 }
 
 void Display::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     set_fullscreen_cursor(!fullscreen);
 }
 
 void Display::make_prescaled(const Layout& layout) {
-    if (prescaled_ != nullptr && prescaled_x_ == layout.prescale_x &&
-        prescaled_y_ == layout.prescale_y) {
+    if (prescaled_ && prescaled_x_ == layout.prescale_x && prescaled_y_ == layout.prescale_y) {
         return;
     }
-    if (prescaled_ != nullptr) {
-        SDL_DestroyTexture(prescaled_);
-    }
-    prescaled_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                          screen_width * layout.prescale_x, screen_height * layout.prescale_y);
-    if (prescaled_ == nullptr) {
+    prescaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, screen_width * layout.prescale_x,
+                                       screen_height * layout.prescale_y));
+    if (!prescaled_) {
+        prescaled_x_ = prescaled_y_ = 0;
         throw DisplayError(sdl_failure("cannot make the scaling texture"));
     }
-    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(prescaled_.get(), SDL_ScaleModeLinear);
     prescaled_x_ = layout.prescale_x;
     prescaled_y_ = layout.prescale_y;
 }
@@ -150,25 +131,26 @@ void Display::draw() {
     const SDL_Rect target{current.target.x, current.target.y, current.target.w, current.target.h};
     if (have_picture_ && current.smooth()) {
         make_prescaled(current);
-        SDL_SetRenderTarget(renderer_, prescaled_);
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderTarget(renderer_.get(), prescaled_.get());
+        SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_.get(), nullptr);
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
     if (have_picture_) {
-        SDL_RenderCopy(renderer_, current.smooth() ? prescaled_ : picture_, nullptr, &target);
+        SDL_RenderCopy(renderer_.get(), current.smooth() ? prescaled_.get() : picture_.get(),
+                       nullptr, &target);
     }
 }
 
 Capture Display::capture() {
     draw();
     Capture capture;
-    SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height);
+    SDL_GetRendererOutputSize(renderer_.get(), &capture.width, &capture.height);
     capture.pixels.resize(static_cast<std::size_t>(capture.width) *
                           static_cast<std::size_t>(capture.height));
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture.pixels.data(),
-                             capture.width * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                             capture.pixels.data(), capture.width * 4) != 0) {
         throw DisplayError(sdl_failure("cannot read the window back"));
     }
     return capture;

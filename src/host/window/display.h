@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ struct Capture {
     std::vector<std::uint32_t> pixels;
 };
 
+// SDL's handles, each destroyed with the object that owns it.
+struct SdlDestroy {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using SdlWindow = std::unique_ptr<SDL_Window, SdlDestroy>;
+using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlDestroy>;
+using SdlTexture = std::unique_ptr<SDL_Texture, SdlDestroy>;
+
 class Display {
   public:
     // Opens the window; SDL's video subsystem must be running.
@@ -46,27 +57,26 @@ class Display {
     // Renders the last picture once more and reads it back instead of presenting it.
     Capture capture();
 
-    bool visible() const;
     Layout layout() const;
-    SDL_Window* window() const { return window_; }
+    SDL_Window* window() const { return window_.get(); }
     std::string renderer_name() const;
-    // Time spent converting and uploading pictures, and how many were uploaded.
+    // Time spent converting and uploading pictures.
     std::chrono::steady_clock::duration upload_time() const { return upload_time_; }
-    std::uint64_t uploads() const { return uploads_; }
 
   private:
+    bool visible() const;
     void draw();
     void make_prescaled(const Layout& layout);
 
     Options options_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;
-    SDL_Texture* prescaled_ = nullptr;
+    // Declared in the order they are made, so they go in the opposite one: textures first.
+    SdlWindow window_;
+    SdlRenderer renderer_;
+    SdlTexture picture_;
+    SdlTexture prescaled_;
     int prescaled_x_ = 0;
     int prescaled_y_ = 0;
     bool have_picture_ = false;
     PaletteTable palette_;
     std::chrono::steady_clock::duration upload_time_{};
-    std::uint64_t uploads_ = 0;
 };
