@@ -148,9 +148,9 @@ std::unique_ptr<PictureSink> bench_sink(Bench format, const std::filesystem::pat
 }
 
 void BM_RecordDefaultRun(benchmark::State& state, Bench format) {
-    if ((format == Bench::gif && !gif_built()) ||
-        (format == Bench::mp4 && !video_problem(RecordingFormat::mp4).empty()) ||
-        (format == Bench::webm && !video_problem(RecordingFormat::webm).empty())) {
+    if ((format == Bench::gif && !gif_availability().available()) ||
+        (format == Bench::mp4 && !video_availability(RecordingFormat::mp4).available()) ||
+        (format == Bench::webm && !video_availability(RecordingFormat::webm).available())) {
         state.SkipWithError("not in this build");
         return;
     }

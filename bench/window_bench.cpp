@@ -10,7 +10,7 @@
 
 #include "host/window/event_loop.h"
 #include "host/window/palette_table.h"
-#include "host/window/window.h"
+#include "host/window/run_window.h"
 #include "xvfb.h"
 
 namespace {
@@ -63,7 +63,7 @@ void BM_WindowRun(benchmark::State& state) {
     }
     ::setenv("DISPLAY", server.display().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-    if (window_support() != WindowSupport::available) {
+    if (!window_availability().available()) {
         state.SkipWithError("no window on the virtual server");
         return;
     }

@@ -1,6 +1,4 @@
 // The intro on the emulated PC, with the presenter the command line asks for.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -8,8 +6,8 @@
 #include "host/options.h"
 #include "host/recorder/run_recording.h"
 #include "host/report.h"
-#include "host/terminal/terminal.h"
-#include "host/window/window.h"
+#include "host/terminal/run_terminal.h"
+#include "host/window/run_window.h"
 
 #ifndef INTRO_VERSION
 #define INTRO_VERSION "0.0.0"
@@ -37,17 +35,17 @@ int main(int argc, char** argv) {
         return run_terminal(options);
     }
     // The window is the default; without a display, a terminal on standard output will do.
-    const WindowSupport window = window_support();
-    if (window == WindowSupport::available) {
+    const Availability window = window_availability();
+    if (window.available()) {
         return run_window(options);
     }
-    if (terminal_presenter_built() && ::isatty(STDOUT_FILENO) == 1) {
+    const Availability terminal = terminal_availability();
+    if (terminal.available()) {
         return run_terminal(options);
     }
-    if (window == WindowSupport::not_built) {
+    if (!window.built()) {
         return run_window(options);  // says that there is none
     }
     return report_failure(exit_failure,
-                          "no display found; record the intro instead with --record out/f%05d.png" +
-                              std::string(terminal_presenter_built() ? " or use --terminal" : ""));
+                          window.why_not() + (terminal.built() ? " or use --terminal" : ""));
 }

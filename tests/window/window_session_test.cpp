@@ -12,7 +12,7 @@
 #include "driver/intro.h"
 #include "host/png_reader.h"
 #include "host/window/event_loop.h"
-#include "host/window/window.h"
+#include "host/window/run_window.h"
 #include "palette/palette.h"
 #include "scroller/scroller.h"
 #include "starfield/starfield.h"
@@ -72,7 +72,7 @@ class WindowSession : public testing::Test {
         if (!server_->ok()) {
             GTEST_SKIP() << server_->problem();
         }
-        ASSERT_EQ(window_support(), WindowSupport::available) << SDL_GetError();
+        ASSERT_TRUE(window_availability().available()) << SDL_GetError();
         reset_intro();
     }
 

@@ -26,11 +26,13 @@ namespace {
 
 // Why this build cannot write the format, or "".
 std::string format_problem(const RecordingTarget& target, const Options& options) {
-    if (target.format == RecordingFormat::gif && !gif_built()) {
-        return "this intro was built without GIF recording (INTRO_GIF=OFF)";
+    if (target.format == RecordingFormat::gif) {
+        if (const Availability gif = gif_availability(); !gif.available()) {
+            return gif.why_not();
+        }
     }
     if (is_video(target.format)) {
-        return video_problem(target.format);
+        return video_availability(target.format).why_not();
     }
     if (options.scale && target.format != RecordingFormat::y4m) {
         return "--scale applies to video and Y4M recordings, not to " +

@@ -1,5 +1,7 @@
 // The terminal presenter: the intro runs on a thread of its own at the retrace's pace (the live
 // presenter); this thread runs the terminal's event loop.
+#include "host/terminal/run_terminal.h"
+
 #include <unistd.h>
 
 #include <exception>
@@ -15,7 +17,6 @@
 #include "host/terminal/raw_mode.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
-#include "host/terminal/terminal.h"
 
 namespace {
 
@@ -32,15 +33,18 @@ std::unique_ptr<Renderer> make_renderer(const Drawing& drawing) {
 
 }  // namespace
 
-bool terminal_presenter_built() {
-    return true;
+Availability terminal_availability() {
+    if (::isatty(STDOUT_FILENO) != 1) {
+        return Availability::unusable(
+            "standard output is not a terminal; record the intro instead with --record "
+            "out/f%05d.png");
+    }
+    return Availability::yes();
 }
 
 int run_terminal(const Options& options) {
-    if (::isatty(STDOUT_FILENO) != 1) {
-        return report_failure(exit_usage,
-                              "--terminal: standard output is not a terminal; record the intro "
-                              "instead with --record out/f%05d.png");
+    if (const Availability terminal = terminal_availability(); !terminal.available()) {
+        return report_failure(exit_usage, "--terminal: " + terminal.why_not());
     }
     const Drawing drawing = choose_drawing(options.terminal_mode, process_environment());
     install_interrupt_handlers();

@@ -1,4 +1,6 @@
 // Whether a window can be had, and the default way to run the intro.
+#include "host/window/run_window.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -6,11 +8,13 @@
 #include "host/interrupt_requests.h"
 #include "host/report.h"
 #include "host/window/event_loop.h"
-#include "host/window/window.h"
 
 namespace {
 
 bool video_running = false;
+
+constexpr char no_display[] =
+    "no display found; record the intro instead with --record out/f%05d.png";
 
 bool set(const char* name) {
     const char* value = std::getenv(name);
@@ -19,9 +23,9 @@ bool set(const char* name) {
 
 }  // namespace
 
-WindowSupport window_support() {
+Availability window_availability() {
     if (video_running) {
-        return WindowSupport::available;
+        return Availability::yes();
     }
     // Without a desktop to talk to, SDL would try the console's graphics device; only a driver
     // asked for by name is tried then.
@@ -31,28 +35,26 @@ WindowSupport window_support() {
         } else if (set("WAYLAND_DISPLAY")) {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
         } else {
-            return WindowSupport::no_display;
+            return Availability::unusable(no_display);
         }
     }
     // Ctrl+C is counted by our own handlers, and closing the window is a request like it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return WindowSupport::no_display;
+        return Availability::unusable(no_display);
     }
     if (SDL_GetNumVideoDisplays() < 1) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return WindowSupport::no_display;
+        return Availability::unusable(no_display);
     }
     video_running = true;
-    return WindowSupport::available;
+    return Availability::yes();
 }
 
 int run_window(const Options& options) {
-    if (window_support() != WindowSupport::available) {
-        return report_failure(exit_failure,
-                              "no display found; record the intro instead with --record "
-                              "out/f%05d.png");
+    if (const Availability window = window_availability(); !window.available()) {
+        return report_failure(exit_failure, window.why_not());
     }
     install_interrupt_handlers();
     const EventLoopResult result = run_event_loop(options);

@@ -234,8 +234,8 @@ class GifSink final : public PictureSink {
 
 }  // namespace
 
-bool gif_built() {
-    return true;
+Availability gif_availability() {
+    return Availability::yes();
 }
 
 std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures) {

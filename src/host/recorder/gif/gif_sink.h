@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/availability.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/picture_sink.h"
 
-// False when this build was made without GIF support.
-bool gif_built();
+// Not built when this build was made without GIF support.
+Availability gif_availability();
 
 // A looping GIF of a recording of `total_pictures`: every second picture becomes a frame,
 // timed so that playback keeps the display's 70.086 Hz pace.

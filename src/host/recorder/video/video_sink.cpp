@@ -303,16 +303,17 @@ class VideoSink final : public PictureSink {
 
 }  // namespace
 
-std::string video_problem(RecordingFormat format) {
+Availability video_availability(RecordingFormat format) {
     const Codec codec = codec_for(format);
     if (avcodec_find_encoder_by_name(codec.encoder) == nullptr) {
-        return std::string("the installed FFmpeg libraries have no ") + codec.encoder +
-               " encoder for this format";
+        return Availability::unusable(std::string("the installed FFmpeg libraries have no ") +
+                                      codec.encoder + " encoder for this format");
     }
     if (av_guess_format(codec.muxer, nullptr, nullptr) == nullptr) {
-        return std::string("the installed FFmpeg libraries cannot write ") + codec.muxer;
+        return Availability::unusable(std::string("the installed FFmpeg libraries cannot write ") +
+                                      codec.muxer);
     }
-    return {};
+    return Availability::yes();
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "host/availability.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/picture_sink.h"
 #include "host/recorder/target.h"
 
-// Empty when this build and the installed libraries can write `format`, else why not.
-std::string video_problem(RecordingFormat format);
+// Whether this build and the installed libraries can write `format`.
+Availability video_availability(RecordingFormat format);
 
 // Without `scale`, each pixel becomes 5 x 6 (1600 x 1200, square pixels on a 4:3 picture);
 // with it, scale x scale, and the stream gives the pixels' 5:6 shape.

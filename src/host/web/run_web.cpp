@@ -1,6 +1,7 @@
-// The module's entry: the intro on the emulated PC with the browser presenter. The page passes
-// its settings as arguments: --frames N (Esc at picture N), --hold N (stay at picture N while the
-// page holds it) and --unpaced (no waiting for retrace deadlines).
+// The browser presenter's entry, called by the module's main: the intro on the emulated PC with
+// the browser presenter. The page passes its settings as arguments: --frames N (Esc at picture
+// N), --hold N (stay at picture N while the page holds it) and --unpaced (no waiting for retrace
+// deadlines).
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,7 @@ std::string parse_settings(int argc, char** argv, WebSettings& settings) {
     return "";
 }
 
-int run(int argc, char** argv, std::string& console_text) {
+int run_web(int argc, char** argv, std::string& console_text) {
     WebSettings settings;
     if (const std::string error = parse_settings(argc, argv, settings); !error.empty()) {
         return report_failure(exit_usage, error);
@@ -81,7 +82,7 @@ int run(int argc, char** argv, std::string& console_text) {
 
 int main(int argc, char** argv) {
     std::string console_text;
-    const int code = run(argc, argv, console_text);
+    const int code = run_web(argc, argv, console_text);
     page_ended(code, console_text.data(), console_text.size());
     return code;
 }

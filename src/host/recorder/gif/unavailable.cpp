@@ -1,0 +1,10 @@
+// Stands in for GIF recording in a build without it.
+#include "host/recorder/gif/gif_sink.h"
+
+Availability gif_availability() {
+    return Availability::not_built("this intro was built without GIF recording (INTRO_GIF=OFF)");
+}
+
+std::unique_ptr<PictureSink> make_gif_sink(OutputFile, std::uint64_t) {
+    throw RecordError(gif_availability().why_not());
+}

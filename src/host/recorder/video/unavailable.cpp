@@ -1,0 +1,12 @@
+// Stands in for video recording in a build without it.
+#include "host/recorder/video/video_sink.h"
+
+Availability video_availability(RecordingFormat) {
+    return Availability::not_built(
+        "this intro was built without video recording (INTRO_VIDEO=OFF)");
+}
+
+std::unique_ptr<PictureSink> make_video_sink(OutputFile, RecordingFormat format,
+                                             std::optional<unsigned>) {
+    throw RecordError(video_availability(format).why_not());
+}

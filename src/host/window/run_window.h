@@ -1,0 +1,11 @@
+// The window presenter: the intro on the desktop, paced at the VGA's 70.086 Hz.
+#pragma once
+
+#include "host/availability.h"
+#include "host/options.h"
+
+// Whether this build has a window and a display can be opened; once it said yes, SDL's video
+// subsystem is running.
+Availability window_availability();
+
+int run_window(const Options& options);

@@ -1,0 +1,12 @@
+// Stands in for the window presenter in a build without it.
+#include "host/report.h"
+#include "host/window/run_window.h"
+
+Availability window_availability() {
+    return Availability::not_built(
+        "this build has no window; record the intro with --record out/f%05d.png");
+}
+
+int run_window(const Options&) {
+    return report_failure(exit_usage, window_availability().why_not());
+}
