@@ -75,8 +75,8 @@ void BM_WindowRun(benchmark::State& state) {
         const EventLoopResult result = run_event_loop(options);
         const auto wall = std::chrono::steady_clock::now() - started;
         const auto cpu = process_cpu() - cpu_before;
-        if (!result.error.empty()) {
-            state.SkipWithError(result.error.c_str());
+        if (!result.outcome.error.empty()) {
+            state.SkipWithError(result.outcome.error.c_str());
             return;
         }
         const double wall_s = seconds(wall);
@@ -86,7 +86,8 @@ void BM_WindowRun(benchmark::State& state) {
         state.counters["pictures_shown"] = static_cast<double>(result.pictures_shown);
         // Per second of wall time, in per cent of one core.
         state.counters["cpu_process_pct"] = 100.0 * seconds(cpu) / wall_s;
-        state.counters["cpu_intro_thread_pct"] = 100.0 * seconds(result.intro_thread_cpu) / wall_s;
+        state.counters["cpu_intro_thread_pct"] =
+            100.0 * seconds(result.outcome.intro_thread_cpu) / wall_s;
         state.counters["cpu_upload_pct"] = 100.0 * seconds(result.upload_time) / wall_s;
     }
     SDL_Quit();

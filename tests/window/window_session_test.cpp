@@ -135,7 +135,7 @@ Shown show_at_size(Options options, int width, int height) {
         }
     });
     const EventLoopResult result = run_event_loop(options, &watcher);
-    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     return shown;
 }
 
@@ -237,8 +237,8 @@ TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
         }
     });
     const EventLoopResult result = run_event_loop(Options{}, &watcher);
-    EXPECT_EQ(result.exit_code, 0) << result.error;
-    EXPECT_FALSE(result.interrupted);
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+    EXPECT_FALSE(result.outcome.stopped);
     const std::uint64_t retraces = result.retraces.begun.size();
     EXPECT_GE(retraces, held_at + 64);
     EXPECT_LE(retraces, held_at + 64 + 5) << "Esc held from picture " << held_at;
@@ -258,14 +258,14 @@ TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
         });
         const EventLoopResult result = run_event_loop(Options{}, &watcher);
         const std::uint64_t retraces = result.retraces.begun.size();
-        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(result.outcome.error, "");
         if (closes == 1) {
-            EXPECT_FALSE(result.interrupted);
-            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_FALSE(result.outcome.stopped);
+            EXPECT_EQ(result.outcome.exit_code, 0);
             EXPECT_GE(retraces, closed_at + 64);
             EXPECT_LE(retraces, closed_at + 64 + 5);
         } else {
-            EXPECT_TRUE(result.interrupted);
+            EXPECT_TRUE(result.outcome.stopped);
             EXPECT_LT(retraces, closed_at + 10) << "the fade must not run";
         }
     }
@@ -298,7 +298,7 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
         }
     });
     const EventLoopResult result = run_event_loop(options, &watcher);
-    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_TRUE(fullscreen_seen);
     EXPECT_TRUE(windowed_again);
 }

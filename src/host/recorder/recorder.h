@@ -18,8 +18,6 @@ class Recorder final : public Presenter {
     void video_mode_changed(std::uint8_t mode) override;
     void finish() override;
 
-    std::uint64_t pictures_recorded() const { return pictures_recorded_; }
-
   private:
     std::unique_ptr<PictureSink> sink_;
     FrameLimit limit_;

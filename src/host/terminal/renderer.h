@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/live/picture_mailbox.h"
 #include "host/terminal/fit.h"
+#include "platform/emulated/presenter.h"
 
 struct TerminalGeometry {
     int columns = 80;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/live/picture_mailbox.h"
 #include "host/options.h"
 #include "host/window/geometry.h"
 #include "host/window/palette_table.h"
+#include "platform/emulated/presenter.h"
 
 class DisplayError : public std::runtime_error {
   public:

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/interrupt_requests.h"
-#include "host/live/run_live.h"
 #include "host/window/keys.h"
 
 namespace {
@@ -91,8 +90,7 @@ EventLoopResult run_event_loop(const Options& options, EventLoopObserver* observ
     try {
         display = std::make_unique<Display>(options);
     } catch (const DisplayError& failure) {
-        result.exit_code = 1;
-        result.error = failure.what();
+        result.outcome.error = failure.what();
         return result;
     }
 
@@ -110,7 +108,7 @@ EventLoopResult run_event_loop(const Options& options, EventLoopObserver* observ
         result.pictures_shown = loop.shown();
         display.reset();
     };
-    const LiveOutcome outcome = run_live(presenter, [&] {
+    result.outcome = run_live(presenter, [&] {
         try {
             while (true) {
                 loop.handle_events();
@@ -128,13 +126,6 @@ EventLoopResult run_event_loop(const Options& options, EventLoopObserver* observ
         return true;
     });
 
-    result.exit_code = outcome.exit_code;
-    result.interrupted = outcome.stopped;
-    result.error = outcome.error;
-    if (!result.error.empty()) {
-        result.exit_code = 1;
-    }
-    result.intro_thread_cpu = outcome.intro_thread_cpu;
     result.retraces = presenter.times();
     return result;
 }

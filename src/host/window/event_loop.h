@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/live/live_presenter.h"
+#include "host/live/run_live.h"
 #include "host/options.h"
 #include "host/window/display.h"
 
@@ -18,14 +19,11 @@ class EventLoopObserver {
 };
 
 struct EventLoopResult {
-    int exit_code = 0;
-    bool interrupted = false;  // ended at once by a second request to stop
-    std::string error;         // set when the window failed
-    std::string renderer;      // SDL's name for what drew the window
+    LiveOutcome outcome;   // its error is set, too, when the window could not be opened
+    std::string renderer;  // SDL's name for what drew the window
     RetraceTimes retraces;
     std::uint64_t pictures_shown = 0;
     std::chrono::steady_clock::duration upload_time{};
-    std::chrono::nanoseconds intro_thread_cpu{};
 };
 
 // SDL's video subsystem must be running (window_availability() said so).

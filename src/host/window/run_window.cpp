@@ -60,11 +60,5 @@ int run_window(const Options& options) {
     const EventLoopResult result = run_event_loop(options);
     SDL_Quit();
     video_running = false;
-    if (!result.error.empty()) {
-        return report_failure(exit_failure, result.error);
-    }
-    if (result.interrupted) {
-        return report_failure(exit_interrupted, "interrupted");
-    }
-    return result.exit_code;
+    return report_outcome(result.outcome);
 }
