@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "driver/intro.h"
+#include "host/options.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/file_pattern.h"
 #include "host/recorder/gif/gif_sink.h"
@@ -134,7 +135,8 @@ std::unique_ptr<PictureSink> bench_sink(Bench format, const std::filesystem::pat
             return make_png_sequence_sink(*FilePattern::parse((dir / "f%05d.png").string(), error),
                                           WorkQueue::encoding_threads());
         case Bench::gif:
-            return make_gif_sink(OutputFile::create((dir / "intro.gif").string()), 768 + 64);
+            return make_gif_sink(OutputFile::create((dir / "intro.gif").string()),
+                                 default_recorded_frames + fade_steps);
         case Bench::mp4:
             return make_video_sink(OutputFile::create((dir / "intro.mp4").string()),
                                    RecordingFormat::mp4, std::nullopt);
@@ -161,7 +163,7 @@ void BM_RecordDefaultRun(benchmark::State& state, Bench format) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     for (auto _ : state) {
         reset_intro();
-        Recorder recorder(bench_sink(format, dir), FrameLimit(768));
+        Recorder recorder(bench_sink(format, dir), FrameLimit(default_recorded_frames));
         EmulatedPc pc(recorder, sink);
         pc.run(run_intro);
     }

@@ -9,15 +9,13 @@
 
 #include "driver/intro.h"
 #include "host/live/retrace_clock.h"
+#include "host/options.h"
 #include "host/terminal/symbols_renderer.h"
-#include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 
 namespace {
 
-constexpr std::uint64_t pictures_kept = 768;  // one pass of the message
+constexpr std::uint64_t pictures_kept = default_recorded_frames;  // one pass of the message
 
 // Keeps one pass of pictures, then presses Esc.
 class Keeper final : public Presenter {

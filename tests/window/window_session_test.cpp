@@ -13,9 +13,6 @@
 #include "host/png_reader.h"
 #include "host/window/event_loop.h"
 #include "host/window/run_window.h"
-#include "palette/palette.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 #include "xvfb.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "platform/emulated/vga_timing.h"
 
-// A count of retrace periods, each exactly 800 x 449 / 25 175 000 s.
+// A count of retrace periods, each exactly as long as the VGA makes it.
 using RetracePeriods = std::chrono::duration<std::int64_t, RetracePeriod>;
 
 class RetraceClock {
