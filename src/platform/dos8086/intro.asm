@@ -166,59 +166,61 @@ scroll_step:
 ; ---- The stars --------------------------------------------------------------------------
 
 ; Fills free slots lowest first from the star table until all are in use, the slots run out
-; or the y index wraps.
+; or the y index wraps. The count and both indexes (as byte offsets into the table) stay in
+; registers for the call: CX = active_count, BX = 2 x x_index, DI = 2 x y_index.
 spawn_stars:
-        mov si, stars
+        mov cx, [active_count]
+        mov bx, [x_index]
+        shl bx, 1
+        mov di, [y_index]
+        shl di, 1
+        mov si, stars                   ; the slot search starts at slot 0
 .more:
-        cmp word [active_count], STAR_SLOTS
+        cmp cx, STAR_SLOTS
         jae .done
-.search:
-        cmp si, stars_end
-        jae .done
+.search:                                ; SI is a slot: slot 0, or the one just filled
         cmp word [si + STAR_DEPTH], 0
         je .fill
         add si, STAR_SIZE
-        jmp .search
+        cmp si, stars_end
+        jb .search
+        jmp .done
 .fill:
-        mov bx, [x_index]
-        shl bx, 1
         mov ax, [position_table + bx]
         shl ax, 1
         shl ax, 1
         shl ax, 1
         mov [si + STAR_X], ax
-        mov bx, [y_index]
-        shl bx, 1
-        mov ax, [position_table + bx]
+        mov ax, [position_table + di]
         shl ax, 1
         shl ax, 1
         shl ax, 1
         mov [si + STAR_Y], ax
         mov word [si + STAR_DEPTH], SPAWN_DEPTH
         mov byte [si + STAR_BIAS], 0    ; the offset keeps the previous star's pixel, to erase
-        inc word [active_count]
-
-        mov ax, [x_index]
-        inc ax
-        cmp ax, POSITION_TABLE_SIZE
-        jb .x_kept
-        xor ax, ax
+        inc cx
+        add bx, 2
+        cmp bx, 2 * POSITION_TABLE_SIZE
+        jae .x_wraps
 .x_kept:
-        mov [x_index], ax
-        mov ax, [y_index]
-        inc ax
-        cmp ax, POSITION_TABLE_SIZE
-        jb .y_kept
-        mov word [y_index], 0           ; the y index wrapping ends this frame's spawning
-        ret
-.y_kept:
-        mov [y_index], ax
-        jmp .more                       ; on from the slot just filled
+        add di, 2
+        cmp di, 2 * POSITION_TABLE_SIZE
+        jb .more                        ; on from the slot just filled
+        xor di, di                      ; the y index wrapping ends this frame's spawning
 .done:
+        mov [active_count], cx
+        shr bx, 1
+        mov [x_index], bx
+        shr di, 1
+        mov [y_index], di
         ret
+.x_wraps:
+        xor bx, bx
+        jmp .x_kept
 
 ; Every live slot: erase its last pixel, project, retire or draw, and come nearer.
 draw_stars:
+        mov bp, [speed]                 ; for the whole pass: nothing changes it
         mov si, stars
 .slot:
         mov bx, [si + STAR_DEPTH]
@@ -249,11 +251,10 @@ draw_stars:
         add ax, CENTRE_ROW
         cmp ax, SCREEN_HEIGHT
         jae .retire
-        cmp ax, BAND_FIRST_ROW
-        jb .on_screen
-        cmp ax, BAND_LAST_ROW
-        jbe .retire
-.on_screen:
+        mov dx, ax                      ; rows 90..100 as one unsigned test
+        sub dx, BAND_FIRST_ROW
+        cmp dx, BAND_LAST_ROW - BAND_FIRST_ROW + 1
+        jb .retire
         mov ah, al                      ; row < 200: row x 256 ...
         xor al, al
         mov di, ax
@@ -268,7 +269,7 @@ draw_stars:
         mov cl, ah
         add cl, FIRST_STAR_COLOUR
         mov [es:di], cl
-        sub ax, [speed]                 ; h x 256 + the depth's low byte - speed
+        sub ax, bp                      ; h x 256 + the depth's low byte - speed
         mov [si + STAR_DEPTH], ax
 .next:
         add si, STAR_SIZE
