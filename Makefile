@@ -28,9 +28,13 @@ web: deps
 bench: build
 	build/default/bench/intro_bench
 
-# INTRO.COM for DOS, from the same intro sources, in build/dos.
+# build/dos: INTRO.COM, the 8086 program, with README.TXT and FILE_ID.DIZ as a release carries
+# them, and INTRO386.COM, the portable intro compiled for DOS (a 386 or later).
 dos: deps
 	src/platform/dos/build-com build/dos
+	cmake -S src/platform/dos8086 -B build/dos8086 -G Ninja >/dev/null
+	cmake --build build/dos8086
+	cp build/dos8086/INTRO.COM build/dos8086/README.TXT build/dos8086/FILE_ID.DIZ build/dos/
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
