@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/terminal/renderer.h"
+#include "platform/emulated/dac_colours.h"
 
 class KittyRenderer final : public Renderer {
   public:
@@ -22,6 +23,7 @@ class KittyRenderer final : public Renderer {
   private:
     CellArea area_;
     bool clear_ = true;
+    DacColours colours_;
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint8_t> last_rgb_;  // what is on the screen
     std::vector<std::uint8_t> compressed_;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "host/options.h"
-#include "host/pacing/picture_mailbox.h"
 #include "host/window/geometry.h"
-#include "host/window/palette_table.h"
+#include "platform/emulated/dac_colours.h"
+#include "platform/emulated/presenter.h"
 
 class DisplayError : public std::runtime_error {
   public:
@@ -66,7 +66,7 @@ class Display {
     int prescaled_x_ = 0;
     int prescaled_y_ = 0;
     bool have_picture_ = false;
-    PaletteTable palette_;
+    DacColours colours_;
     std::chrono::steady_clock::duration upload_time_{};
     std::uint64_t uploads_ = 0;
 };
