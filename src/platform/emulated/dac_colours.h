@@ -40,13 +40,25 @@ class DacColours {
     std::uint64_t rebuilds() const { return rebuilds_; }
 
   private:
+    // The rule for each of the 64 levels, worked out once by the compiler.
+    static std::uint8_t widened(std::uint8_t level) {
+        static constexpr std::array<std::uint8_t, 64> levels = [] {
+            std::array<std::uint8_t, 64> table{};
+            for (std::size_t at = 0; at < table.size(); ++at) {
+                table[at] = widen_dac_level(static_cast<std::uint8_t>(at));
+            }
+            return table;
+        }();
+        return levels[level & 63];
+    }
+
     bool update(std::span<const std::uint8_t, dac_components> dac, std::uint64_t dac_version) {
         if (version_ == dac_version) {
             return false;
         }
         for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-            const Rgb colour{widen_dac_level(dac[entry * 3]), widen_dac_level(dac[entry * 3 + 1]),
-                             widen_dac_level(dac[entry * 3 + 2])};
+            const Rgb colour{widened(dac[entry * 3]), widened(dac[entry * 3 + 1]),
+                             widened(dac[entry * 3 + 2])};
             rgb_[entry] = colour;
             argb_[entry] = 0xFF000000u | std::uint32_t{colour.r} << 16 |
                            std::uint32_t{colour.g} << 8 | colour.b;

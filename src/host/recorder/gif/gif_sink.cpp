@@ -131,7 +131,8 @@ class GifSink final : public PictureSink {
         if (gif_ == nullptr) {
             open(picture);
         }
-        const std::array<std::uint32_t, dac_entries>& colours = colours_.argb_words();
+        // A copy, so the compiler knows that writing the canvas leaves the colours alone.
+        const std::array<std::uint32_t, dac_entries> colours = colours_.argb_words();
         // The rectangle of changed colours.
         unsigned left = screen_width, right = 0, top = screen_height, bottom = 0;
         for (unsigned row = 0; row < screen_height; ++row) {
