@@ -2,7 +2,6 @@
 // placed over the fitted cells, so the terminal scales them and every pixel keeps its colour.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // The DAC's colours as the desktop's pixels, the same colours the recordings carry.
 #include "host/window/texture_rows.h"
 
+#include <array>
 #include <cstring>
 
 void write_texture_rows(const DacColours& colours,
