@@ -10,6 +10,8 @@
 #include "driver/intro.h"
 #include "host/live/retrace_clock.h"
 #include "host/options.h"
+#include "host/terminal/kitty_renderer.h"
+#include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
 #include "platform/emulated/emulated_pc.h"
 
@@ -74,5 +76,25 @@ void BM_SymbolsPicture(benchmark::State& state) {
     state.counters["core_share_at_70Hz"] = cpu / count * retrace_hz;
 }
 BENCHMARK(BM_SymbolsPicture)->Args({80, 25})->Args({200, 60});
+
+// One picture of the intro's first pass after another, as the kitty or sixel renderer sends it
+// to a terminal of 80 x 25 cells of 10 x 20 pixels.
+template <class R>
+void BM_PixelsPicture(benchmark::State& state) {
+    const auto& pictures = intro_pictures();
+    R renderer;
+    renderer.resize({.columns = 80, .rows = 25, .cell_width_px = 10, .cell_height_px = 20});
+    std::string out;
+    renderer.draw(*pictures.front(), out);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        out.clear();
+        renderer.draw(*pictures[next], out);
+        benchmark::DoNotOptimize(out.data());
+        next = next + 1 < pictures.size() ? next + 1 : 1;
+    }
+}
+BENCHMARK(BM_PixelsPicture<KittyRenderer>)->Name("BM_KittyPicture")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelsPicture<SixelRenderer>)->Name("BM_SixelPicture")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

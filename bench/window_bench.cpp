@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/window/event_loop.h"
-#include "host/window/palette_table.h"
 #include "host/window/run_window.h"
+#include "host/window/texture_rows.h"
 #include "xvfb.h"
 
 namespace {
@@ -29,14 +29,14 @@ std::array<std::uint8_t, frame_buffer_size> busy_picture() {
 // first, as during the fade.
 void BM_ConvertPicture(benchmark::State& state) {
     const bool new_dac = state.range(0) != 0;
-    const auto pixels = busy_picture();
-    std::array<std::uint8_t, dac_components> dac{};
+    StoredPicture picture;
+    picture.pixels = busy_picture();
     std::vector<std::uint32_t> texture(320 * 200);
-    PaletteTable table;
-    std::uint64_t version = 0;
+    DacColours colours;
     for (auto _ : state) {
-        table.update(dac, new_dac ? ++version : version);
-        table.convert(pixels, texture.data(), 320 * 4);
+        picture.dac_version += new_dac ? 1 : 0;
+        colours.update(picture);
+        write_texture_rows(colours, picture.pixels, texture.data(), 320 * 4);
         benchmark::DoNotOptimize(texture.data());
         benchmark::ClobberMemory();
     }

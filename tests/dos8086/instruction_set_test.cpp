@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "host/intro_state.h"
 #include "instruction_classes.h"
 #include "platform/emulated/emulated_pc.h"
 #include "unicorn_pc.h"
@@ -155,7 +154,7 @@ class WholeRun : public testing::Test {
     static void SetUpTestSuite() {
         // The Esc that ended the intro and a key typed during the fade wait in the BIOS buffer.
         run_ = new WatchedRun(watch(INTRO_COM, loop_frames, {0x011B, 0x1C0D}));
-        reset_intro_state();
+        reset_intro();
         std::FILE* console = std::tmpfile();
         ASSERT_NE(console, nullptr);
         EmulatedPc pc(reference_, console);

@@ -1,21 +1,13 @@
-// The PNG pictures: palette widening, the pixel shape, and a lossless round trip.
+// The PNG pictures: the pixel shape, and a lossless round trip of indexes and palette.
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 #include "host/png_reader.h"
 #include "host/recorder/png_encoder.h"
+#include "platform/emulated/dac_colours.h"
 
 #include <png.h>
 
 namespace {
-
-TEST(PngEncoder, WidensEverySixBitLevelToTheNearestEightBitOne) {
-    for (int level = 0; level < 64; ++level) {
-        const auto nearest = static_cast<int>(std::lround(level * 255.0 / 63.0));
-        EXPECT_EQ(widen_dac_level(static_cast<std::uint8_t>(level)), nearest) << level;
-    }
-}
 
 TEST(PngEncoder, RoundTripKeepsIndexesPaletteAndPixelShape) {
     std::vector<std::uint8_t> pixels(frame_buffer_size);

@@ -12,6 +12,7 @@
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
+#include "platform/emulated/dac_colours.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ TEST(SymbolsRenderer, SendsOnlyChangedCellsAndEndsUpAsAFreshDrawing) {
     // The star moves and the palette darkens the red: only those cells are sent again.
     auto second = picture_with({{{102, 95}, red}, {{200, 150}, grey}});
     second->dac[red * 3] = 20;
+    second->dac_version = 1;
     out.clear();
     renderer.draw(*second, out);
     EXPECT_LT(out.size(), full_size / 20);

@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <stdexcept>
 
+#include "platform/emulated/dac_colours.h"
+
 namespace {
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
@@ -20,7 +22,8 @@ constexpr png_uint_32 pixels_per_unit_x = 6;
 constexpr png_uint_32 pixels_per_unit_y = 5;
 
 // Kept apart from any C++ object with a destructor, since libpng leaves by longjmp on error.
-bool encode_into(const Picture& picture, std::vector<std::uint8_t>& out) {
+bool encode_into(const Picture& picture, const DacColours& colours,
+                 std::vector<std::uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -35,9 +38,8 @@ bool encode_into(const Picture& picture, std::vector<std::uint8_t>& out) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[dac_entries];
     for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-        palette[entry].red = widen_dac_level(picture.dac[entry * 3 + 0]);
-        palette[entry].green = widen_dac_level(picture.dac[entry * 3 + 1]);
-        palette[entry].blue = widen_dac_level(picture.dac[entry * 3 + 2]);
+        const Rgb rgb = colours.rgb(static_cast<std::uint8_t>(entry));
+        palette[entry] = {rgb.r, rgb.g, rgb.b};
     }
     png_set_PLTE(png, info, palette, dac_entries);
     png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
@@ -58,7 +60,10 @@ bool encode_into(const Picture& picture, std::vector<std::uint8_t>& out) {
 std::vector<std::uint8_t> encode_png(const Picture& picture) {
     std::vector<std::uint8_t> out;
     out.reserve(16 * 1024);
-    if (!encode_into(picture, out)) {
+    // Pictures are encoded on several threads and out of order, so each has colours of its own.
+    DacColours colours;
+    colours.update(picture);
+    if (!encode_into(picture, colours, out)) {
         throw std::runtime_error("the PNG encoder failed");
     }
     return out;

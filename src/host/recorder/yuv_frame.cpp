@@ -1,10 +1,10 @@
 // Block scaling and colour conversion.
 #include "host/recorder/yuv_frame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
-
-#include "host/recorder/png_encoder.h"
 
 YuvColour to_yuv(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool high_definition) {
     const double kr = high_definition ? 0.2126 : 0.299;
@@ -29,19 +29,16 @@ YuvConverter::YuvConverter(YuvGeometry geometry) : geometry_(geometry) {
 }
 
 void YuvConverter::load_palette(const Picture& picture) {
-    if (palette_loaded_ && picture.dac_version == palette_version_) {
+    if (!colours_.update(picture)) {
         return;
     }
     for (unsigned entry = 0; entry < dac_entries; ++entry) {
-        const YuvColour c = to_yuv(
-            widen_dac_level(picture.dac[entry * 3]), widen_dac_level(picture.dac[entry * 3 + 1]),
-            widen_dac_level(picture.dac[entry * 3 + 2]), geometry_.high_definition());
+        const Rgb rgb = colours_.rgb(static_cast<std::uint8_t>(entry));
+        const YuvColour c = to_yuv(rgb.r, rgb.g, rgb.b, geometry_.high_definition());
         y_[entry] = c.y;
         cb_[entry] = c.cb;
         cr_[entry] = c.cr;
     }
-    palette_version_ = picture.dac_version;
-    palette_loaded_ = true;
 }
 
 void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {

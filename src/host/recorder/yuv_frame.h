@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/emulated/dac_colours.h"
 #include "platform/emulated/presenter.h"
 
 struct YuvGeometry {
@@ -43,9 +44,8 @@ class YuvConverter {
     void load_palette(const Picture& picture);
 
     YuvGeometry geometry_;
-    std::uint64_t palette_version_ = ~std::uint64_t{0};
-    bool palette_loaded_ = false;
-    std::uint8_t y_[256]{}, cb_[256]{}, cr_[256]{};
+    DacColours colours_;
+    std::uint8_t y_[256]{}, cb_[256]{}, cr_[256]{};  // derived from colours_ when it changes
     // For each chroma column, the two source columns it covers (equal when it covers one).
     std::vector<std::uint16_t> chroma_left_, chroma_right_;
     std::vector<std::uint8_t> luma_row_;

@@ -44,12 +44,14 @@ void KittyRenderer::resize(const TerminalGeometry& geometry) {
 }
 
 void KittyRenderer::draw(const StoredPicture& picture, std::string& out) {
+    colours_.update(picture);
     rgb_.resize(std::size_t{frame_buffer_size} * 3);
-    for (std::size_t pixel = 0; pixel < frame_buffer_size; ++pixel) {
-        const std::size_t entry = std::size_t{picture.pixels[pixel]} * 3;
-        rgb_[pixel * 3] = widen_dac_level(picture.dac[entry]);
-        rgb_[pixel * 3 + 1] = widen_dac_level(picture.dac[entry + 1]);
-        rgb_[pixel * 3 + 2] = widen_dac_level(picture.dac[entry + 2]);
+    std::uint8_t* out_rgb = rgb_.data();
+    for (const std::uint8_t index : picture.pixels) {
+        const Rgb colour = colours_.rgb(index);
+        *out_rgb++ = colour.r;
+        *out_rgb++ = colour.g;
+        *out_rgb++ = colour.b;
     }
     if (!clear_ && rgb_ == last_rgb_) {
         return;  // the screen already shows it

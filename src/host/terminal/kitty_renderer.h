@@ -2,12 +2,12 @@
 // placed over the fitted cells, so the terminal scales them and every pixel keeps its colour.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/terminal/renderer.h"
+#include "platform/emulated/dac_colours.h"
 
 class KittyRenderer final : public Renderer {
   public:
@@ -22,6 +22,7 @@ class KittyRenderer final : public Renderer {
   private:
     CellArea area_;
     bool clear_ = true;
+    DacColours colours_;
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint8_t> last_rgb_;  // what is on the screen
     std::vector<std::uint8_t> compressed_;

@@ -4,6 +4,8 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
 struct SixelRenderer::Chafa {
@@ -69,17 +71,15 @@ void SixelRenderer::resize(const TerminalGeometry& geometry) {
 }
 
 void SixelRenderer::draw(const StoredPicture& picture, std::string& out) {
+    colours_.update(picture);
+    const std::array<std::uint32_t, dac_entries>& rgba = colours_.rgba_words();
     std::uint8_t* pixel = rgba_.data();
     for (int y = 0; y < height_px_; ++y) {
         const std::uint8_t* line =
             picture.pixels.data() +
             static_cast<std::size_t>(source_row_[static_cast<std::size_t>(y)] * screen_width);
         for (int x = 0; x < width_px_; ++x, pixel += 4) {
-            const std::size_t entry =
-                std::size_t{line[source_column_[static_cast<std::size_t>(x)]]} * 3;
-            pixel[0] = widen_dac_level(picture.dac[entry]);
-            pixel[1] = widen_dac_level(picture.dac[entry + 1]);
-            pixel[2] = widen_dac_level(picture.dac[entry + 2]);
+            std::memcpy(pixel, &rgba[line[source_column_[static_cast<std::size_t>(x)]]], 4);
         }
     }
     chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),

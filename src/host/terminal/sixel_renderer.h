@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/terminal/renderer.h"
+#include "platform/emulated/dac_colours.h"
 
 class SixelRenderer final : public Renderer {
   public:
@@ -29,6 +30,7 @@ class SixelRenderer final : public Renderer {
     int width_px_ = 0;
     int height_px_ = 0;
     bool clear_ = true;
+    DacColours colours_;
     std::vector<int> source_column_;  // for each screen pixel column, its picture column
     std::vector<int> source_row_;
     std::vector<std::uint8_t> rgba_;

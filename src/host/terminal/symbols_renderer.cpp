@@ -2,6 +2,7 @@
 #include "host/terminal/symbols_renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -86,11 +87,7 @@ void SymbolsRenderer::resize(const TerminalGeometry& geometry) {
 }
 
 void SymbolsRenderer::sample(const StoredPicture& picture) {
-    std::array<int, 256> weight{};
-    for (int index = 0; index < 256; ++index) {
-        weight[static_cast<std::size_t>(index)] =
-            brightness(picture, static_cast<std::uint8_t>(index));
-    }
+    const std::array<int, 256>& weight = weight_of_index_;
     const int width = area_.columns;
     const int height = area_.rows * 2;
     for (int y = 0; y < height; ++y) {
@@ -153,13 +150,15 @@ void SymbolsRenderer::append_colours(std::string& out, std::uint32_t foreground,
 }
 
 void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
-    for (std::size_t index = 0; index < 256; ++index) {
-        const std::uint8_t r = widen_dac_level(picture.dac[index * 3]);
-        const std::uint8_t g = widen_dac_level(picture.dac[index * 3 + 1]);
-        const std::uint8_t b = widen_dac_level(picture.dac[index * 3 + 2]);
-        colour_of_index_[index] = depth_ == ColourDepth::truecolor
-                                      ? (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b
-                                      : nearest_xterm_colour(r, g, b);
+    if (colours_.update(picture)) {
+        for (std::size_t index = 0; index < 256; ++index) {
+            const Rgb c = colours_.rgb(static_cast<std::uint8_t>(index));
+            colour_of_index_[index] =
+                depth_ == ColourDepth::truecolor
+                    ? (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b
+                    : nearest_xterm_colour(c.r, c.g, c.b);
+            weight_of_index_[index] = brightness(picture, static_cast<std::uint8_t>(index));
+        }
     }
     sample(picture);
 

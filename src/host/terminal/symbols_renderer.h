@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/terminal/renderer.h"
+#include "platform/emulated/dac_colours.h"
 
 enum class ColourDepth { truecolor, indexed_256 };
 
@@ -41,7 +42,10 @@ class SymbolsRenderer final : public Renderer {
     std::vector<int> row_edges_;
     std::vector<std::uint8_t> sampled_;  // palette index of each half-cell pixel
     std::vector<Cell> drawn_;
+    DacColours colours_;
+    // Derived from the DAC when it changes: what each index is sent as, and its weight.
     std::array<std::uint32_t, 256> colour_of_index_{};
+    std::array<int, 256> weight_of_index_{};
     std::uint32_t foreground_ = unknown;
     std::uint32_t background_ = unknown;
 };

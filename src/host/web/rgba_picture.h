@@ -2,24 +2,22 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/emulated/dac_colours.h"
 #include "platform/emulated/presenter.h"
 
 class RgbaPicture {
   public:
     static constexpr std::size_t size = std::size_t{frame_buffer_size} * 4;
 
-    // Widens the DAC as the PNG recorder does, so both show the same colours.
+    // In the colours every presenter and recording shows.
     void convert(const Picture& picture);
 
     const std::array<std::uint8_t, size>& bytes() const { return bytes_; }
 
   private:
-    void widen_palette(const Picture& picture);
-
-    std::array<std::uint32_t, dac_entries> palette_{};  // R, G, B, A in memory order
-    std::uint64_t palette_version_ = 0;
-    bool palette_valid_ = false;
+    DacColours colours_;
     std::array<std::uint8_t, size> bytes_{};
 };

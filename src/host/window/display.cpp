@@ -1,6 +1,8 @@
 // SDL's window, renderer and textures.
 #include "host/window/display.h"
 
+#include "host/window/texture_rows.h"
+
 namespace {
 
 std::string sdl_failure(const std::string& what) {
@@ -57,7 +59,7 @@ void Display::recreate_textures() {
     }
     SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
     have_picture_ = false;
-    palette_ = PaletteTable();  // conversion restarts with the next picture's DAC
+    colours_ = DacColours();  // conversion restarts with the next picture's DAC
 }
 
 std::string Display::renderer_name() const {
@@ -83,13 +85,13 @@ void Display::show(const StoredPicture& picture) {
         return;  // the intro keeps its time; nothing is converted for a window nobody sees
     }
     const auto started = std::chrono::steady_clock::now();
-    palette_.update(picture.dac, picture.dac_version);
+    colours_.update(picture);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) {
         throw DisplayError(sdl_failure("cannot update the picture"));
     }
-    palette_.convert(picture.pixels, pixels, static_cast<std::size_t>(pitch));
+    write_texture_rows(colours_, picture.pixels, pixels, static_cast<std::size_t>(pitch));
     SDL_UnlockTexture(picture_.get());
     upload_time_ += std::chrono::steady_clock::now() - started;
     have_picture_ = true;

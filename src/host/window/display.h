@@ -13,7 +13,7 @@
 
 #include "host/options.h"
 #include "host/window/geometry.h"
-#include "host/window/palette_table.h"
+#include "platform/emulated/dac_colours.h"
 #include "platform/emulated/presenter.h"
 
 class DisplayError : public std::runtime_error {
@@ -77,6 +77,6 @@ class Display {
     int prescaled_x_ = 0;
     int prescaled_y_ = 0;
     bool have_picture_ = false;
-    PaletteTable palette_;
+    DacColours colours_;
     std::chrono::steady_clock::duration upload_time_{};
 };

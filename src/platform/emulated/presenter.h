@@ -8,12 +8,6 @@
 
 #include "platform/platform.h"
 
-// A DAC level of 6 bits as the 8 bits of today's displays and files, 63 becoming 255:
-// round(v x 255 / 63). Every presenter shows the same colours through this one rule.
-constexpr std::uint8_t widen_dac_level(std::uint8_t level) {
-    return static_cast<std::uint8_t>((level * 255 + 31) / 63);
-}
-
 // One picture: the frame buffer and the DAC exactly as they stood when the retrace began.
 struct Picture {
     std::uint64_t number = 0;  // 1 for the first retrace

@@ -7,9 +7,9 @@
 #include <array>
 
 #include "host/recorder/gif/gif_sink.h"
-#include "host/recorder/png_encoder.h"
 #include "host/recorder/refresh_rate.h"
 #include "host/recorder/work_queue.h"
+#include "platform/emulated/dac_colours.h"
 
 namespace {
 
@@ -20,12 +20,6 @@ constexpr std::uint64_t pictures_per_frame = 2;  // 2/70.086 s = 2.85 cs, above 
 std::uint64_t centiseconds_before(std::uint64_t number) {
     const std::uint64_t ticks = (number - 1) * 100 * refresh_denominator;
     return (ticks + refresh_numerator / 2) / refresh_numerator;
-}
-
-std::uint32_t colour_of(const StoredPicture& picture, std::uint8_t index) {
-    const std::uint8_t* rgb = picture.dac.data() + index * 3;
-    return std::uint32_t{widen_dac_level(rgb[0])} << 16 |
-           std::uint32_t{widen_dac_level(rgb[1])} << 8 | widen_dac_level(rgb[2]);
 }
 
 class GifSink final : public PictureSink {
@@ -86,12 +80,11 @@ class GifSink final : public PictureSink {
         bytes_.clear();
     }
 
-    static ColorMapObject* colour_map(const StoredPicture& picture) {
+    ColorMapObject* colour_map() const {
         std::array<GifColorType, dac_entries> colours{};
         for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-            const std::uint32_t rgb = colour_of(picture, static_cast<std::uint8_t>(entry));
-            colours[entry] = {static_cast<GifByteType>(rgb >> 16),
-                              static_cast<GifByteType>(rgb >> 8), static_cast<GifByteType>(rgb)};
+            const Rgb rgb = colours_.rgb(static_cast<std::uint8_t>(entry));
+            colours[entry] = {rgb.r, rgb.g, rgb.b};
         }
         return GifMakeMapObject(dac_entries, colours.data());
     }
@@ -104,7 +97,7 @@ class GifSink final : public PictureSink {
         }
         EGifSetGifVersion(gif_, true);
         global_ = first.dac;
-        ColorMapObject* map = colour_map(first);
+        ColorMapObject* map = colour_map();
         const int result = EGifPutScreenDesc(gif_, screen_width, screen_height, 8, 0, map);
         GifFreeMapObject(map);
         check(result);
@@ -116,7 +109,7 @@ class GifSink final : public PictureSink {
         check(EGifPutExtensionBlock(gif_, sizeof application, application));
         check(EGifPutExtensionBlock(gif_, sizeof loop, loop));
         check(EGifPutExtensionTrailer(gif_));
-        canvas_.fill(~0u);  // nothing painted yet: the first frame covers all of it
+        canvas_.fill(0);  // no opaque colour, nothing painted yet: the first frame covers all of it
     }
 
     // The previous frame's delay is known once the next frame starts, so it is patched into
@@ -134,13 +127,12 @@ class GifSink final : public PictureSink {
     }
 
     void add_frame(const StoredPicture& picture) {
+        colours_.update(picture);
         if (gif_ == nullptr) {
             open(picture);
         }
-        std::array<std::uint32_t, dac_entries> colours{};
-        for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-            colours[entry] = colour_of(picture, static_cast<std::uint8_t>(entry));
-        }
+        // A copy, so the compiler knows that writing the canvas leaves the colours alone.
+        const std::array<std::uint32_t, dac_entries> colours = colours_.argb_words();
         // The rectangle of changed colours.
         unsigned left = screen_width, right = 0, top = screen_height, bottom = 0;
         for (unsigned row = 0; row < screen_height; ++row) {
@@ -208,7 +200,7 @@ class GifSink final : public PictureSink {
         check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
 
         // A local colour table only where the DAC is not the first picture's (the fade).
-        ColorMapObject* local = picture.dac == global_ ? nullptr : colour_map(picture);
+        ColorMapObject* local = picture.dac == global_ ? nullptr : colour_map();
         const int described =
             EGifPutImageDesc(gif_, static_cast<int>(left), static_cast<int>(top),
                              static_cast<int>(width), static_cast<int>(height), false, local);
@@ -224,7 +216,8 @@ class GifSink final : public PictureSink {
     std::uint64_t last_number_ = 0;
     GifFileType* gif_ = nullptr;
     std::array<std::uint8_t, dac_components> global_{};
-    std::array<std::uint32_t, frame_buffer_size> canvas_{};
+    DacColours colours_;
+    std::array<std::uint32_t, frame_buffer_size> canvas_{};  // what the viewer shows, ARGB
     std::vector<GifPixelType> rect_;
     std::vector<std::uint8_t> bytes_;
     std::size_t pending_delay_at_ = 0;

@@ -1,0 +1,22 @@
+// The DAC's colours as the desktop's pixels, the same colours the recordings carry.
+#include "host/window/texture_rows.h"
+
+#include <array>
+#include <cstring>
+
+void write_texture_rows(const DacColours& colours,
+                        std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                        std::size_t pitch) {
+    const std::array<std::uint32_t, dac_entries>& argb = colours.argb_words();
+    const std::uint8_t* source = pixels.data();
+    auto* row_bytes = static_cast<unsigned char*>(out);
+    for (std::size_t row = 0; row < screen_height; ++row, row_bytes += pitch) {
+        std::uint32_t converted[screen_width];
+        for (std::size_t column = 0; column < screen_width; ++column) {
+            converted[column] = argb[source[column]];
+        }
+        // The texture's rows need not be aligned for 32-bit stores, so the row goes in whole.
+        std::memcpy(row_bytes, converted, sizeof converted);
+        source += screen_width;
+    }
+}

@@ -1,0 +1,14 @@
+// From palette indexes to the window's 32-bit ARGB texture: one table lookup a pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/emulated/dac_colours.h"
+
+// Writes 320 x 200 pixels in the colours' ARGB words, each row `pitch` bytes after the one
+// before.
+void write_texture_rows(const DacColours& colours,
+                        std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                        std::size_t pitch);
