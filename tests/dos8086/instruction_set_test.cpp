@@ -14,6 +14,7 @@
 
 #include "driver/intro.h"
 #include "instruction_classes.h"
+#include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 #include "unicorn_pc.h"
 
