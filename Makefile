@@ -21,16 +21,18 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The intro in a web page: a static folder to host as it is.
+# The intro in a web page: build/web/site, a static folder to host as it is.
 web: deps
-	web/build build/web
+	cmake --preset web >/dev/null
+	cmake --build --preset web
 
 bench: build
 	build/default/bench/intro_bench
 
-# INTRO.COM for DOS, from the same intro sources, in build/dos.
+# The DOS programs, from the same intro sources, in build/dos.
 dos: deps
-	src/platform/dos/build-com build/dos
+	cmake --preset dos >/dev/null
+	cmake --build --preset dos
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
