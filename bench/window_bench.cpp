@@ -11,7 +11,7 @@
 #include "host/window/palette_table.h"
 #include "host/window/session.h"
 #include "host/window/window.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::chrono::nanoseconds process_cpu() {
 
 // 720 frames and the fade: a little over 11 s, of which the first 10 are counted.
 void BM_WindowRun(benchmark::State& state) {
-    Xvfb server;
+    test_support::Xvfb server;
     if (!server.ok()) {
         state.SkipWithError(server.problem().c_str());
         return;

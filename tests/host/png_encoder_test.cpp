@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "host/png_reader.h"
 #include "host/recorder/png_encoder.h"
+#include "support/png_reader.h"
 
 #include <png.h>
 
@@ -33,7 +33,7 @@ TEST(PngEncoder, RoundTripKeepsIndexesPaletteAndPixelShape) {
     const std::vector<std::uint8_t> bytes = encode_png(picture);
     EXPECT_EQ(bytes, encode_png(picture)) << "the same picture gives the same bytes";
 
-    const auto decoded = decode_png(bytes);
+    const auto decoded = test_support::decode_png(bytes);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, 320u);
     EXPECT_EQ(decoded->height, 200u);

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/files.h"
 #include "support/program_runner.h"
 
 namespace fs = std::filesystem;
