@@ -11,10 +11,7 @@
 #include "host/intro_state.h"
 #include "host/pacing/retrace_clock.h"
 #include "host/terminal/symbols_renderer.h"
-#include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 
 namespace {
 

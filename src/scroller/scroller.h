@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
 struct Scroller {
     std::uint16_t message_position = 0;  // next character of the message to fetch
     std::uint16_t glyph_cell = 0;        // cell of the character being fed in

@@ -2,7 +2,6 @@
 // picture's frame buffer and DAC byte for byte, the console output and the errorlevel.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -11,10 +10,7 @@
 
 #include "driver/intro.h"
 #include "host/intro_state.h"
-#include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 #include "support/files.h"
 
 namespace {

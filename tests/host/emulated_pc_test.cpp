@@ -8,11 +8,8 @@
 
 #include "driver/intro.h"
 #include "host/intro_state.h"
-#include "palette/palette.h"
 #include "platform/emulated/default_palette.h"
 #include "platform/emulated/emulated_pc.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 
 namespace {
 
@@ -84,6 +81,7 @@ TEST(Dac, IndexesAdvanceThroughRGBAndWrapAfterEntry255) {
     dac.set_write_index(1);
     dac.write_data(9);  // the write index does not disturb the read index
     std::vector<std::uint8_t> read;
+    read.reserve(8);
     for (int i = 0; i < 8; ++i) {
         read.push_back(dac.read_data());
     }

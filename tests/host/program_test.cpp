@@ -1,16 +1,12 @@
 // The built program, run as a user runs it: recordings read back, bad input refused.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "scroller/font.h"
 #include "support/files.h"
 #include "support/png_reader.h"
 #include "support/program_runner.h"
@@ -133,7 +129,6 @@ TEST_F(ProgramTest, HelpAndVersion) {
 
 TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
     const fs::path tiny = dir_ / "tiny";
-    fs::create_directories(tiny);
     const test_support::SmallFileSystem small(tiny);
     if (!small.mounted()) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";

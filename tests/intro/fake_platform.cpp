@@ -5,9 +5,6 @@
 #include <algorithm>
 
 #include "driver/intro.h"
-#include "palette/palette.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 
 namespace {
 

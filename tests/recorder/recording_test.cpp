@@ -2,15 +2,12 @@
 // tools, a YUV4MPEG2 parser) and compared with the PNG pictures of the same frames.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,7 +118,7 @@ TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
             }
         }
         // The picture on show is the one whose time has come.
-        const int number = static_cast<int>(elapsed / 100.0 * refresh_hz + 0.5) + 1;
+        const int number = static_cast<int>(std::lround(elapsed / 100.0 * refresh_hz)) + 1;
         ASSERT_TRUE(canvas == reference_rgb(number)) << "frame " << frame << ", picture " << number;
         EXPECT_EQ(image.ImageDesc.ColorMap != nullptr, number > loop_frames + 1)
             << "a colour table of its own only in the fade; frame " << frame;
@@ -317,7 +314,6 @@ class InterruptedRecordingTest : public RecordingTest {
 
 TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
     const fs::path tiny = dir_ / "tiny";
-    fs::create_directories(tiny);
     const test_support::SmallFileSystem small(tiny);
     if (!small.mounted()) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";

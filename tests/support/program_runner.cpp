@@ -86,6 +86,7 @@ Child::Child(const std::vector<std::string>& command, const std::map<std::string
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
         for (const std::string& part : command) {
             argv.push_back(const_cast<char*>(part.c_str()));
         }
@@ -122,6 +123,7 @@ std::optional<Outcome> Child::wait(std::chrono::seconds limit) {
 }
 
 SmallFileSystem::SmallFileSystem(fs::path where) : where_(std::move(where)) {
+    fs::create_directories(where_);
     const std::string command =
         "mount -t tmpfs -o size=64k tmpfs " + shell_quote(where_.string()) + " 2>/dev/null";
     mounted_ = std::system(command.c_str()) == 0;

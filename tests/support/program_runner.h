@@ -57,7 +57,7 @@ class Child {
     bool reaped_ = false;
 };
 
-// A 64 KB file system mounted at `where` (which must exist) for as long as the object lives, to
+// A 64 KB file system mounted at `where` (made when missing) for as long as the object lives, to
 // see what a full disk does. Mounting needs root; `mounted()` says whether it worked.
 class SmallFileSystem {
   public:

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/recorder/png_encoder.h"
+#include "platform/emulated/presenter.h"
 
 namespace {
 
@@ -17,9 +17,10 @@ TEST(PaletteTable, ColoursAreTheRecordingsColours) {
     PaletteTable table;
     ASSERT_TRUE(table.update(dac, 1));
     for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-        const std::uint32_t expected = 0xFF000000u | widen_dac_level(dac[entry * 3]) << 16 |
-                                       widen_dac_level(dac[entry * 3 + 1]) << 8 |
-                                       widen_dac_level(dac[entry * 3 + 2]);
+        const std::uint32_t expected =
+            0xFF000000u | static_cast<std::uint32_t>(widen_dac_level(dac[entry * 3])) << 16 |
+            static_cast<std::uint32_t>(widen_dac_level(dac[entry * 3 + 1])) << 8 |
+            static_cast<std::uint32_t>(widen_dac_level(dac[entry * 3 + 2]));
         ASSERT_EQ(table.colour(static_cast<std::uint8_t>(entry)), expected) << entry;
     }
     dac[0] = 63;

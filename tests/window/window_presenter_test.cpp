@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 
 namespace {
 

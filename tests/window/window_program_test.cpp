@@ -1,16 +1,9 @@
 // The program as a user runs it: in a window on a virtual X server, ended by the frame limit,
 // by Esc typed into the window, by Ctrl+C, and refused when there is no display.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,7 +13,6 @@
 #include "support/program_runner.h"
 #include "support/xvfb.h"
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {

@@ -1,7 +1,6 @@
 // The window itself under a virtual X server: what it shows, read back from the renderer and
 // held against the recorder's pictures, and the keys and close requests that end it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +11,6 @@
 #include "host/intro_state.h"
 #include "host/window/session.h"
 #include "host/window/window.h"
-#include "palette/palette.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 #include "support/png_reader.h"
 #include "support/reference_recording.h"
 #include "support/xvfb.h"
