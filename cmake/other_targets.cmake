@@ -34,6 +34,12 @@ if(INTRO_DOS_PROGRAMS)
   other_target(dos_programs ${INTRO_DOS_TREE} ${PROJECT_SOURCE_DIR}/cmake/dos-i386.cmake
                ${INTRO_DOS_TREE}/INTRO386.COM ${INTRO_DOS_TREE}/PROBE.COM
                ${INTRO_DOS_TREE}/FILL.COM)
+  # The 8086 program is built in the DOS tree too; its tests find it through this target.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/dos8086/CMakeLists.txt)
+    add_custom_target(dos8086_programs DEPENDS dos_programs)
+    set_target_properties(dos8086_programs PROPERTIES
+                          COM_DIR ${INTRO_DOS_TREE}/src/platform/dos8086)
+  endif()
 endif()
 if(INTRO_WEB_PAGE)
   if(NOT EXISTS ${INTRO_EMSCRIPTEN_TOOLCHAIN})
