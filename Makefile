@@ -21,9 +21,10 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The intro in a web page: a static folder to host as it is.
+# The intro in a web page: build/web/site, a static folder to host as it is.
 web: deps
-	web/build build/web
+	cmake --preset web >/dev/null
+	cmake --build --preset web
 
 bench: build
 	build/default/bench/intro_bench
@@ -31,10 +32,8 @@ bench: build
 # build/dos: INTRO.COM, the 8086 program, with README.TXT and FILE_ID.DIZ as a release carries
 # them, and INTRO386.COM, the portable intro compiled for DOS (a 386 or later).
 dos: deps
-	src/platform/dos/build-com build/dos
-	cmake -S src/platform/dos8086 -B build/dos8086 -G Ninja >/dev/null
-	cmake --build build/dos8086
-	cp build/dos8086/INTRO.COM build/dos8086/README.TXT build/dos8086/FILE_ID.DIZ build/dos/
+	cmake --preset dos >/dev/null
+	cmake --build --preset dos
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -5,13 +5,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "host/window/event_loop.h"
 #include "host/window/run_window.h"
 #include "host/window/texture_rows.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ std::chrono::nanoseconds process_cpu() {
 
 // 720 frames and the fade: a little over 11 s, of which the first 10 are counted.
 void BM_WindowRun(benchmark::State& state) {
-    Xvfb server;
+    test_support::Xvfb server;
     if (!server.ok()) {
         state.SkipWithError(server.problem().c_str());
         return;

@@ -1,7 +1,6 @@
 // The intro's colours: the start palette, the copy of the whole DAC taken at start, and the fade.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"

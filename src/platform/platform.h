@@ -3,7 +3,6 @@
 // free functions; the intro calls nothing else and reaches video memory only through them.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // Video BIOS modes used by the intro.

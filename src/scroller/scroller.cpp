@@ -1,6 +1,7 @@
 // Feeding the message into the band and moving the band, one frame at a time.
 #include "scroller/scroller.h"
 
+#include "platform/platform.h"
 #include "scroller/font.h"
 #include "scroller/message.h"
 

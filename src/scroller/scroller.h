@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
 // The band moves this many pixels left every frame.
 inline constexpr std::uint16_t scroll_step_pixels = 2;
 

@@ -1,6 +1,7 @@
 // Spawning, perspective projection, shading by depth and retirement of the stars.
 #include "starfield/starfield.h"
 
+#include "platform/platform.h"
 #include "starfield/position_table.h"
 
 namespace {

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
 inline constexpr std::uint16_t star_slots = 250;
 inline constexpr std::uint16_t spawn_depth = 4096;
 

@@ -2,30 +2,25 @@
 // picture's frame buffer and DAC byte for byte, the console output and the errorlevel.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "driver/intro.h"
 #include "platform/emulated/emulated_pc.h"
+#include "support/files.h"
 
 namespace {
+
+using test_support::read_text;
 
 constexpr std::uint64_t loop_frames = DOS_LOOP_FRAMES;
 const std::vector<std::uint64_t> chosen_pictures = {DOS_PICTURES};
 
 // The probe's dump: 64000 pixels, then the 768 DAC components.
 using Dump = std::vector<std::uint8_t>;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Presses Esc at picture N, as the probe reads it from frame N's sample on, and keeps the
 // chosen pictures in the probe's layout.
@@ -71,7 +66,7 @@ std::string dump_name(std::uint64_t number) {
 
 TEST_P(DosProbe, PictureEqualsTheHostsByteForByte) {
     const std::uint64_t number = GetParam();
-    const std::string dos = read_file(dump_name(number));
+    const std::string dos = read_text(dump_name(number));
     ASSERT_EQ(dos.size(), frame_buffer_size + dac_components) << dump_name(number);
     const Dump& host = host_.dumps.at(number);
     std::size_t first_difference = 0;
@@ -92,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Chosen, DosProbe, testing::ValuesIn(chosen_pictures),
 
 TEST(DosProbeRun, ConsoleHoldsExactlyTheCreditAndTheErrorlevelIsZero) {
     const std::string credit(exit_credit, sizeof exit_credit - 2);  // without '$' and NUL
-    EXPECT_EQ(read_file(DOS_PROBE_FOLDER "/OUT.TXT"), credit);
-    EXPECT_EQ(read_file(DOS_PROBE_FOLDER "/EL.TXT"), "0\r\n");
+    EXPECT_EQ(read_text(DOS_PROBE_FOLDER "/OUT.TXT"), credit);
+    EXPECT_EQ(read_text(DOS_PROBE_FOLDER "/EL.TXT"), "0\r\n");
 }
 
 }  // namespace

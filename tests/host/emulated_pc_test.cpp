@@ -80,6 +80,7 @@ TEST(Dac, IndexesAdvanceThroughRGBAndWrapAfterEntry255) {
     dac.set_write_index(1);
     dac.write_data(9);  // the write index does not disturb the read index
     std::vector<std::uint8_t> read;
+    read.reserve(8);
     for (int i = 0; i < 8; ++i) {
         read.push_back(dac.read_data());
     }

@@ -1,9 +1,9 @@
 // The PNG pictures: the pixel shape, and a lossless round trip of indexes and palette.
 #include <gtest/gtest.h>
 
-#include "host/png_reader.h"
 #include "host/recorder/png_encoder.h"
 #include "platform/emulated/dac_colours.h"
+#include "support/png_reader.h"
 
 #include <png.h>
 
@@ -25,7 +25,7 @@ TEST(PngEncoder, RoundTripKeepsIndexesPaletteAndPixelShape) {
     const std::vector<std::uint8_t> bytes = encode_png(picture);
     EXPECT_EQ(bytes, encode_png(picture)) << "the same picture gives the same bytes";
 
-    const auto decoded = decode_png(bytes);
+    const auto decoded = test_support::decode_png(bytes);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, 320u);
     EXPECT_EQ(decoded->height, 200u);

@@ -1,17 +1,14 @@
 // The built program, run as a user runs it: recordings read back, bad input refused.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "host/png_reader.h"
-#include "scroller/font.h"
+#include "support/files.h"
+#include "support/png_reader.h"
 #include "support/program_runner.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +17,7 @@ namespace {
 
 using test_support::files_in;
 using test_support::Outcome;
+using test_support::read_png;
 using test_support::read_text;
 using test_support::shell_quote;
 
@@ -51,13 +49,13 @@ TEST_F(ProgramTest, RecordsEveryPictureIdenticallyAndPrintsTheCredit) {
     EXPECT_EQ(names.back(), "f00864.png");
     EXPECT_EQ(files_in(dir_ / "b"), names);
     for (const std::string& name : names) {
-        ASSERT_EQ(read_file((dir_ / "a" / name).string()), read_file((dir_ / "b" / name).string()))
+        ASSERT_EQ(read_text(dir_ / "a" / name), read_text(dir_ / "b" / name))
             << name << " differs between two runs";
     }
 
     // Frame 400, mid-message: the band shows text in the two reds, nothing else touches its
     // rows, and the stars are shades of grey from the ramp.
-    const auto picture = decode_png(read_file((dir_ / "a" / "f00400.png").string()));
+    const auto picture = read_png(dir_ / "a" / "f00400.png");
     ASSERT_TRUE(picture);
     int red = 0;
     for (std::size_t i = 0; i < picture->pixels.size(); ++i) {
@@ -74,8 +72,8 @@ TEST_F(ProgramTest, RecordsEveryPictureIdenticallyAndPrintsTheCredit) {
     EXPECT_EQ(picture->palette[2 * 3], 210);  // 52 of 63
 
     // The fade: its first picture has the palette of the loop, its last is black.
-    const auto fade_first = decode_png(read_file((dir_ / "a" / "f00801.png").string()));
-    const auto fade_last = decode_png(read_file((dir_ / "a" / "f00864.png").string()));
+    const auto fade_first = read_png(dir_ / "a" / "f00801.png");
+    const auto fade_last = read_png(dir_ / "a" / "f00864.png");
     ASSERT_TRUE(fade_first && fade_last);
     EXPECT_EQ(fade_first->palette, picture->palette);
     EXPECT_TRUE(std::all_of(fade_last->palette.begin(), fade_last->palette.end(),
@@ -131,7 +129,6 @@ TEST_F(ProgramTest, HelpAndVersion) {
 
 TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
     const fs::path tiny = dir_ / "tiny";
-    fs::create_directories(tiny);
     const test_support::SmallFileSystem small(tiny);
     if (!small.mounted()) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
@@ -140,8 +137,7 @@ TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {
     const std::vector<std::string> names = files_in(tiny);
     bool all_whole = true;
     for (const std::string& name : names) {
-        all_whole = all_whole && name.ends_with(".png") &&
-                    decode_png(read_file((tiny / name).string())).has_value();
+        all_whole = all_whole && name.ends_with(".png") && read_png(tiny / name).has_value();
     }
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "") << "no credit after a failed recording";

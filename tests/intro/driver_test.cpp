@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "driver/intro.h"
 #include "intro/fake_platform.h"
 
 namespace {
@@ -69,7 +68,7 @@ std::vector<std::string> expected_outline(int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         out.insert(out.end(), {"scroll", "retrace", "stars", "key"});
     }
-    out.push_back("cli");
+    out.emplace_back("cli");
     for (int step = 0; step < 64; ++step) {
         out.insert(out.end(), {"retrace", "write dac 0+768"});
     }

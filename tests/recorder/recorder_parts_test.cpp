@@ -6,13 +6,13 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/progress_bar.h"
 #include "host/recorder/target.h"
 #include "host/recorder/work_queue.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -73,10 +73,6 @@ class OutputFileTest : public testing::Test {
         }
         return found;
     }
-    std::string content(const std::string& name) const {
-        std::ifstream in(dir_ / name);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
 
     fs::path dir_;
 };
@@ -88,7 +84,7 @@ TEST_F(OutputFileTest, AbandonedFileLeavesTheOldOneAlone) {
         EXPECT_EQ(names().size(), 2u) << "the temporary file sits beside the target";
     }
     EXPECT_EQ(names(), std::vector<std::string>{"kept.gif"});
-    EXPECT_EQ(content("kept.gif"), "old");
+    EXPECT_EQ(test_support::read_text(dir_ / "kept.gif"), "old");
 }
 
 TEST_F(OutputFileTest, CommittedFileReplacesTheOldOneWhole) {
@@ -98,7 +94,7 @@ TEST_F(OutputFileTest, CommittedFileReplacesTheOldOneWhole) {
     out.write(text);
     out.commit();
     EXPECT_EQ(names(), std::vector<std::string>{"kept.gif"});
-    EXPECT_EQ(content("kept.gif"), "GIF" + text);
+    EXPECT_EQ(test_support::read_text(dir_ / "kept.gif"), "GIF" + text);
 }
 
 TEST(WorkQueue, OneWorkerKeepsOrderAndAFailureStopsTheRest) {

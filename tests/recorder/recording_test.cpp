@@ -1,30 +1,24 @@
 // The built program recording each format, read back with decoders of its own (giflib, FFmpeg's
 // tools, a YUV4MPEG2 parser) and compared with the PNG pictures of the same frames.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/png_reader.h"
+#include "support/files.h"
 #include "support/program_runner.h"
+#include "support/reference_recording.h"
 
 #ifdef HAVE_GIF_READER
 #include <gif_lib.h>
 #endif
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -39,23 +33,13 @@ Outcome run_intro(const std::vector<std::string>& arguments, const fs::path& scr
     return test_support::run_program(INTRO_BINARY, arguments, scratch);
 }
 
-constexpr int loop_frames = 100;
+constexpr int loop_frames = test_support::reference_loop_frames;
 constexpr int pictures = loop_frames + 64;
 constexpr double refresh_hz = 70.086;
 
-// The PNG sequence of the same run: what every other format must show.
+// The reference recording, the PNG sequence of the same run: what every other format must show.
 class RecordingTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        reference_ = fs::temp_directory_path() / ("intro-reference-" + std::to_string(::getpid()));
-        fs::create_directories(reference_);
-        const Outcome made = run_intro({"--record", (reference_ / "f%03d.png").string(), "--frames",
-                                        std::to_string(loop_frames)},
-                                       reference_);
-        ASSERT_EQ(made.status, 0) << made.err;
-    }
-    static void TearDownTestSuite() { fs::remove_all(reference_); }
-
     void SetUp() override { dir_ = test_support::fresh_test_folder("intro-recording"); }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -65,10 +49,9 @@ class RecordingTest : public testing::Test {
 
     // Picture `number` as 8-bit R, G, B per pixel.
     static std::vector<std::uint8_t> reference_rgb(int number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%03d.png", number);
-        const auto png = decode_png(read_file((reference_ / name).string()));
-        EXPECT_TRUE(png.has_value()) << name;
+        const auto png = test_support::reference_picture(static_cast<std::uint64_t>(number));
+        EXPECT_TRUE(png.has_value())
+            << test_support::reference_file(static_cast<std::uint64_t>(number));
         std::vector<std::uint8_t> rgb;
         for (std::uint8_t index : png->pixels) {
             rgb.insert(rgb.end(), png->palette.begin() + index * 3,
@@ -77,11 +60,8 @@ class RecordingTest : public testing::Test {
         return rgb;
     }
 
-    static fs::path reference_;
     fs::path dir_;
 };
-
-fs::path RecordingTest::reference_;
 
 #ifdef HAVE_GIF_READER
 // Frame after frame painted onto one canvas, as a browser shows them.
@@ -138,7 +118,7 @@ TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
             }
         }
         // The picture on show is the one whose time has come.
-        const int number = static_cast<int>(elapsed / 100.0 * refresh_hz + 0.5) + 1;
+        const int number = static_cast<int>(std::lround(elapsed / 100.0 * refresh_hz)) + 1;
         ASSERT_TRUE(canvas == reference_rgb(number)) << "frame " << frame << ", picture " << number;
         EXPECT_EQ(image.ImageDesc.ColorMap != nullptr, number > loop_frames + 1)
             << "a colour table of its own only in the fade; frame " << frame;
@@ -297,7 +277,8 @@ TEST_F(RecordingTest, StillIsTheLastFrameOfTheLoop) {
         run({"--record", (dir_ / "shot.png").string(), "--frames", std::to_string(loop_frames)});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(files_in(dir_), std::vector<std::string>{"shot.png"});
-    EXPECT_TRUE(read_text(dir_ / "shot.png") == read_text(reference_ / "f100.png"));
+    EXPECT_TRUE(read_text(dir_ / "shot.png") ==
+                read_text(test_support::reference_file(loop_frames)));
 }
 
 TEST_F(RecordingTest, RefusedBeforeAnyWorkWithOneLine) {
@@ -333,7 +314,6 @@ class InterruptedRecordingTest : public RecordingTest {
 
 TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
     const fs::path tiny = dir_ / "tiny";
-    fs::create_directories(tiny);
     const test_support::SmallFileSystem small(tiny);
     if (!small.mounted()) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
@@ -357,34 +337,18 @@ TEST_F(InterruptedRecordingTest, AFullDiskLeavesTheOldFileAlone) {
 TEST_F(InterruptedRecordingTest, CtrlCLeavesTheOldFileAlone) {
     for (const char* name : {"a.gif", "a.mp4"}) {
         std::ofstream(dir_ / name) << "old";
-        const std::string target = (dir_ / name).string();
-        const std::string err = (dir_ / "err").string();
-        std::vector<std::string> words = {INTRO_BINARY, "--record", target, "--frames",
-                                          "1000000000"};
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, INTRO_BINARY, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        test_support::Child intro(
+            {INTRO_BINARY, "--record", (dir_ / name).string(), "--frames", "1000000000"}, {});
         // Once its temporary file exists the recording is under way.
-        for (int wait = 0; wait < 1000 && files_in(dir_).size() < 3; ++wait) {
+        for (int wait = 0; wait < 1000 && files_in(dir_).size() < 2; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(pid, SIGINT);
-        int raw = 0;
-        ::waitpid(pid, &raw, 0);
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 130) << name;
-        const std::string said = read_text(err);
-        fs::remove(err);
+        intro.signal(SIGINT);
+        const auto outcome = intro.wait();
+        ASSERT_TRUE(outcome) << name << ": did not end after Ctrl+C";
+        EXPECT_EQ(outcome->status, 130) << name;
+        const std::string& said = outcome->err;
         EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         expect_only_the_old_file(dir_, name);

@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
-# Builds the intro with GIF and video switched off, and checks that those formats are refused
-# with one line before any work starts while PNG recordings still work.
+# Checks that the intro built with GIF and video switched off refuses those formats with one
+# line before any work starts while PNG recordings still work. Usage: without_gif_and_video.sh INTRO
 set -euo pipefail
-source_dir=$1
+intro=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DINTRO_GIF=OFF -DINTRO_VIDEO=OFF -DINTRO_TESTS=OFF -DINTRO_BENCHMARKS=OFF >/dev/null
-cmake --build "$work/build" --target intro >/dev/null
-intro=$work/build/intro
 
 fail() { echo "FAIL: $*"; exit 1; }
 for name in a.gif a.mp4 a.webm a.mkv; do

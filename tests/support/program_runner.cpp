@@ -1,15 +1,16 @@
 // Helpers for tests that run whole programs.
 #include "support/program_runner.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <thread>
+
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -64,31 +65,65 @@ bool tool_on_path(const std::string& name) {
     return std::system(("command -v " + shell_quote(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> files_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+Child::Child(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
+             const std::vector<std::string>& unset) {
+    static int counter = 0;
+    dir_ = fs::temp_directory_path() /
+           ("intro-child-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(dir_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        for (const auto& [name, value] : env) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        for (const std::string& name : unset) {
+            ::unsetenv(name.c_str());
+        }
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
+        for (const std::string& part : command) {
+            argv.push_back(const_cast<char*>(part.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
     }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
-fs::path fresh_test_folder(const std::string& prefix) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string test = info != nullptr ? std::string(info->name()) : "suite";
-    fs::path folder =
-        fs::temp_directory_path() / (prefix + "-" + test + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+Child::~Child() {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+}
+
+void Child::signal(int number) const {
+    ::kill(pid_, number);
+}
+
+std::optional<Outcome> Child::wait(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reaped_ = true;
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir_ / "out"),
+                   read_text(dir_ / "err")};
 }
 
 SmallFileSystem::SmallFileSystem(fs::path where) : where_(std::move(where)) {
+    fs::create_directories(where_);
     const std::string command =
         "mount -t tmpfs -o size=64k tmpfs " + shell_quote(where_.string()) + " 2>/dev/null";
     mounted_ = std::system(command.c_str()) == 0;

@@ -1,7 +1,13 @@
-// Running the built program, or any command line, from a test: quoting, captured output, files.
+// Running the built program, or any command line, from a test: quoting, captured output, a
+// program started in the background with its own environment.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +33,31 @@ Outcome run_program(const std::string& binary, const std::vector<std::string>& a
 // What a command writes to standard output, through a pipe.
 std::string capture_output(const std::string& command);
 
+// Whether `name` can be found on PATH.
 bool tool_on_path(const std::string& name);
 
-std::string read_text(const std::filesystem::path& path);
+// A program started in the background with these environment changes, stdin from /dev/null and
+// its output going to files of its own; killed when it is still running at the end.
+class Child {
+  public:
+    Child(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
+          const std::vector<std::string>& unset = {});
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
 
-// The names of the files in `folder`, sorted.
-std::vector<std::string> files_in(const std::filesystem::path& folder);
+    void signal(int number) const;
 
-// A new, empty folder in the temporary directory, named after `prefix`, the running test and
-// this process, so that tests running side by side never share one.
-std::filesystem::path fresh_test_folder(const std::string& prefix);
+    // The outcome, or nothing when it did not end within `limit` (it is killed then).
+    std::optional<Outcome> wait(std::chrono::seconds limit = std::chrono::seconds(30));
 
-// A 64 KB file system mounted at `where` (which must exist) for as long as the object lives, to
+  private:
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+// A 64 KB file system mounted at `where` (made when missing) for as long as the object lives, to
 // see what a full disk does. Mounting needs root; `mounted()` says whether it worked.
 class SmallFileSystem {
   public:

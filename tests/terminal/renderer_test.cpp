@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint8_t black = 0;
 constexpr std::uint8_t red = 2;
 constexpr std::uint8_t grey = 7;
 
@@ -25,7 +24,7 @@ std::unique_ptr<StoredPicture> picture_with(
     auto picture = std::make_unique<StoredPicture>();
     picture->number = 1;
     picture->dac[red * 3] = 52;
-    for (int c = 0; c < 3; ++c) {
+    for (std::size_t c = 0; c < 3; ++c) {
         picture->dac[grey * 3 + c] = 45;
     }
     for (const auto& [at, index] : dots) {

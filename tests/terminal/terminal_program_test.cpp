@@ -1,18 +1,15 @@
 // The built program in a real terminal: a tmux pane, typed into and read back as a user sees it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "support/files.h"
 #include "support/program_runner.h"
 
 namespace fs = std::filesystem;
@@ -118,8 +115,9 @@ TEST_F(TmuxPane, EscapeFadesThenLeavesTheCreditOnTheRestoredScreen) {
 TEST_F(TmuxPane, ShowsTheBandsRedTextInBothColourDepths) {
     const std::regex truecolor_red("[34]8;2;(1[5-9][0-9]|2[0-5][0-9]);0;0m");
     const std::regex indexed_red("[34]8;5;(124|160)m");
-    for (const auto& [environment, red] :
+    for (const auto& [environment, colour] :
          {std::pair{"COLORTERM=truecolor", truecolor_red}, std::pair{"COLORTERM=", indexed_red}}) {
+        const std::regex& red = colour;  // a lambda may not capture a structured binding in clang
         start(environment, "");
         ASSERT_TRUE(intro_running()) << capture();
         // The band is in the middle rows of the 30-row pane; the red appears as the text scrolls

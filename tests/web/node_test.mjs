@@ -1,19 +1,23 @@
 // The module under node against the native recorder: the same frames give the same pictures,
 // Esc reaches the keyboard latch through the page's key queue, and bad settings are refused.
-// Usage: node node_test.mjs BUILD_DIR INTRO_BINARY
+// Usage: node node_test.mjs BUILD_DIR INTRO_BINARY REFERENCE_FOLDER REFERENCE_FRAMES, the last
+// two the tests' shared reference recording and its frames.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
 import { runModule, widen } from "./module.mjs";
-import { recordPictures } from "./reference.mjs";
+import { readPictures, recordPictures } from "./reference.mjs";
 
-const [buildDir, introBinary] = process.argv.slice(2);
+const [buildDir, introBinary, referenceFolder, referenceFrames] = process.argv.slice(2);
 const escape = 1, escapeRelease = 129;
 const fade = 64;
 
-const references = new Map();
+const references = new Map([[Number(referenceFrames), {
+  pictures: readPictures(referenceFolder),
+  stdout: fs.readFileSync(path.join(referenceFolder, "stdout")),
+}]]);
 function reference(frames) {
   if (!references.has(frames)) references.set(frames, recordPictures(introBinary, frames));
   return references.get(frames);

@@ -45,19 +45,19 @@ export function toRgba({ indexes, palette }) {
   return rgba;
 }
 
-// Runs the recorder for `frames` loop frames; returns its pictures (numbered from 1, so entry
-// 0 is empty) and what it printed.
+// The PNG pictures of a folder, in the order of their names, numbered from 1 (entry 0 is empty).
+export function readPictures(folder) {
+  const names = fs.readdirSync(folder).filter((name) => name.endsWith(".png")).sort();
+  return [null, ...names.map((name) => readIndexedPng(fs.readFileSync(path.join(folder, name))))];
+}
+
+// Runs the recorder for `frames` loop frames; returns its pictures and what it printed.
 export function recordPictures(introBinary, frames) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "intro-web-reference-"));
   try {
     const stdout = execFileSync(introBinary,
       ["--record", path.join(folder, "f%05d.png"), "--frames", String(frames)]);
-    const names = fs.readdirSync(folder).sort();
-    const pictures = [null];
-    for (const name of names) {
-      pictures.push(readIndexedPng(fs.readFileSync(path.join(folder, name))));
-    }
-    return { pictures, stdout };
+    return { pictures: readPictures(folder), stdout };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }

@@ -1,7 +1,6 @@
 // The window itself under a virtual X server: what it shows, read back from the renderer and
 // held against the recorder's pictures, and the keys and close requests that end it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,14 +9,20 @@
 #include <string>
 
 #include "driver/intro.h"
-#include "host/png_reader.h"
 #include "host/window/event_loop.h"
 #include "host/window/run_window.h"
-#include "xvfb.h"
+#include "support/png_reader.h"
+#include "support/reference_recording.h"
+#include "support/xvfb.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using test_support::DecodedPng;
+using test_support::reference_file;
+using test_support::reference_picture;
+using test_support::Xvfb;
 
 class Watcher final : public EventLoopObserver {
   public:
@@ -78,30 +83,6 @@ class WindowSession : public testing::Test {
 
 Xvfb* WindowSession::server_ = nullptr;
 
-// The recorder's pictures of a 100-frame run, made once by the program itself.
-class Recording {
-  public:
-    Recording() {
-        dir_ = fs::temp_directory_path() / ("intro-window-recording-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        const std::string command = std::string(INTRO_BINARY) + " --quiet --frames 100 --record '" +
-                                    (dir_ / "f%05d.png").string() + "' >/dev/null";
-        ok_ = std::system(command.c_str()) == 0;
-    }
-    ~Recording() { fs::remove_all(dir_); }
-
-    bool ok() const { return ok_; }
-    std::optional<DecodedPng> picture(std::uint64_t number) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%05llu.png", static_cast<unsigned long long>(number));
-        return decode_png(read_file((dir_ / name).string()));
-    }
-
-  private:
-    fs::path dir_;
-    bool ok_ = false;
-};
-
 std::uint32_t argb(const DecodedPng& png, std::size_t column, std::size_t row) {
     const std::size_t index = png.pixels[row * 320 + column];
     return 0xFF000000u | std::uint32_t{png.palette[index * 3]} << 16 |
@@ -137,8 +118,7 @@ Shown show_at_size(Options options, int width, int height) {
 }
 
 TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
-    const Recording recording;
-    ASSERT_TRUE(recording.ok());
+    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     struct Case {
         PixelAspect aspect;
         int width, height;
@@ -157,7 +137,7 @@ TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
         ASSERT_EQ(shown.capture.width, c.width);
         ASSERT_EQ(shown.capture.height, c.height);
         ASSERT_EQ(shown.layout.target, c.target);
-        const auto png = recording.picture(shown.number);
+        const auto png = reference_picture(shown.number);
         ASSERT_TRUE(png);
         int wrong = 0;
         for (int y = 0; y < c.height; ++y) {
@@ -184,12 +164,11 @@ TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
 // tall. Every shown colour lies between the picture pixels around it, and wherever two picture
 // rows meet the blend takes at most one window row, so the rows stay sharp.
 TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
-    const Recording recording;
-    ASSERT_TRUE(recording.ok());
+    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     const Shown shown = show_at_size(Options{}, 640, 480);
     ASSERT_NE(shown.number, 0u);
     ASSERT_EQ(shown.layout.target, (Rect{0, 0, 640, 480}));
-    const auto png = recording.picture(shown.number);
+    const auto png = reference_picture(shown.number);
     ASSERT_TRUE(png);
     int exact = 0;
     int blended = 0;

@@ -3,7 +3,8 @@
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-extern "C" char __bss_end[];
+// The end of the image, named by the linker script.
+extern "C" char __bss_end[];  // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 

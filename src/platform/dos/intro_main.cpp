@@ -1,4 +1,4 @@
-// INTRO.COM: the intro on the PC's own retrace signal and keyboard port.
+// INTRO386.COM: the intro on the PC's own retrace signal and keyboard port.
 #include "driver/intro.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"

@@ -1,6 +1,4 @@
 // The first bytes of a .COM program: the state the compiled C++ expects, then program_main.
-#include "platform/dos/dos.h"
-
 // DOS loads the program at offset 100h with CS = DS = ES = SS and SP near the top of the
 // segment, but guarantees nothing else: the direction flag, the top half of ESP and the memory
 // behind the loaded image may hold anything, so each is set here before any C++ runs.

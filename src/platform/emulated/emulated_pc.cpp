@@ -1,7 +1,6 @@
 // The emulated VGA PC's hardware: registers modelled from how the real ones behave.
 #include "platform/emulated/emulated_pc.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/emulated/default_palette.h"

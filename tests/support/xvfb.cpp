@@ -1,5 +1,5 @@
 // Starting and stopping Xvfb with -displayfd, which reports the display number once it is ready.
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,24 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
+#include "support/program_runner.h"
 
-bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+namespace test_support {
 
 Xvfb::Xvfb() {
-    if (!on_path("Xvfb")) {
+    if (!tool_on_path("Xvfb")) {
         problem_ = "Xvfb is not installed (Debian package xvfb)";
         return;
     }
@@ -70,3 +58,5 @@ Xvfb::~Xvfb() {
         ::waitpid(pid_, &status, 0);
     }
 }
+
+}  // namespace test_support

@@ -1,13 +1,14 @@
 // libpng's reading side, over a byte buffer.
-#include "host/png_reader.h"
+#include "support/png_reader.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
-#include <fstream>
-#include <iterator>
 
+#include "support/files.h"
+
+namespace test_support {
 namespace {
 
 struct Source {
@@ -15,7 +16,7 @@ struct Source {
     std::size_t at = 0;
 };
 
-void read_bytes(png_structp png, png_bytep out, png_size_t length) {
+void read_from_buffer(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
     if (source->at + length > source->bytes->size()) {
         png_error(png, "truncated");
@@ -32,7 +33,7 @@ bool decode_into(const std::vector<std::uint8_t>& bytes, DecodedPng& out) {
         return false;
     }
     Source source{&bytes};
-    png_set_read_fn(png, &source, read_bytes);
+    png_set_read_fn(png, &source, read_from_buffer);
     png_read_info(png, info);
     out.width = png_get_image_width(png, info);
     out.height = png_get_image_height(png, info);
@@ -73,7 +74,8 @@ std::optional<DecodedPng> decode_png(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::optional<DecodedPng> read_png(const std::filesystem::path& path) {
+    return decode_png(read_bytes(path));
 }
+
+}  // namespace test_support

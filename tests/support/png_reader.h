@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
+
+namespace test_support {
 
 struct DecodedPng {
     std::uint32_t width = 0;
@@ -19,4 +21,7 @@ struct DecodedPng {
 };
 
 std::optional<DecodedPng> decode_png(const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> read_file(const std::string& path);
+// The PNG file at `path`, read whole and decoded; nothing when it is missing or not a PNG.
+std::optional<DecodedPng> read_png(const std::filesystem::path& path);
+
+}  // namespace test_support

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace test_support {
+
 class Xvfb {
   public:
     // Starts the server and waits until it accepts clients; ok() is false when it cannot run.
@@ -23,5 +25,4 @@ class Xvfb {
     std::string problem_;
 };
 
-// Whether `program` can be found on PATH.
-bool on_path(const std::string& program);
+}  // namespace test_support
