@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "host/live/retrace_clock.h"
 #include "host/options.h"
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
 #include "platform/emulated/emulated_pc.h"
+#include "platform/emulated/vga_timing.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 # cmake -DSOURCE=... -DTREE=... -DGENERATOR=... [-DTARGET=...] -DOPTIONS=a|b -P build_tree.cmake:
 # builds the tree TREE of SOURCE, configuring it first with OPTIONS when it has no cache yet (a
-# fresh tree, or one removed since); a configured tree configures itself again when a
-# CMakeLists.txt changed.
+# fresh tree, one removed since, or one whose first configuring failed); a configured tree
+# configures itself again when a CMakeLists.txt changed.
 string(REPLACE "|" ";" OPTIONS "${OPTIONS}")
-if(NOT EXISTS ${TREE}/CMakeCache.txt)
+# The generator's own file is written last, so its absence means configuring never finished.
+if(NOT EXISTS ${TREE}/build.ninja AND NOT EXISTS ${TREE}/Makefile)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${TREE} -G ${GENERATOR} ${OPTIONS}
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

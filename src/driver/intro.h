@@ -1,8 +1,6 @@
 // The intro's entry: start-up, the frame loop and the exit with the credit.
 #pragma once
 
-#include <cstdint>
-
 // CR LF "Code by Tolvane." CR LF, ended by the '$' that DOS's string output stops at.
 inline constexpr char exit_credit[] = "\r\nCode by Tolvane.\r\n$";
 static_assert(sizeof(exit_credit) == 22 && exit_credit[20] == '$', "21 bytes with the '$'");

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 enum Processor { cpu_8088, cpu_80186, cpu_80286, processor_count };
 

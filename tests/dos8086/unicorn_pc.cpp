@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "driver/intro.h"
 #include "platform/emulated/default_palette.h"
 
 namespace {
