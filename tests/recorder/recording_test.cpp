@@ -72,7 +72,7 @@ std::vector<std::uint8_t> square_pixels(const std::vector<std::uint8_t>& rgb, in
     }
     const int width = 320 * scale, height = 240 * scale;
     std::vector<std::uint8_t> out;
-    out.reserve(std::size_t(width) * height * 3);
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     for (int y = 0; y < height; ++y) {
         const int row = static_cast<int>((y + 0.5) * 200.0 / height);
         for (int x = 0; x < width; ++x) {
@@ -122,7 +122,8 @@ TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
         }
         EXPECT_TRUE(loops_forever);
 
-        std::vector<std::uint8_t> canvas(std::size_t(width) * height * 3, 0);
+        std::vector<std::uint8_t> canvas(
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
         int elapsed = 0;  // centiseconds
         for (int frame = 0; frame < file->ImageCount; ++frame) {
             const SavedImage& image = file->SavedImages[frame];

@@ -8,8 +8,8 @@
 #include <cstring>
 
 MadeDirectories::~MadeDirectories() {
-    for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) {
-        if (::rmdir(folder->c_str()) != 0) {
+    for (const std::string& folder : made_) {
+        if (::rmdir(folder.c_str()) != 0) {
             break;  // not empty, and neither are the folders around it
         }
     }
@@ -40,19 +40,21 @@ std::string MadeDirectories::make(const std::string& directory) {
             continue;  // exists once the folder before it does
         }
         if (::mkdir(path.c_str(), 0777) == 0) {
-            made_.push_back(path);
+            made_.insert(made_.begin(), path);
             continue;
         }
         const int error = errno;
         struct stat status {};
+        std::string problem = "cannot record into " + directory;
         if (error == EEXIST && ::stat(path.c_str(), &status) == 0) {
             if (S_ISDIR(status.st_mode)) {
                 continue;
             }
-            return "cannot record into " + directory + ": " + path + " is not a directory";
+            problem.append(": ").append(path).append(" is not a directory");
+            return problem;
         }
-        return "cannot record into " + directory + ": cannot make " + path + ": " +
-               std::strerror(error);
+        problem.append(": cannot make ").append(path).append(": ").append(std::strerror(error));
+        return problem;
     }
     return {};
 }

@@ -21,5 +21,5 @@ class MadeDirectories {
     void keep() { made_.clear(); }
 
   private:
-    std::vector<std::string> made_;  // outermost first
+    std::vector<std::string> made_;  // deepest first
 };
