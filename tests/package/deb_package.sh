@@ -30,6 +30,12 @@ for file in usr/bin/intro usr/share/man/man6/intro.6 usr/share/applications/intr
   [ -s "$root/$file" ] || fail "the package has no $file"
 done
 grep -q '^Icon=intro$' "$root/usr/share/applications/intro.desktop" || fail "the .desktop file names no icon"
+completion=$root/usr/share/bash-completion/completions/intro
+# shellcheck disable=SC2016
+offered=$(bash -c 'source "$1"; COMP_WORDS=(intro --terminal-mode s); COMP_CWORD=2; _intro
+  echo "${COMPREPLY[*]}"' completion "$completion")
+[ "$offered" = "sixel symbols" ] ||
+  fail "the bash completion offers '$offered' for --terminal-mode s"
 if readelf -S "$root/usr/bin/intro" | grep -q -e '\.debug_' -e '\.symtab'; then
   fail "usr/bin/intro is not stripped"
 fi
