@@ -1,37 +1,60 @@
-# Shortcuts over the CMake presets; `make run` and `make test` do all set-up themselves.
+# Shortcuts over the CMake presets; each installs the Debian packages it needs first.
+#   make            builds the program (build/default/intro)
+#   make run        builds it and plays the intro; ARGS="..." passes options
+#   make test       installs what the tests need, builds everything, runs every test
+#   make install    installs into PREFIX (default /usr/local); DESTDIR works as usual
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test build deps bench format clean web dos
+.PHONY: all run test build deps deps-test bench format clean web dos install package
+
+all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run
 
+deps-test:
+	@scripts/install-deps test
+
+# A fresh tree is configured without the tests, benchmarks, DOS programs and web page, whose
+# packages `make run` does not install; a tree `make test` configured keeps its settings.
 build: deps
-	cmake --preset default >/dev/null
-	cmake --build --preset default
+	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DINTRO_TESTS=OFF \
+	  -DINTRO_BENCHMARKS=OFF -DINTRO_DOS_PROGRAMS=OFF -DINTRO_WEB_PAGE=OFF >/dev/null
+	cmake --build --preset default --target intro
 
 run: build
 	build/default/intro $(ARGS)
 
-test: deps
-	cmake --preset default >/dev/null
+test: deps-test
+	cmake --preset default -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON -DINTRO_DOS_PROGRAMS=ON \
+	  -DINTRO_WEB_PAGE=ON >/dev/null
 	cmake --build --preset default
 	ctest --preset default
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
 
+install: build
+	cmake --install build/default --strip --prefix $(PREFIX)
+
+# build/default/intro_VERSION_ARCH.deb
+package: build
+	cd build/default && cpack -G DEB
+
 # The intro in a web page: build/web/site, a static folder to host as it is.
-web: deps
+web: deps-test
 	cmake --preset web >/dev/null
 	cmake --build --preset web
 
-bench: build
+bench: deps-test
+	cmake --preset default -DINTRO_BENCHMARKS=ON >/dev/null
+	cmake --build --preset default
 	build/default/bench/intro_bench
 
 # build/dos: INTRO.COM, the 8086 program, with README.TXT and FILE_ID.DIZ as a release carries
 # them, and INTRO386.COM, the portable intro compiled for DOS (a 386 or later).
-dos: deps
+dos: deps-test
 	cmake --preset dos >/dev/null
 	cmake --build --preset dos
 

@@ -1,10 +1,13 @@
 // The intro on the emulated PC, with the presenter the command line asks for.
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/options.h"
+#include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/run_recording.h"
+#include "host/recorder/video/video_sink.h"
 #include "host/report.h"
 #include "host/terminal/run_terminal.h"
 #include "host/window/run_window.h"
@@ -12,6 +15,40 @@
 #ifndef INTRO_VERSION
 #define INTRO_VERSION "0.0.0"
 #endif
+
+namespace {
+
+// What --version says after the version: the presenters and formats this build has, as their
+// availability functions tell it.
+std::string build_options() {
+    std::string built;
+    std::string missing;
+    // A presenter that cannot run here (no display) is still built; a format whose encoder the
+    // installed libraries lack says so.
+    const auto add = [&](const Availability& availability, const char* name,
+                         bool say_unusable = false) {
+        std::string& list = availability.built() ? built : missing;
+        list += (list.empty() ? "" : ", ") + std::string(name);
+        if (say_unusable && availability.built() && !availability.available()) {
+            list += " (no encoder installed)";
+        }
+    };
+    add(window_availability(), "window");
+    add(terminal_availability(), "terminal");
+    add(Availability::yes(), "PNG");
+    add(gif_availability(), "GIF");
+    add(Availability::yes(), "Y4M");
+    add(video_availability(RecordingFormat::mp4), "MP4", true);
+    add(video_availability(RecordingFormat::mkv), "Matroska", true);
+    add(video_availability(RecordingFormat::webm), "WebM", true);
+    std::string text = "Built with: " + built + "\n";
+    if (!missing.empty()) {
+        text += "Built without: " + missing + "\n";
+    }
+    return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -25,7 +62,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::puts("intro " INTRO_VERSION);
+        std::fputs(("intro " INTRO_VERSION "\n" + build_options()).c_str(), stdout);
         return 0;
     }
     if (options.record) {

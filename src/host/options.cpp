@@ -3,40 +3,75 @@
 
 #include <functional>
 
+// The text of --help, in GNU's layout and at most 80 columns; data/intro.6, the manual page,
+// says the same at more length, and a test keeps the two in step.
 const char usage_text[] =
-    "Usage: intro [options]\n"
-    "\n"
-    "Plays the intro until Esc; then the picture fades out and the credit is printed.\n"
+    "Usage: intro [OPTION]...\n"
+    "Play the intro: 250 stars fly out of the depth while a message scrolls through a\n"
+    "band; Esc fades it out and the credit is printed. With no option the intro plays\n"
+    "in a window, or in the terminal when there is no display.\n"
     "\n"
     "Recording (headless, as fast as possible; the format follows from the name):\n"
-    "  --record PATTERN     Write every picture as an indexed PNG; PATTERN holds one integer\n"
-    "                       conversion for the picture number, counted from 1, e.g.\n"
-    "                       out/f%05d.png\n"
-    "  --record FILE        intro.gif: a looping GIF, lossless, at the intro's pace\n"
-    "                       intro.mp4, intro.mkv: H.264 video; intro.webm: VP9 video\n"
-    "                       intro.y4m, or - for standard output: uncompressed YUV4MPEG2\n"
-    "                       shot.png: one picture, the last frame before the fade\n"
-    "  --scale N            Video and Y4M: each pixel becomes N x N, the 5:6 pixel shape kept\n"
-    "                       in the stream (default: 5 x 6 for video, 1 x 1 for Y4M)\n"
-    "  --quiet              No progress bar\n"
+    "      --record FILE       intro.gif: a looping GIF, lossless\n"
+    "                          intro.mp4, intro.mkv: H.264 video; intro.webm: VP9\n"
+    "                          intro.y4m, or - for standard output: YUV4MPEG2\n"
+    "                          shot.png: one picture, the last frame before the fade\n"
+    "                          out/f%05d.png: every picture as an indexed PNG,\n"
+    "                          numbered from 1 (one integer conversion in the name)\n"
+    "                          Folders missing on the way to FILE are created.\n"
+    "      --scale N           GIF and PNG: 320N x 240N, 4:3 with square pixels, the\n"
+    "                          rows repeated as evenly as possible (2: 640 x 480;\n"
+    "                          5: 5 x 6 blocks); by default 320 x 200, and a PNG\n"
+    "                          stores the pixels' 5:6 shape\n"
+    "                          video and Y4M: N x N blocks, the 5:6 shape stored\n"
+    "                          (default: 5 x 6 for video, 1 x 1 for Y4M)\n"
+    "      --quiet             no progress bar\n"
     "\n"
     "Window:\n"
-    "  --fullscreen         Start fullscreen (Alt+Enter or F11 toggles)\n"
-    "  --vsync on|off       Show each display refresh the newest picture (on, the default),\n"
-    "                       or each picture as soon as it is made (off, for variable-rate\n"
-    "                       displays)\n"
-    "  --integer-scale      Scale by whole multiples only\n"
-    "  --aspect 4:3|square  Pixel shape: a 4:3 VGA monitor (the default) or square pixels\n"
+    "      --fullscreen        start fullscreen\n"
+    "      --vsync on|off      on (the default): the newest picture at each display\n"
+    "                          refresh; off: each picture as soon as it is made\n"
+    "      --integer-scale     scale by whole multiples only\n"
+    "      --aspect 4:3|square the pixel shape: a 4:3 VGA monitor's (the default) or\n"
+    "                          square\n"
     "\n"
     "Terminal:\n"
-    "  --terminal           Draw in the terminal instead of a window\n"
-    "  --terminal-mode M    kitty, sixel or symbols (default: what the terminal supports)\n"
+    "      --terminal          draw in the terminal instead of a window\n"
+    "      --terminal-mode M   kitty, sixel or symbols (default: the best the\n"
+    "                          terminal can draw)\n"
     "\n"
     "Any presenter:\n"
-    "  --frames N           Press Esc at frame N, so N frames run before the 64 of the fade\n"
-    "                       (default with --record: 768, one pass of the message)\n"
-    "  --help               Show this help and exit\n"
-    "  --version            Show the version and exit\n";
+    "      --frames N          press Esc at frame N, so N frames run before the 64 of\n"
+    "                          the fade (with --record the default is 768, one pass\n"
+    "                          of the message)\n"
+    "  -h, --help              display this help and exit\n"
+    "  -V, --version           output version information and exit\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Esc                     fade out, print the credit and end\n"
+    "  Alt+Enter, F11          toggle fullscreen\n"
+    // The window's own further keys go here, above the line for the rest.
+    "  any other key           reaches the intro's keyboard port, as on the PC\n"
+    "Keys in the terminal:\n"
+    "  Esc                     fade out, print the credit and end\n"
+    "Ctrl+C, SIGTERM or closing the window act as Esc; a second one ends at once.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the intro ran to its end\n"
+    "  1    something could not be done (no display, a file not written)\n"
+    "  2    the command line is wrong\n"
+    "  130  ended at once by a second Ctrl+C or SIGTERM (a recording by the first)\n"
+    "\n"
+    "Environment:\n"
+    "  DISPLAY, WAYLAND_DISPLAY  the desktop the window opens on (X11 first)\n"
+    "  SDL_VIDEODRIVER           the video driver SDL tries instead\n"
+    "  TERM, TERM_PROGRAM, COLORTERM, KITTY_WINDOW_ID\n"
+    "                            what the terminal can draw: kitty images, sixels,\n"
+    "                            24-bit colour\n"
+    "  TMUX, STY                 inside tmux or screen, which pass no pictures on:\n"
+    "                            symbols\n"
+    "\n"
+    "Full documentation: man 6 intro\n";
 
 namespace {
 
@@ -71,6 +106,7 @@ const Flag flags[] = {
     {"--help", [](Options& o) { o.help = true; }},
     {"-h", [](Options& o) { o.help = true; }},
     {"--version", [](Options& o) { o.version = true; }},
+    {"-V", [](Options& o) { o.version = true; }},
     {"--quiet", [](Options& o) { o.quiet = true; }},
     {"--fullscreen", [](Options& o) { o.fullscreen = true; }},
     {"--integer-scale", [](Options& o) { o.integer_scale = true; }},

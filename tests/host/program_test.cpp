@@ -99,8 +99,9 @@ TEST_F(ProgramTest, BadInputGetsOneLineAndWritesNothing) {
         {"--record", (dir_ / "pictures" / "f.avi").string()},
         {"--record", (dir_ / "pictures" / "f%d_%d.png").string()},
         {"--record", (dir_ / "pictures" / "f%s.png").string()},
-        {"--record", (dir_ / "missing" / "f%d.png").string()},
+        {"--record", (dir_ / "missing" / "f%d.png").string(), "--frames", "ten"},
         {"--record", (dir_ / "file" / "f%d.png").string()},
+        {"--record", (dir_ / "file" / "deeper" / "f%d.png").string()},
         {"--frames", "10"},  // no window in this build
     };
     for (const auto& arguments : cases) {
@@ -116,15 +117,21 @@ TEST_F(ProgramTest, BadInputGetsOneLineAndWritesNothing) {
         EXPECT_TRUE(outcome.err.starts_with("intro: ")) << outcome.err;
     }
     EXPECT_TRUE(files_in(dir_ / "pictures").empty());
+    EXPECT_FALSE(fs::exists(dir_ / "missing")) << "a refused recording makes no folder";
 }
 
 TEST_F(ProgramTest, HelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--record PATTERN"), std::string::npos);
+    EXPECT_TRUE(help.out.starts_with("Usage: intro [OPTION]...\n")) << help.out;
+    EXPECT_EQ(run({"-h"}).out, help.out);
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("intro ")) << version.out;
+    EXPECT_EQ(run({"-V"}).out, version.out);
+    // What this build has; a PNG recorder always.
+    EXPECT_NE(version.out.find("\nBuilt with: "), std::string::npos) << version.out;
+    EXPECT_NE(version.out.find("PNG"), std::string::npos) << version.out;
 }
 
 TEST_F(ProgramTest, AFullDiskIsReportedAndLeavesOnlyWholePictures) {

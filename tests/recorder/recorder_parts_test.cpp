@@ -1,17 +1,25 @@
-// The recorder's pieces on their own: telling formats from names, whole-or-nothing files,
-// the worker queue and the progress line.
+// The recorder's pieces on their own: telling formats from names, whole-or-nothing files, the
+// folders made for a target, the square-pixel rows, the worker queue and the progress line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "host/recorder/atomic_file.h"
+#include "host/recorder/directories.h"
+#include "host/recorder/gif/gif_sink.h"
+#include "host/recorder/png_sinks.h"
 #include "host/recorder/progress_bar.h"
+#include "host/recorder/square_pixels.h"
 #include "host/recorder/target.h"
+#include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
+#include "host/recorder/y4m_sink.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -131,12 +139,146 @@ TEST(WorkQueue, OneWorkerKeepsOrderAndAFailureStopsTheRest) {
 
 TEST(ProgressBar, SaysDoneOfTotalRateAndTimeLeft) {
     EXPECT_EQ(ProgressBar::line(0, 832, 0.0), "[..............................] 0/832 pictures");
+    // Too early to tell a rate: no estimate rather than a wild one.
+    EXPECT_EQ(ProgressBar::line(5, 832, 0.2), "[..............................] 5/832 pictures");
+    EXPECT_EQ(ProgressBar::line(0, 832, 3.0), "[..............................] 0/832 pictures");
     EXPECT_EQ(ProgressBar::line(416, 832, 0.5),
               "[###############...............] 416/832 pictures, 832/s, 0:01 left");
     EXPECT_EQ(ProgressBar::line(100, 10000, 1.0),
               "[..............................] 100/10000 pictures, 100/s, 1:39 left");
     EXPECT_EQ(ProgressBar::line(832, 832, 2.0),
               "[##############################] 832/832 pictures, 416/s, 0:00 left");
+}
+
+// The bar follows the encoders' count on its own, also while nothing else calls it (as when a
+// recording waits for its encoders at the end), and leaves a clean line.
+TEST(ProgressBar, FollowsTheCountOfEncodedPictures) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::atomic<std::uint64_t> encoded{0};
+    const auto drawn = [out] {
+        std::fflush(out);
+        std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+        std::fseek(out, 0, SEEK_END);
+        return text;
+    };
+    {
+        ProgressBar bar(true, 832, out);
+        bar.follow([&] { return encoded.load(); });
+        encoded = 416;
+        for (int tries = 0; tries < 100 && drawn().find("416/832") == std::string::npos; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_NE(drawn().find("416/832"), std::string::npos) << drawn();
+    }
+    EXPECT_TRUE(drawn().ends_with("\r\033[K")) << "the bar was not taken off the line";
+    EXPECT_EQ(drawn().find("832/832"), std::string::npos);
+    std::fclose(out);
+}
+
+// Every sink counts each picture once it is encoded, so the bar reaches the end with the file.
+TEST(PictureSinks, CountEveryPictureEncoded) {
+    const fs::path dir = test_support::fresh_test_folder("intro-sink-count");
+    std::vector<std::uint8_t> pixels(frame_buffer_size, 1);
+    std::vector<std::uint8_t> dac(dac_components, 20);
+    constexpr std::uint64_t pictures = 9;
+    std::vector<std::pair<std::string, std::unique_ptr<PictureSink>>> sinks;
+    sinks.emplace_back("PNG still", make_png_still_sink((dir / "s.png").string(), 4));
+    sinks.emplace_back("Y4M", make_y4m_sink(OutputFile::create((dir / "a.y4m").string()), 1));
+    if (gif_availability().available()) {
+        sinks.emplace_back(
+            "GIF", make_gif_sink(OutputFile::create((dir / "a.gif").string()), pictures, 2));
+    }
+    if (video_availability(RecordingFormat::mp4).available()) {
+        sinks.emplace_back("MP4", make_video_sink(OutputFile::create((dir / "a.mp4").string()),
+                                                  RecordingFormat::mp4, 1));
+    }
+    std::string error;
+    const auto pattern = FilePattern::parse((dir / "f%d.png").string(), error);
+    ASSERT_TRUE(pattern) << error;
+    sinks.emplace_back("PNG sequence", make_png_sequence_sink(*pattern, 3, 1));
+    for (auto& [name, sink] : sinks) {
+        for (std::uint64_t number = 1; number <= pictures; ++number) {
+            pixels[number] = static_cast<std::uint8_t>(number);
+            sink->add({.number = number,
+                       .pixels = std::span<const std::uint8_t, frame_buffer_size>(pixels),
+                       .dac = std::span<const std::uint8_t, dac_components>(dac),
+                       .dac_version = 1});
+        }
+        sink->finish();
+        EXPECT_EQ(sink->pictures_encoded(), pictures) << name;
+    }
+    fs::remove_all(dir);
+}
+
+// 200 rows become 240N, each shown once or more, together and in order, as evenly as can be.
+TEST(SquarePixels, RepeatsTheRowsAsEvenlyAsPossible) {
+    struct Case {
+        unsigned scale;
+        std::vector<unsigned> first_repeats;
+    };
+    const Case cases[] = {{1, {1, 1, 2, 1, 1, 1}}, {2, {2, 3, 2, 3, 2}}, {5, {6, 6, 6}}};
+    for (const Case& c : cases) {
+        const SquarePixels square{c.scale};
+        EXPECT_EQ(square.width() * 3, square.height() * 4) << c.scale;
+        std::vector<unsigned> repeats(screen_height, 0);
+        unsigned last = 0;
+        for (unsigned y = 0; y < square.height(); ++y) {
+            const unsigned row = square.source_row(y);
+            ASSERT_LT(row, screen_height);
+            ASSERT_TRUE(row == last || row == last + 1) << c.scale << ": row " << y;
+            if (row != last || y == 0) {
+                EXPECT_EQ(square.first_row(row), y) << c.scale << ": row " << row;
+            }
+            last = row;
+            ++repeats[row];
+        }
+        const auto [fewest, most] = std::minmax_element(repeats.begin(), repeats.end());
+        EXPECT_GE(*fewest, square.height() / screen_height) << c.scale;
+        EXPECT_LE(*most - *fewest, 1u) << c.scale;
+        EXPECT_TRUE(std::equal(c.first_repeats.begin(), c.first_repeats.end(), repeats.begin()))
+            << c.scale;
+    }
+}
+
+// Missing folders are made one by one; those made go again when the recording fails, unless
+// something was put in them, and the folders that were there stay in any case.
+TEST(MadeDirectories, MakesWhatIsMissingAndTakesOnlyThatAway) {
+    const fs::path dir = test_support::fresh_test_folder("intro-folders");
+    fs::create_directories(dir / "there");
+    std::ofstream(dir / "file") << "x";
+    {
+        MadeDirectories made;
+        EXPECT_EQ(made.make((dir / "there" / "a" / "b").string()), "");
+        EXPECT_TRUE(fs::is_directory(dir / "there" / "a" / "b"));
+        EXPECT_EQ(made.make((dir / "there" / "a" / "b").string()), "") << "a second time";
+    }
+    EXPECT_FALSE(fs::exists(dir / "there" / "a")) << "made and left empty: removed";
+    EXPECT_TRUE(fs::is_directory(dir / "there"));
+    {
+        MadeDirectories made;
+        EXPECT_EQ(made.make((dir / "x" / "y").string()), "");
+        std::ofstream(dir / "x" / "y" / "f00001.png") << "whole";
+    }
+    EXPECT_TRUE(fs::exists(dir / "x" / "y" / "f00001.png")) << "pictures written stay";
+    {
+        MadeDirectories made;
+        EXPECT_EQ(made.make((dir / "kept" / "." / "in").string()), "");
+        made.keep();
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "kept" / "in"));
+    {
+        MadeDirectories made;
+        const std::string problem = made.make((dir / "new" / "file" / "a").string() + "/../b");
+        EXPECT_EQ(problem, "");
+        const std::string blocked = made.make((dir / "file" / "a").string());
+        EXPECT_NE(blocked.find("is not a directory"), std::string::npos) << blocked;
+        EXPECT_EQ(blocked.find('\n'), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir / "new"));
+    fs::remove_all(dir);
 }
 
 }  // namespace

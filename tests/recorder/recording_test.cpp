@@ -64,68 +64,101 @@ class RecordingTest : public testing::Test {
 };
 
 #ifdef HAVE_GIF_READER
-// Frame after frame painted onto one canvas, as a browser shows them.
-TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
-    const std::string gif = (dir_ / "a.gif").string();
-    const Outcome first = run({"--record", gif, "--frames", std::to_string(loop_frames)});
-    ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, "\r\nCode by Tolvane.\r\n");
-    ASSERT_EQ(run({"--record", (dir_ / "b.gif").string(), "--frames", std::to_string(loop_frames)})
-                  .status,
-              0);
-    EXPECT_TRUE(read_text(gif) == read_text(dir_ / "b.gif")) << "two runs gave different GIFs";
-
-    int error = 0;
-    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(DGifSlurp(file), GIF_OK);
-    ASSERT_EQ(file->SWidth, 320);
-    ASSERT_EQ(file->SHeight, 200);
-    ASSERT_GT(file->ImageCount, 40);
-
-    bool loops_forever = false;
-    for (int i = 0; i < file->SavedImages[0].ExtensionBlockCount; ++i) {
-        const ExtensionBlock& block = file->SavedImages[0].ExtensionBlocks[i];
-        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-            std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
-            const ExtensionBlock& count = file->SavedImages[0].ExtensionBlocks[i + 1];
-            loops_forever = count.ByteCount == 3 && count.Bytes[1] == 0 && count.Bytes[2] == 0;
+// Picture `rgb` (320 x 200) as --scale N shows it in GIF and PNG: 320N x 240N, each pixel N
+// columns wide, each row of the result showing the picture's row under its middle.
+std::vector<std::uint8_t> square_pixels(const std::vector<std::uint8_t>& rgb, int scale) {
+    if (scale == 0) {
+        return rgb;
+    }
+    const int width = 320 * scale, height = 240 * scale;
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const int row = static_cast<int>((y + 0.5) * 200.0 / height);
+        for (int x = 0; x < width; ++x) {
+            const auto at = rgb.begin() + (row * 320 + x / scale) * 3;
+            out.insert(out.end(), at, at + 3);
         }
     }
-    EXPECT_TRUE(loops_forever);
+    return out;
+}
 
-    std::vector<std::uint8_t> canvas(320 * 200 * 3, 0);
-    int elapsed = 0;  // centiseconds
-    for (int frame = 0; frame < file->ImageCount; ++frame) {
-        const SavedImage& image = file->SavedImages[frame];
-        GraphicsControlBlock control;
-        ASSERT_EQ(DGifSavedExtensionToGCB(file, frame, &control), GIF_OK);
-        EXPECT_GE(control.DelayTime, 2) << "browsers slow down shorter delays";
-        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
-        const ColorMapObject* map =
-            image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : file->SColorMap;
-        const GifImageDesc& d = image.ImageDesc;
-        for (int y = 0; y < d.Height; ++y) {
-            for (int x = 0; x < d.Width; ++x) {
-                const int index = image.RasterBits[y * d.Width + x];
-                if (index == control.TransparentColor) {
-                    continue;
-                }
-                std::uint8_t* at = canvas.data() + ((d.Top + y) * 320 + d.Left + x) * 3;
-                at[0] = map->Colors[index].Red;
-                at[1] = map->Colors[index].Green;
-                at[2] = map->Colors[index].Blue;
+// Frame after frame painted onto one canvas, as a browser shows them; as recorded and at 4:3
+// with square pixels.
+TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
+    for (const int scale : {0, 2}) {
+        SCOPED_TRACE("--scale " + std::to_string(scale));
+        std::vector<std::string> arguments = {"--frames", std::to_string(loop_frames)};
+        if (scale != 0) {
+            arguments.insert(arguments.end(), {"--scale", std::to_string(scale)});
+        }
+        const std::string gif = (dir_ / "a.gif").string();
+        arguments.insert(arguments.begin(), {"--record", gif});
+        const Outcome first = run(arguments);
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, "\r\nCode by Tolvane.\r\n");
+        arguments[1] = (dir_ / "b.gif").string();
+        ASSERT_EQ(run(arguments).status, 0);
+        EXPECT_TRUE(read_text(gif) == read_text(dir_ / "b.gif")) << "two runs gave different GIFs";
+
+        const int width = scale == 0 ? 320 : 320 * scale;
+        const int height = scale == 0 ? 200 : 240 * scale;
+        int error = 0;
+        GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(DGifSlurp(file), GIF_OK);
+        ASSERT_EQ(file->SWidth, width);
+        ASSERT_EQ(file->SHeight, height);
+        ASSERT_GT(file->ImageCount, 40);
+
+        bool loops_forever = false;
+        for (int i = 0; i < file->SavedImages[0].ExtensionBlockCount; ++i) {
+            const ExtensionBlock& block = file->SavedImages[0].ExtensionBlocks[i];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0") {
+                const ExtensionBlock& count = file->SavedImages[0].ExtensionBlocks[i + 1];
+                loops_forever = count.ByteCount == 3 && count.Bytes[1] == 0 && count.Bytes[2] == 0;
             }
         }
-        // The picture on show is the one whose time has come.
-        const int number = static_cast<int>(std::lround(elapsed / 100.0 * refresh_hz)) + 1;
-        ASSERT_TRUE(canvas == reference_rgb(number)) << "frame " << frame << ", picture " << number;
-        EXPECT_EQ(image.ImageDesc.ColorMap != nullptr, number > loop_frames + 1)
-            << "a colour table of its own only in the fade; frame " << frame;
-        elapsed += control.DelayTime;
+        EXPECT_TRUE(loops_forever);
+
+        std::vector<std::uint8_t> canvas(
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+        int elapsed = 0;  // centiseconds
+        for (int frame = 0; frame < file->ImageCount; ++frame) {
+            const SavedImage& image = file->SavedImages[frame];
+            GraphicsControlBlock control;
+            ASSERT_EQ(DGifSavedExtensionToGCB(file, frame, &control), GIF_OK);
+            EXPECT_GE(control.DelayTime, 2) << "browsers slow down shorter delays";
+            EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+            const ColorMapObject* map =
+                image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : file->SColorMap;
+            const GifImageDesc& d = image.ImageDesc;
+            ASSERT_LE(d.Left + d.Width, width);
+            ASSERT_LE(d.Top + d.Height, height);
+            for (int y = 0; y < d.Height; ++y) {
+                for (int x = 0; x < d.Width; ++x) {
+                    const int index = image.RasterBits[y * d.Width + x];
+                    if (index == control.TransparentColor) {
+                        continue;
+                    }
+                    std::uint8_t* at = canvas.data() + ((d.Top + y) * width + d.Left + x) * 3;
+                    at[0] = map->Colors[index].Red;
+                    at[1] = map->Colors[index].Green;
+                    at[2] = map->Colors[index].Blue;
+                }
+            }
+            // The picture on show is the one whose time has come.
+            const int number = static_cast<int>(std::lround(elapsed / 100.0 * refresh_hz)) + 1;
+            ASSERT_TRUE(canvas == square_pixels(reference_rgb(number), scale))
+                << "frame " << frame << ", picture " << number;
+            EXPECT_EQ(image.ImageDesc.ColorMap != nullptr, number > loop_frames + 1)
+                << "a colour table of its own only in the fade; frame " << frame;
+            elapsed += control.DelayTime;
+        }
+        EXPECT_NEAR(elapsed / 100.0, pictures / refresh_hz, 1 / refresh_hz);
+        DGifCloseFile(file, &error);
     }
-    EXPECT_NEAR(elapsed / 100.0, pictures / refresh_hz, 1 / refresh_hz);
-    DGifCloseFile(file, &error);
 }
 #endif
 
@@ -281,15 +314,54 @@ TEST_F(RecordingTest, StillIsTheLastFrameOfTheLoop) {
                 read_text(test_support::reference_file(loop_frames)));
 }
 
+// --scale makes the still 4:3 with square pixels, each row repeated two or three times in turn.
+TEST_F(RecordingTest, ScaledStillHasSquarePixelsAt4By3) {
+    const Outcome outcome = run({"--record", (dir_ / "shot.png").string(), "--frames",
+                                 std::to_string(loop_frames), "--scale", "2"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto shot = test_support::read_png(dir_ / "shot.png");
+    const auto reference = test_support::reference_picture(loop_frames);
+    ASSERT_TRUE(shot && reference);
+    EXPECT_EQ(shot->width, 640u);
+    EXPECT_EQ(shot->height, 480u);
+    EXPECT_EQ(shot->pixels_per_unit_x, shot->pixels_per_unit_y);
+    EXPECT_EQ(shot->palette, reference->palette);
+    std::vector<int> repeats;  // how often each of the picture's rows is shown
+    for (unsigned y = 0; y < 480; ++y) {
+        const unsigned row = (y * 200 + 100) / 480;  // the row under the middle of row y
+        for (unsigned x = 0; x < 640; ++x) {
+            ASSERT_EQ(shot->pixels[y * 640 + x], reference->pixels[row * 320 + x / 2])
+                << x << ", " << y;
+        }
+        if (row == repeats.size()) {
+            repeats.push_back(0);
+        }
+        ++repeats.back();
+    }
+    ASSERT_EQ(repeats.size(), 200u);
+    EXPECT_EQ(std::vector<int>(repeats.begin(), repeats.begin() + 5),
+              (std::vector<int>{2, 3, 2, 3, 2}));
+}
+
+TEST_F(RecordingTest, MissingFoldersOfTheTargetAreMade) {
+    const Outcome sequence =
+        run({"--record", (dir_ / "out" / "f%05d.png").string(), "--frames", "2", "--quiet"});
+    ASSERT_EQ(sequence.status, 0) << sequence.err;
+    const std::vector<std::string> written = files_in(dir_ / "out");
+    ASSERT_EQ(written.size(), 2u + 64u);
+    EXPECT_EQ(written.front(), "f00001.png");
+    const Outcome gif = run({"--record", (dir_ / "a" / "b" / "c.gif").string(), "--frames", "2"});
+    ASSERT_EQ(gif.status, 0) << gif.err;
+    EXPECT_EQ(files_in(dir_ / "a" / "b"), std::vector<std::string>{"c.gif"});
+}
+
 TEST_F(RecordingTest, RefusedBeforeAnyWorkWithOneLine) {
     std::ofstream(dir_ / "file") << "x";
     const std::vector<std::vector<std::string>> cases = {
         {"--record", (dir_ / "a.avi").string()},
         {"--record", (dir_ / "a").string()},
-        {"--record", (dir_ / "missing" / "a.gif").string()},
         {"--record", (dir_ / "file" / "a.mp4").string()},
-        {"--record", (dir_ / "a.gif").string(), "--scale", "2"},
-        {"--record", (dir_ / "a.png").string(), "--scale", "2"},
+        {"--record", (dir_ / "file" / "deeper" / "a.png").string()},
         {"--record", (dir_ / ".webm").string()},
     };
     for (const auto& arguments : cases) {

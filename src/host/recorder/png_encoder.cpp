@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <stdexcept>
 
+#include "host/recorder/square_pixels.h"
 #include "platform/emulated/dac_colours.h"
 
 namespace {
@@ -22,8 +23,9 @@ constexpr png_uint_32 pixels_per_unit_x = 6;
 constexpr png_uint_32 pixels_per_unit_y = 5;
 
 // Kept apart from any C++ object with a destructor, since libpng leaves by longjmp on error.
-bool encode_into(const Picture& picture, const DacColours& colours,
-                 std::vector<std::uint8_t>& out) {
+// `row` is the buffer for one scaled row, sized by the caller.
+bool encode_into(const Picture& picture, const DacColours& colours, unsigned square_scale,
+                 std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -34,21 +36,42 @@ bool encode_into(const Picture& picture, const DacColours& colours,
         return false;
     }
     png_set_write_fn(png, &out, append_bytes, flush_nothing);
-    png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const SquarePixels square{square_scale};
+    const png_uint_32 width = square_scale == 0 ? screen_width : square.width();
+    const png_uint_32 height = square_scale == 0 ? screen_height : square.height();
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[dac_entries];
     for (std::size_t entry = 0; entry < dac_entries; ++entry) {
         const Rgb rgb = colours.rgb(static_cast<std::uint8_t>(entry));
         palette[entry] = {rgb.r, rgb.g, rgb.b};
     }
     png_set_PLTE(png, info, palette, dac_entries);
-    png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    if (square_scale == 0) {
+        png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    } else {
+        png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
+    }
     // Rows of palette indexes compress best unfiltered, and mostly-black pictures quickly.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
-    for (std::size_t row = 0; row < screen_height; ++row) {
-        png_write_row(png, picture.pixels.data() + row * screen_width);
+    if (square_scale == 0) {
+        for (std::size_t y = 0; y < screen_height; ++y) {
+            png_write_row(png, picture.pixels.data() + y * screen_width);
+        }
+    } else {
+        unsigned widened = screen_height;  // the source row now in `row`
+        for (unsigned y = 0; y < height; ++y) {
+            if (const unsigned source = square.source_row(y); source != widened) {
+                const std::uint8_t* pixels = picture.pixels.data() + source * screen_width;
+                for (unsigned x = 0; x < width; ++x) {
+                    row[x] = pixels[x / square_scale];
+                }
+                widened = source;
+            }
+            png_write_row(png, row.data());
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -57,13 +80,14 @@ bool encode_into(const Picture& picture, const DacColours& colours,
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const Picture& picture) {
+std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_scale) {
     std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> row(SquarePixels{square_scale}.width());
     out.reserve(16 * 1024);
     // Pictures are encoded on several threads and out of order, so each has colours of its own.
     DacColours colours;
     colours.update(picture);
-    if (!encode_into(picture, colours, out)) {
+    if (!encode_into(picture, colours, square_scale, row, out)) {
         throw std::runtime_error("the PNG encoder failed");
     }
     return out;

@@ -9,14 +9,18 @@ namespace {
 
 class PngSequenceSink final : public PictureSink {
   public:
-    PngSequenceSink(FilePattern pattern, unsigned workers)
-        : pattern_(std::move(pattern)), queue_(workers, 2 * std::size_t{workers}) {}
+    PngSequenceSink(FilePattern pattern, unsigned workers, unsigned square_scale)
+        : pattern_(std::move(pattern)),
+          square_scale_(square_scale),
+          queue_(workers, 2 * std::size_t{workers}) {}
 
     void add(const Picture& picture) override {
         auto held = std::make_shared<StoredPicture>();
         held->assign(picture);
         queue_.submit([this, held] {
-            write_file_atomically(pattern_.format(held->number), encode_png(held->view()));
+            write_file_atomically(pattern_.format(held->number),
+                                  encode_png(held->view(), square_scale_));
+            picture_encoded();
         });
     }
 
@@ -24,18 +28,20 @@ class PngSequenceSink final : public PictureSink {
 
   private:
     FilePattern pattern_;
+    unsigned square_scale_;
     WorkQueue queue_;  // last: its workers stop before the pattern goes
 };
 
 class PngStillSink final : public PictureSink {
   public:
-    PngStillSink(std::string path, std::uint64_t number)
-        : path_(std::move(path)), number_(number) {}
+    PngStillSink(std::string path, std::uint64_t number, unsigned square_scale)
+        : path_(std::move(path)), number_(number), square_scale_(square_scale) {}
 
     void add(const Picture& picture) override {
         if (picture.number == number_) {
-            png_ = encode_png(picture);
+            png_ = encode_png(picture, square_scale_);
         }
+        picture_encoded();  // the others take no work
     }
 
     void finish() override {
@@ -48,15 +54,18 @@ class PngStillSink final : public PictureSink {
   private:
     std::string path_;
     std::uint64_t number_;
+    unsigned square_scale_;
     std::vector<std::uint8_t> png_;
 };
 
 }  // namespace
 
-std::unique_ptr<PictureSink> make_png_sequence_sink(FilePattern pattern, unsigned workers) {
-    return std::make_unique<PngSequenceSink>(std::move(pattern), workers);
+std::unique_ptr<PictureSink> make_png_sequence_sink(FilePattern pattern, unsigned workers,
+                                                    unsigned square_scale) {
+    return std::make_unique<PngSequenceSink>(std::move(pattern), workers, square_scale);
 }
 
-std::unique_ptr<PictureSink> make_png_still_sink(std::string path, std::uint64_t number) {
-    return std::make_unique<PngStillSink>(std::move(path), number);
+std::unique_ptr<PictureSink> make_png_still_sink(std::string path, std::uint64_t number,
+                                                 unsigned square_scale) {
+    return std::make_unique<PngStillSink>(std::move(path), number, square_scale);
 }

@@ -7,7 +7,17 @@
 #include "host/run_stopped.h"
 
 Recorder::Recorder(std::unique_ptr<PictureSink> sink, FrameLimit limit, ProgressBar* progress)
-    : sink_(std::move(sink)), limit_(limit), progress_(progress) {}
+    : sink_(std::move(sink)), limit_(limit), progress_(progress) {
+    if (progress_ != nullptr) {
+        progress_->follow([sink = sink_.get()] { return sink->pictures_encoded(); });
+    }
+}
+
+Recorder::~Recorder() {
+    if (progress_ != nullptr) {
+        progress_->clear();  // before the sink it reads from goes
+    }
+}
 
 void Recorder::retrace(const Picture& picture, Keyboard& keyboard) {
     if (interrupt_requests() > 0) {
@@ -16,16 +26,6 @@ void Recorder::retrace(const Picture& picture, Keyboard& keyboard) {
     limit_.at_retrace(picture, keyboard);
     sink_->add(picture);
     ++pictures_recorded_;
-    if (progress_ != nullptr) {
-        progress_->update(pictures_recorded_);
-    }
-}
-
-void Recorder::video_mode_changed(std::uint8_t mode) {
-    // Back in text mode the credit follows; it starts on a clean line.
-    if (mode == video_mode_text && progress_ != nullptr) {
-        progress_->clear();
-    }
 }
 
 void Recorder::finish() {

@@ -11,11 +11,14 @@
 
 class Recorder final : public Presenter {
   public:
-    // Stops with RunStopped at the next picture once Ctrl+C or SIGTERM came.
+    // Stops with RunStopped at the next picture once Ctrl+C or SIGTERM came. `progress`
+    // follows the pictures the sink has encoded until the recorder goes.
     Recorder(std::unique_ptr<PictureSink> sink, FrameLimit limit, ProgressBar* progress = nullptr);
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder() override;
 
     void retrace(const Picture& picture, Keyboard& keyboard) override;
-    void video_mode_changed(std::uint8_t mode) override;
     void finish() override;
 
   private:

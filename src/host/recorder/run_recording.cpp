@@ -10,6 +10,7 @@
 #include "driver/intro.h"
 #include "host/interrupt_requests.h"
 #include "host/recorder/atomic_file.h"
+#include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/recorder.h"
@@ -25,7 +26,7 @@
 namespace {
 
 // Why this build cannot write the format, or "".
-std::string format_problem(const RecordingTarget& target, const Options& options) {
+std::string format_problem(const RecordingTarget& target) {
     if (target.format == RecordingFormat::gif) {
         if (const Availability gif = gif_availability(); !gif.available()) {
             return gif.why_not();
@@ -33,10 +34,6 @@ std::string format_problem(const RecordingTarget& target, const Options& options
     }
     if (is_video(target.format)) {
         return video_availability(target.format).why_not();
-    }
-    if (options.scale && target.format != RecordingFormat::y4m) {
-        return "--scale applies to video and Y4M recordings, not to " +
-               std::string(target.format == RecordingFormat::gif ? "GIF" : "PNG");
     }
     if (target.to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
         return "will not write a YUV4MPEG2 stream to a terminal; pipe it into an encoder";
@@ -48,11 +45,13 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
                                        std::uint64_t loop_frames) {
     switch (target.format) {
         case RecordingFormat::png_sequence:
-            return make_png_sequence_sink(*target.pattern, WorkQueue::encoding_threads());
+            return make_png_sequence_sink(*target.pattern, WorkQueue::encoding_threads(),
+                                          options.scale.value_or(0));
         case RecordingFormat::png_still:
-            return make_png_still_sink(target.path, loop_frames);
+            return make_png_still_sink(target.path, loop_frames, options.scale.value_or(0));
         case RecordingFormat::gif:
-            return make_gif_sink(OutputFile::create(target.path), loop_frames + fade_steps);
+            return make_gif_sink(OutputFile::create(target.path), loop_frames + fade_steps,
+                                 options.scale.value_or(0));
         case RecordingFormat::y4m:
             return make_y4m_sink(target.to_standard_output ? OutputFile::standard_output()
                                                            : OutputFile::create(target.path),
@@ -95,12 +94,18 @@ int run_recording(const Options& options) {
     if (!target) {
         return report_failure(exit_usage, "--record: " + error);
     }
-    if (const std::string problem = format_problem(*target, options); !problem.empty()) {
+    if (const std::string problem = format_problem(*target); !problem.empty()) {
         return report_failure(exit_usage, "--record: " + problem);
     }
+    // Folders made here are taken away again if the recording fails (by the return).
+    MadeDirectories made;
     if (!target->to_standard_output) {
-        if (const std::string problem = check_writable_directory(target_directory(*target));
-            !problem.empty()) {
+        const std::string directory = target_directory(*target);
+        std::string problem = made.make(directory);
+        if (problem.empty()) {
+            problem = check_writable_directory(directory);
+        }
+        if (!problem.empty()) {
             return report_failure(exit_failure, problem);
         }
     }
@@ -153,5 +158,6 @@ int run_recording(const Options& options) {
     if (!written) {
         return report_failure(exit_failure, "cannot write the credit to the console");
     }
+    made.keep();
     return status;
 }

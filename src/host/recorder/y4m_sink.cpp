@@ -23,7 +23,10 @@ class Y4mSink final : public PictureSink {
     void add(const Picture& picture) override {
         auto held = std::make_shared<StoredPicture>();
         held->assign(picture);
-        queue_.submit([this, held] { write_frame(held->view()); });
+        queue_.submit([this, held] {
+            write_frame(held->view());
+            picture_encoded();
+        });
     }
 
     void finish() override {

@@ -1,6 +1,7 @@
 // The GIF writer. The viewer's canvas is tracked in RGB, since a GIF frame paints colours, not
 // palette indexes: a frame holds the rectangle whose colours changed, with the pixels inside it
 // that kept their colour made transparent, so both the rectangle and the LZW runs stay small.
+// Scaled to square pixels, the rectangle is found on the picture and then widened.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/refresh_rate.h"
+#include "host/recorder/square_pixels.h"
 #include "host/recorder/work_queue.h"
 #include "platform/emulated/dac_colours.h"
 
@@ -24,8 +26,13 @@ std::uint64_t centiseconds_before(std::uint64_t number) {
 
 class GifSink final : public PictureSink {
   public:
-    GifSink(OutputFile out, std::uint64_t total_pictures)
-        : out_(std::move(out)), total_(total_pictures), queue_(1, 8) {}
+    GifSink(OutputFile out, std::uint64_t total_pictures, unsigned square_scale)
+        : out_(std::move(out)), total_(total_pictures), square_{square_scale}, queue_(1, 8) {
+        if (square_scale != 0) {
+            width_ = square_.width();
+            height_ = square_.height();
+        }
+    }
 
     ~GifSink() override {
         queue_.stop();
@@ -43,7 +50,10 @@ class GifSink final : public PictureSink {
         }
         auto held = std::make_shared<StoredPicture>();
         held->assign(picture);
-        queue_.submit([this, held] { add_frame(*held); });
+        queue_.submit([this, held] {
+            add_frame(*held);
+            picture_encoded(pictures_per_frame);
+        });
     }
 
     void finish() override {
@@ -59,6 +69,9 @@ class GifSink final : public PictureSink {
         }
         write_out();
         out_.commit();
+        if (last_number_ > pictures_encoded()) {
+            picture_encoded(last_number_ - pictures_encoded());  // the last frame's odd picture
+        }
     }
 
   private:
@@ -98,7 +111,8 @@ class GifSink final : public PictureSink {
         EGifSetGifVersion(gif_, true);
         global_ = first.dac;
         ColorMapObject* map = colour_map();
-        const int result = EGifPutScreenDesc(gif_, screen_width, screen_height, 8, 0, map);
+        const int result =
+            EGifPutScreenDesc(gif_, static_cast<int>(width_), static_cast<int>(height_), 8, 0, map);
         GifFreeMapObject(map);
         check(result);
         // Loop forever.
@@ -201,14 +215,41 @@ class GifSink final : public PictureSink {
 
         // A local colour table only where the DAC is not the first picture's (the fade).
         ColorMapObject* local = picture.dac == global_ ? nullptr : colour_map();
-        const int described =
-            EGifPutImageDesc(gif_, static_cast<int>(left), static_cast<int>(top),
-                             static_cast<int>(width), static_cast<int>(height), false, local);
+        const Rectangle shown = square_.scale == 0 ? Rectangle{left, top, width, height}
+                                                   : widen(left, top, width, height);
+        const int described = EGifPutImageDesc(
+            gif_, static_cast<int>(shown.left), static_cast<int>(shown.top),
+            static_cast<int>(shown.width), static_cast<int>(shown.height), false, local);
         if (local != nullptr) {
             GifFreeMapObject(local);
         }
         check(described);
-        check(EGifPutLine(gif_, rect_.data(), static_cast<int>(rect_.size())));
+        std::vector<GifPixelType>& pixels = square_.scale == 0 ? rect_ : widened_;
+        check(EGifPutLine(gif_, pixels.data(), static_cast<int>(pixels.size())));
+    }
+
+    struct Rectangle {
+        unsigned left, top, width, height;
+    };
+
+    // The rectangle of the picture in rect_, as the rows and columns of the square-pixel
+    // picture that show it, into widened_.
+    Rectangle widen(unsigned left, unsigned top, unsigned width, unsigned height) {
+        const unsigned scale = square_.scale;
+        const unsigned first = square_.first_row(top);
+        const unsigned end =
+            top + height == screen_height ? square_.height() : square_.first_row(top + height);
+        const Rectangle shown{left * scale, first, width * scale, end - first};
+        widened_.resize(std::size_t{shown.width} * shown.height);
+        GifPixelType* out = widened_.data();
+        for (unsigned y = first; y < end; ++y) {
+            const GifPixelType* row =
+                rect_.data() + std::size_t{square_.source_row(y) - top} * width;
+            for (unsigned x = 0; x < shown.width; ++x) {
+                *out++ = row[x / scale];
+            }
+        }
+        return shown;
     }
 
     OutputFile out_;
@@ -219,6 +260,10 @@ class GifSink final : public PictureSink {
     DacColours colours_;
     std::array<std::uint32_t, frame_buffer_size> canvas_{};  // what the viewer shows, ARGB
     std::vector<GifPixelType> rect_;
+    SquarePixels square_;  // scale 0: the picture's own 320 x 200
+    unsigned width_ = screen_width;
+    unsigned height_ = screen_height;
+    std::vector<GifPixelType> widened_;
     std::vector<std::uint8_t> bytes_;
     std::size_t pending_delay_at_ = 0;
     std::uint64_t pending_number_ = 0;
@@ -231,6 +276,7 @@ Availability gif_availability() {
     return Availability::yes();
 }
 
-std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures) {
-    return std::make_unique<GifSink>(std::move(out), total_pictures);
+std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures,
+                                           unsigned square_scale) {
+    return std::make_unique<GifSink>(std::move(out), total_pictures, square_scale);
 }

@@ -12,5 +12,7 @@
 Availability gif_availability();
 
 // A looping GIF of a recording of `total_pictures`: every second picture becomes a frame,
-// timed so that playback keeps the display's 70.086 Hz pace.
-std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures);
+// timed so that playback keeps the display's 70.086 Hz pace. A `square_scale` N makes it
+// 320N x 240N with square pixels (square_pixels.h).
+std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures,
+                                           unsigned square_scale = 0);

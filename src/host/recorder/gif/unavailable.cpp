@@ -5,6 +5,6 @@ Availability gif_availability() {
     return Availability::not_built("this intro was built without GIF recording (INTRO_GIF=OFF)");
 }
 
-std::unique_ptr<PictureSink> make_gif_sink(OutputFile, std::uint64_t) {
+std::unique_ptr<PictureSink> make_gif_sink(OutputFile, std::uint64_t, unsigned) {
     throw RecordError(gif_availability().why_not());
 }

@@ -234,6 +234,7 @@ class VideoSink final : public PictureSink {
                 }
                 check(received, "cannot encode");
                 packets.push_back(std::move(packet));
+                picture_encoded();  // one packet a picture: no B-frames, no frames dropped
             }
         };
         for (const auto& picture : pictures) {

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Debian package: CPack builds it from this tree, it must depend on the libraries' packages,
+# hold every installed file, and its stripped binary, unpacked into a scratch root, must run.
+#   deb_package.sh CPACK BUILD_TREE SCRATCH
+set -euo pipefail
+cpack=$1 tree=$2 scratch=$3
+rm -rf "$scratch"
+mkdir -p "$scratch"
+fail() { echo "deb_package: $*" >&2; exit 1; }
+
+"$cpack" --config "$tree/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+debs=("$scratch"/intro_*.deb)
+[ -f "${debs[0]}" ] || fail "no package in $scratch"
+deb=${debs[0]}
+
+info=$(dpkg-deb -I "$deb")
+depends=$(sed -n 's/^ Depends: //p' <<<"$info")
+for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libchafa0 zlib1g libgif7 libavcodec \
+  libavformat libavutil; do
+  grep -q "\(^\|, \)$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+grep -q '^ Section: games$' <<<"$info" || fail "not in section games"
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/intro usr/share/man/man6/intro.6 usr/share/applications/intro.desktop \
+  usr/share/icons/hicolor/256x256/apps/intro.png usr/share/bash-completion/completions/intro \
+  usr/share/doc/intro/README.md; do
+  [ -s "$root/$file" ] || fail "the package has no $file"
+done
+grep -q '^Icon=intro$' "$root/usr/share/applications/intro.desktop" || fail "the .desktop file names no icon"
+completion=$root/usr/share/bash-completion/completions/intro
+# shellcheck disable=SC2016
+offered=$(bash -c 'source "$1"; COMP_WORDS=(intro --terminal-mode s); COMP_CWORD=2; _intro
+  echo "${COMPREPLY[*]}"' completion "$completion")
+[ "$offered" = "sixel symbols" ] ||
+  fail "the bash completion offers '$offered' for --terminal-mode s"
+if readelf -S "$root/usr/bin/intro" | grep -q -e '\.debug_' -e '\.symtab'; then
+  fail "usr/bin/intro is not stripped"
+fi
+
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/intro" --version) ||
+  fail "the installed intro --version failed"
+head -n 1 <<<"$version" | grep -Eq '^intro [0-9]+\.[0-9]+\.[0-9]+$' ||
+  fail "unexpected --version: $version"
+# It records, too: the libraries it was linked with are found.
+"$root/usr/bin/intro" --record "$scratch/still.png" --frames 10 --quiet >/dev/null ||
+  fail "the installed intro cannot record"
+[ -s "$scratch/still.png" ] || fail "the installed intro wrote no still"
+echo "deb_package: $(basename "$deb") installs and runs"
