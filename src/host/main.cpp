@@ -1,9 +1,11 @@
 // The intro on the emulated PC, with the presenter the command line asks for.
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/options.h"
+#include "host/output.h"
 #include "host/recorder/run_recording.h"
 #include "host/report.h"
 #include "host/terminal/run_terminal.h"
@@ -14,18 +16,20 @@
 #endif
 
 int main(int argc, char** argv) {
+    open_missing_standard_descriptors();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedOptions parsed = parse_options(arguments);
     if (!parsed.error.empty()) {
         return report_failure(exit_usage, parsed.error + " (see intro --help)");
     }
     const Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(usage_text, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::puts("intro " INTRO_VERSION);
+    if (options.help || options.version) {
+        const std::string text = options.help ? usage_text : "intro " INTRO_VERSION "\n";
+        if (const std::string problem =
+                write_console(stdout, text, options.help ? "the help" : "the version");
+            !problem.empty()) {
+            return report_failure(exit_failure, problem);
+        }
         return 0;
     }
     if (options.record) {

@@ -29,5 +29,10 @@ void Recorder::video_mode_changed(std::uint8_t mode) {
 }
 
 void Recorder::finish() {
+    // An interrupt after the last picture still abandons the recording; the sinks' waits for
+    // their encoders look for one too.
+    if (interrupt_requests() > 0) {
+        throw RunStopped("interrupted after the last picture, before the recording was complete");
+    }
     sink_->finish();
 }
