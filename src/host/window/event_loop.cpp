@@ -6,6 +6,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/window/keys.h"
+#include "host/window/x11_faults.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ class Loop {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
+        }
+        if (take_window_destroyed()) {
+            ++closes_;  // by another client: a close like any other
         }
         presenter_.count_stop_requests(interrupt_requests() + closes_);
     }

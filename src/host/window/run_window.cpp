@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "host/interrupt_requests.h"
 #include "host/report.h"
 #include "host/window/event_loop.h"
+#include "host/window/x11_faults.h"
 
 namespace {
 
@@ -47,6 +49,10 @@ Availability window_availability() {
     if (SDL_GetNumVideoDisplays() < 1) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return Availability::unusable(no_display);
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        watch_x11_faults();
     }
     video_running = true;
     return Availability::yes();
