@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -99,7 +100,17 @@ void install_interrupt_handlers() {
     for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         sigaction(number, &action, nullptr);
     }
+    ignore_broken_pipes();
+}
+
+void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void stop_here_for_test(const char* variable) {
+    if (std::getenv(variable) != nullptr) {
+        ::raise(SIGSTOP);
+    }
 }
 
 int interrupt_requests() {

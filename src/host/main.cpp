@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/interrupt_requests.h"
 #include "host/options.h"
 #include "host/output.h"
 #include "host/recorder/run_recording.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
     open_missing_standard_descriptors();
+    ignore_broken_pipes();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedOptions parsed = parse_options(arguments);
     if (!parsed.error.empty()) {

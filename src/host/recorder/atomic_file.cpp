@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -48,15 +47,9 @@ std::string spare_name(const std::string& directory) {
     return name;
 }
 
-// Tests reach the fallback of file systems without O_TMPFILE, and the moment after the
-// temporary file was made, through these.
+// Tests reach the fallback of file systems without O_TMPFILE through this.
 bool named_temporary_forced() {
     return std::getenv("INTRO_TEST_NAMED_TEMPORARY") != nullptr;
-}
-void stop_for_test() {
-    if (std::getenv("INTRO_TEST_STOP_AFTER_TEMPORARY") != nullptr) {
-        ::raise(SIGSTOP);
-    }
 }
 
 constexpr std::size_t buffer_limit = 1 << 20;
@@ -126,7 +119,7 @@ OutputFile OutputFile::create(const std::string& path) {
         make_ordinary(fd);
     }
     OutputFile file(fd, path, temporary, true);
-    stop_for_test();
+    stop_here_for_test("INTRO_TEST_STOP_AFTER_TEMPORARY");
     return file;
 }
 

@@ -54,6 +54,7 @@ void WorkQueue::submit(std::function<void()> job) {
 }
 
 void WorkQueue::drain() {
+    stop_here_for_test("INTRO_TEST_STOP_BEFORE_DRAIN");
     std::unique_lock lock(mutex_);
     wait(lock, [this] { return (jobs_.empty() && running_ == 0) || failure_; });
     rethrow_failure();

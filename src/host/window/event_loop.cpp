@@ -97,6 +97,8 @@ EventLoopResult run_event_loop(const Options& options, EventLoopObserver* observ
         result.outcome.error = failure.what();
         return result;
     }
+    // After the window is made: SDL's X11 driver and GL set handlers of their own on the way.
+    watch_x11_faults(display->window());
 
     PictureMailbox mailbox;
     std::optional<FrameLimit> limit;

@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "host/interrupt_requests.h"
 #include "host/report.h"
@@ -50,10 +49,6 @@ Availability window_availability() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return Availability::unusable(no_display);
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver != nullptr && std::strcmp(driver, "x11") == 0) {
-        watch_x11_faults();
-    }
     video_running = true;
     return Availability::yes();
 }
@@ -64,6 +59,7 @@ int run_window(const Options& options) {
     }
     install_interrupt_handlers();
     const EventLoopResult result = run_event_loop(options);
+    settle_x11_faults();
     SDL_Quit();
     video_running = false;
     return report_outcome(result.outcome);

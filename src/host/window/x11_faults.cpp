@@ -1,6 +1,7 @@
 // Xlib's process-wide handlers; libX11 is the one SDL's X11 driver loads, so they are its too.
 #include "host/window/x11_faults.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -28,13 +29,38 @@ int on_io_error(::Display*) {
     ::_exit(1);
 }
 
-}  // namespace
+bool watching = false;
+::Display* connection = nullptr;  // SDL's, which it closes at SDL_Quit
 
-void watch_x11_faults() {
+void install() {
     XSetErrorHandler(on_error);
     XSetIOErrorHandler(on_io_error);
 }
 
+}  // namespace
+
+void watch_x11_faults(SDL_Window* window) {
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    watching = true;
+    connection = info.info.x11.display;
+    install();
+}
+
+void settle_x11_faults() {
+    if (watching) {
+        install();
+        XSync(connection, False);
+        watching = false;
+    }
+}
+
 bool take_window_destroyed() {
+    if (watching) {
+        install();
+    }
     return destroyed.load() && !reported.exchange(true);
 }
