@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,7 +35,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::capture_output;
 using test_support::read_text;
-using test_support::shell_quote;
 using test_support::tool_on_path;
 
 namespace {
@@ -184,7 +182,7 @@ std::string stderr_text(const fs::path& err) {
 }
 
 fs::path fresh(const std::string& name) {
-    const fs::path folder = scratch / name;
+    fs::path folder = scratch / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -296,8 +294,8 @@ struct Case {
 };
 
 // A bad command line: its one line on stderr and its status, at once.
-Case refused(std::string name, std::vector<std::string> arguments, std::string line, int status,
-             int out = -2) {
+Case refused(std::string name, const std::vector<std::string>& arguments, const std::string& line,
+             int status, int out = -2) {
     std::string expected = line + " | status " + std::to_string(status);
     return {7, std::move(name), expected, [arguments, out] {
                 const fs::path folder = fresh("refused");
@@ -457,8 +455,8 @@ std::string stalled_terminal_case() {
     return status_text(ended) + " within 3 s of two SIGINTs, line settings " + pty.settings();
 }
 
-std::string hang_up_recorder_case() {
-    const fs::path folder = fresh("hang-up-recorder");
+std::string signalled_recorder_case(int number) {
+    const fs::path folder = fresh("signalled-recorder");
     Launch launch{{"--record", (folder / "out.y4m").string(), "--frames", "100000", "--quiet"},
                   {},
                   -2,
@@ -466,7 +464,7 @@ std::string hang_up_recorder_case() {
                   scratch / "hang-up-recorder.err"};
     const pid_t pid = start(launch);
     std::this_thread::sleep_for(500ms);
-    ::kill(pid, SIGHUP);
+    ::kill(pid, number);
     const auto ended = finish(pid, 5s);
     return status_text(ended) + ", folder " + listing(folder);
 }
@@ -528,21 +526,32 @@ std::string keyboard_hung_up_case() {
     int master = -1;
     int keyboard = -1;
     ::openpty(&master, &keyboard, nullptr, nullptr, nullptr);
-    ::close(master);  // the keyboard's side hangs up at once
     const fs::path err = scratch / "keyboard-hung-up.err";
-    Launch launch{{"--terminal", "--terminal-mode", "symbols", "--frames", "140"},
+    Launch launch{{"--terminal", "--terminal-mode", "symbols", "--frames", "210"},
                   terminal_env(),
                   keyboard,
                   screen.slave(),
                   err};
     const auto began = std::chrono::steady_clock::now();
-    const auto ended = finish(start(launch), 30s, began);
+    const pid_t pid = start(launch);
     ::close(keyboard);
+    std::this_thread::sleep_for(500ms);  // in raw mode by now
+    ::close(master);                     // the keyboard's side hangs up
+    const auto ended = finish(pid, 30s, began);
     if (!ended) {
         return status_text(ended);
     }
     return status_text(ended) + (ended->cpu_share < 0.4 ? ", under 40 %" : ", over 40 %") +
            " of a core";
+}
+
+// The writing end of a pipe whose reader is gone.
+int closed_pipe() {
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) == 0) {
+        ::close(ends[0]);
+    }
+    return ends[1];
 }
 
 std::vector<Case> cases() {
@@ -563,13 +572,16 @@ std::vector<Case> cases() {
          "status 130 within 3 s of one SIGINT", stalled_pipe_case},
         {3, "the terminal with nobody reading it, then SIGINT twice",
          "status 130 within 3 s of two SIGINTs, line settings as before", stalled_terminal_case},
-        {4, "SIGHUP to a recording", "status 130, folder empty", hang_up_recorder_case},
+        {4, "SIGHUP to a recording", "status 130, folder empty",
+         [] { return signalled_recorder_case(SIGHUP); }},
+        {4, "SIGQUIT to a recording", "status 130, folder empty",
+         [] { return signalled_recorder_case(SIGQUIT); }},
         {4, "SIGHUP to the terminal", "status 130, line settings as before", hang_up_terminal_case},
         {4, "SIGHUP to the window", "status 0, the credit printed",
          [] {
              const fs::path out = scratch / "window-hang-up.out";
              const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-             const std::string seen = window_case(
+             std::string seen = window_case(
                  [&](Desktop& desktop, pid_t pid, const fs::path&) {
                      if (desktop.window() == 0) {
                          finish(pid, 1s);
@@ -604,7 +616,7 @@ std::vector<Case> cases() {
                  return std::string("no pipe");
              }
              ::close(ends[0]);
-             const std::string seen = window_case(
+             std::string seen = window_case(
                  [](Desktop&, pid_t pid, const fs::path& err) {
                      const auto ended = finish(pid, 30s);
                      return stderr_text(err) + " | " + status_text(ended);
@@ -667,6 +679,8 @@ std::vector<Case> cases() {
         refused("--help to a full disk (/dev/full)", {"--help"},
                 "intro: cannot write the help to standard output: No space left on device", 1,
                 ::open("/dev/full", O_WRONLY)),
+        refused("--help into a pipe nobody reads any more", {"--help"},
+                "intro: cannot write the help to standard output: Broken pipe", 1, closed_pipe()),
         refused("--version with standard output closed", {"--version"},
                 "intro: cannot write the version to standard output: it is closed", 1, closed),
     };
