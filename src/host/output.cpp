@@ -17,9 +17,12 @@ bool stdout_closed = false;
 // What a pipe or a terminal takes in one write once poll says it has room: a pipe's atomic size.
 constexpr std::size_t piece = 4096;
 
+// Files, disks and devices such as /dev/null take every write at once; pipes, terminals and
+// sockets may not.
 bool may_block(int fd) {
     struct stat status {};
-    return ::fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
+    return ::fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode) ||
+                                          (S_ISCHR(status.st_mode) && ::isatty(fd) == 0));
 }
 
 }  // namespace
