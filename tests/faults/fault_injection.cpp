@@ -85,6 +85,10 @@ pid_t start(const Launch& launch) {
         return pid;
     }
     ::setpgid(0, 0);  // signals meant for it reach no test
+    // Whatever a case makes by a relative name (a refusal that failed) lands in the scratch.
+    if (::chdir(scratch.c_str()) != 0) {
+        ::_exit(126);
+    }
     for (const auto& [name, value] : launch.env) {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
