@@ -16,6 +16,7 @@ std::atomic<int> requests{0};
 std::atomic<bool> hang_up{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<void (*)()> last_resort{nullptr};
+std::atomic<bool> reported{false};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free state");
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
@@ -63,8 +64,10 @@ void watch() {
         if (void (*clean_up)() = last_resort.load()) {
             clean_up();
         }
-        constexpr char line[] = "intro: interrupted\n";
-        [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
+        if (!reported.load()) {
+            constexpr char line[] = "intro: interrupted\n";
+            [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
+        }
         ::_exit(130);
     }
 }
@@ -129,6 +132,10 @@ void drain_interrupt_wake() {
     char bytes[64];
     while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
     }
+}
+
+void note_failure_reported() {
+    reported.store(true);
 }
 
 void set_last_resort(void (*clean_up)()) {

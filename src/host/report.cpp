@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "host/interrupt_requests.h"
+
 std::string visible(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string shown;
@@ -27,6 +29,7 @@ std::string visible(std::string_view text) {
 }
 
 int report_failure(int status, const std::string& message) {
+    note_failure_reported();
     std::fprintf(stderr, "intro: %s\n", visible(message).c_str());
     return status;
 }

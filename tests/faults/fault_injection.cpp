@@ -644,6 +644,23 @@ std::vector<Case> cases() {
                  },
                  {});
          }},
+        {6, "the window's connection cut by another client (xdotool windowkill)",
+         "intro: the display went away (the X server closed the connection) | status 1",
+         [] {
+             return window_case(
+                 [](Desktop& desktop, pid_t pid, const fs::path& err) {
+                     const unsigned long window = desktop.window();
+                     if (window == 0) {
+                         finish(pid, 1s);
+                         return std::string("no window");
+                     }
+                     capture_output("DISPLAY=" + desktop.server->display() +
+                                    " xdotool windowkill " + std::to_string(window));
+                     const auto ended = finish(pid, 10s);
+                     return stderr_text(err) + " | " + status_text(ended);
+                 },
+                 {});
+         }},
         {6, "the window destroyed by another client", "status 0, stderr empty",
          [] {
              return window_case(
