@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/report.h"
+
 namespace {
 
 std::atomic<int> requests{0};
 std::atomic<bool> hang_up{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<void (*)()> last_resort{nullptr};
-std::atomic<bool> reported{false};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free state");
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
@@ -64,7 +65,7 @@ void watch() {
         if (void (*clean_up)() = last_resort.load()) {
             clean_up();
         }
-        if (!reported.load()) {
+        if (!failure_reported()) {  // the program's own line says why already
             constexpr char line[] = "intro: interrupted\n";
             [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
         }
@@ -132,10 +133,6 @@ void drain_interrupt_wake() {
     char bytes[64];
     while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
     }
-}
-
-void note_failure_reported() {
-    reported.store(true);
 }
 
 void set_last_resort(void (*clean_up)()) {

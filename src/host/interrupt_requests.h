@@ -34,10 +34,6 @@ void ignore_broken_pipes();
 // `variable` is set, so a test can act at exactly this moment and then continue it.
 void stop_here_for_test(const char* variable);
 
-// The program has said why it ends (report_failure calls this), so the last resort adds no
-// second line of its own.
-void note_failure_reported();
-
 // SIGTSTP (kill -TSTP, a stop from the shell) counted instead of stopping at once, for a
 // presenter that must hand the terminal back before it stops.
 void install_stop_handler();

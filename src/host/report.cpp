@@ -1,9 +1,18 @@
 // The one line a failure leaves on stderr.
 #include "host/report.h"
 
+#include <atomic>
 #include <cstdio>
 
-#include "host/interrupt_requests.h"
+namespace {
+
+std::atomic<bool> reported{false};
+
+}  // namespace
+
+bool failure_reported() {
+    return reported.load();
+}
 
 std::string visible(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -29,7 +38,7 @@ std::string visible(std::string_view text) {
 }
 
 int report_failure(int status, const std::string& message) {
-    note_failure_reported();
+    reported.store(true);
     std::fprintf(stderr, "intro: %s\n", visible(message).c_str());
     return status;
 }

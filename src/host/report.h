@@ -14,3 +14,6 @@ std::string visible(std::string_view text);
 
 // Prints "intro: <message>" on stderr, control characters made visible, and returns `status`.
 int report_failure(int status, const std::string& message);
+
+// Whether report_failure has printed its line (safe on any thread).
+bool failure_reported();
