@@ -1,28 +1,152 @@
-// Signal handlers that only count.
+// Signal handlers that only count, and the watch that ends a program that did not listen.
 #include "host/interrupt_requests.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "host/report.h"
 
 namespace {
 
 std::atomic<int> requests{0};
+std::atomic<bool> hang_up{false};
+std::atomic<bool> stop_requested{false};
+std::atomic<void (*)()> last_resort{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free state");
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
-extern "C" void count_request(int) {
+// The handlers write a byte to `watch_pipe` (for the watch) and to `wake_pipe` (for poll loops).
+int watch_pipe[2] = {-1, -1};
+int wake_pipe[2] = {-1, -1};
+
+void poke(int fd) {
+    if (fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
+    }
+}
+
+extern "C" void count_request(int number) {
+    const int saved = errno;
+    if (number == SIGHUP) {
+        hang_up.store(true);
+    }
     requests.fetch_add(1);
+    poke(watch_pipe[1]);
+    poke(wake_pipe[1]);
+    errno = saved;
+}
+
+extern "C" void note_stop(int) {
+    const int saved = errno;
+    stop_requested.store(true);
+    poke(wake_pipe[1]);
+    errno = saved;
+}
+
+// After a second request the program has a second to end by itself; a write or a wait that has
+// no way out (a library's, the kernel's) cannot keep it longer.
+void watch() {
+    for (;;) {
+        char byte = 0;
+        if (::read(watch_pipe[0], &byte, 1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (requests.load() < 2) {
+            continue;
+        }
+        ::sleep(1);
+        if (void (*clean_up)() = last_resort.load()) {
+            clean_up();
+        }
+        if (!failure_reported()) {  // the program's own line says why already
+            constexpr char line[] = "intro: interrupted\n";
+            [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
+        }
+        ::_exit(130);
+    }
 }
 
 }  // namespace
 
 void install_interrupt_handlers() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    if (::pipe2(watch_pipe, O_CLOEXEC) != 0) {
+        watch_pipe[0] = watch_pipe[1] = -1;
+    }
+    if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+    }
+    ::fcntl(watch_pipe[1], F_SETFL, O_NONBLOCK);
+    if (watch_pipe[0] >= 0) {
+        // The watch takes no signals itself, so they reach the threads that wait for them.
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t previous;
+        pthread_sigmask(SIG_BLOCK, &all, &previous);
+        std::thread(watch).detach();
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
     struct sigaction action {};
     action.sa_handler = count_request;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocking read or sleep returns, so the count is seen
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaction(number, &action, nullptr);
+    }
+    ignore_broken_pipes();
+}
+
+void ignore_broken_pipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void stop_here_for_test(const char* variable) {
+    if (std::getenv(variable) != nullptr) {
+        ::raise(SIGSTOP);
+    }
 }
 
 int interrupt_requests() {
     return requests.load();
+}
+
+bool hung_up() {
+    return hang_up.load();
+}
+
+int interrupt_wake_descriptor() {
+    return wake_pipe[0];
+}
+
+void drain_interrupt_wake() {
+    char bytes[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void set_last_resort(void (*clean_up)()) {
+    last_resort.store(clean_up);
+}
+
+void install_stop_handler() {
+    struct sigaction action {};
+    action.sa_handler = note_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
+bool take_stop_request() {
+    return stop_requested.exchange(false);
 }

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/interrupt_requests.h"
 #include "host/options.h"
+#include "host/output.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/run_recording.h"
 #include "host/recorder/video/video_sink.h"
@@ -51,18 +53,22 @@ std::string build_options() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_missing_standard_descriptors();
+    ignore_broken_pipes();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedOptions parsed = parse_options(arguments);
     if (!parsed.error.empty()) {
         return report_failure(exit_usage, parsed.error + " (see intro --help)");
     }
     const Options& options = parsed.options;
-    if (options.help) {
-        std::fputs(usage_text, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::fputs(("intro " INTRO_VERSION "\n" + build_options()).c_str(), stdout);
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? std::string(usage_text) : "intro " INTRO_VERSION "\n" + build_options();
+        if (const std::string problem =
+                write_console(stdout, text, options.help ? "the help" : "the version");
+            !problem.empty()) {
+            return report_failure(exit_failure, problem);
+        }
         return 0;
     }
     if (options.record) {

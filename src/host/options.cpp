@@ -147,6 +147,7 @@ const Valued valued[] = {
              return "--vsync is on or off, not '" + std::string(v) + "'";
          }
          o.vsync = v == "on";
+         o.vsync_given = true;
          return "";
      }},
     {"--aspect",
@@ -180,6 +181,12 @@ const Valued valued[] = {
 std::string check_combination(const Options& o) {
     if (o.record && o.terminal) {
         return "--record and --terminal cannot be combined";
+    }
+    if (o.record && o.fullscreen) {
+        return "--record and --fullscreen cannot be combined";
+    }
+    if (o.record && o.vsync_given) {
+        return "--record and --vsync cannot be combined";
     }
     if (o.scale && !o.record) {
         return "--scale applies to recordings; add --record";

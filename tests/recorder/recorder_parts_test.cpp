@@ -1,7 +1,9 @@
 // The recorder's pieces on their own: telling formats from names, whole-or-nothing files, the
 // folders made for a target, the square-pixel rows, the worker queue and the progress line.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cstdlib>
 
 #include <atomic>
 #include <chrono>
@@ -86,13 +88,21 @@ class OutputFileTest : public testing::Test {
 };
 
 TEST_F(OutputFileTest, AbandonedFileLeavesTheOldOneAlone) {
-    {
-        OutputFile out = OutputFile::create((dir_ / "kept.gif").string());
-        out.write(std::string(3'000'000, 'x'));  // more than the buffer holds
-        EXPECT_EQ(names().size(), 2u) << "the temporary file sits beside the target";
+    // The new file has no name while it is written; where the file system cannot make such
+    // files (forced here), a temporary one sits beside the target until it is removed.
+    for (const bool named : {false, true}) {
+        if (named) {
+            ::setenv("INTRO_TEST_NAMED_TEMPORARY", "1", 1);
+        }
+        {
+            OutputFile out = OutputFile::create((dir_ / "kept.gif").string());
+            out.write(std::string(3'000'000, 'x'));  // more than the buffer holds
+            EXPECT_EQ(names().size(), named ? 2u : 1u) << named;
+        }
+        ::unsetenv("INTRO_TEST_NAMED_TEMPORARY");
+        EXPECT_EQ(names(), std::vector<std::string>{"kept.gif"}) << named;
+        EXPECT_EQ(test_support::read_text(dir_ / "kept.gif"), "old") << named;
     }
-    EXPECT_EQ(names(), std::vector<std::string>{"kept.gif"});
-    EXPECT_EQ(test_support::read_text(dir_ / "kept.gif"), "old");
 }
 
 TEST_F(OutputFileTest, CommittedFileReplacesTheOldOneWhole) {

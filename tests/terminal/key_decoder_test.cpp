@@ -65,3 +65,18 @@ TEST(KeyDecoder, WaitsOnlyWhileAnEscapeIsOpen) {
 }
 
 }  // namespace
+
+TEST(KeyDecoder, KeepsNoMoreOfAnEndlessSequenceThanAKeyNeeds) {
+    KeyDecoder decoder;
+    decoder.feed(0x1b);
+    decoder.feed('[');
+    for (int i = 0; i < 1'000'000; ++i) {
+        decoder.feed(i % 2 == 0 ? '1' : ';');
+    }
+    EXPECT_LE(decoder.parameters_held(), KeyDecoder::max_parameter_bytes);
+    EXPECT_TRUE(decoder.feed('~').empty()) << "a sequence that long is no key";
+    EXPECT_EQ(decoder.feed('\x1b'), std::vector<std::uint8_t>{});
+    EXPECT_EQ(decoder.feed('['), std::vector<std::uint8_t>{});
+    EXPECT_EQ(decoder.feed('6'), std::vector<std::uint8_t>{});
+    EXPECT_EQ(decoder.feed('~'), (std::vector<std::uint8_t>{0xE0, 0x51})) << "the next key counts";
+}

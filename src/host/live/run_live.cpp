@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "driver/intro.h"
+#include "host/output.h"
 #include "host/report.h"
 #include "host/run_stopped.h"
 #include "platform/emulated/emulated_pc.h"
@@ -42,6 +43,9 @@ LiveOutcome run_live(LivePresenter& presenter, const std::function<bool()>& disp
     sigemptyset(&kept);
     sigaddset(&kept, SIGINT);
     sigaddset(&kept, SIGTERM);
+    sigaddset(&kept, SIGHUP);
+    sigaddset(&kept, SIGQUIT);
+    sigaddset(&kept, SIGTSTP);
     sigaddset(&kept, SIGWINCH);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &kept, &previous);
@@ -73,6 +77,10 @@ LiveOutcome run_live(LivePresenter& presenter, const std::function<bool()>& disp
 
     if (intro_failure && outcome.error.empty()) {
         outcome.error = describe(intro_failure);
+    }
+    // A credit that could not be written (a closed or full standard output) is a failure.
+    if (outcome.error.empty() && outcome.handed_back && !outcome.stopped) {
+        outcome.error = check_console(console, "the credit");
     }
     return outcome;
 }

@@ -20,8 +20,9 @@ struct LiveOutcome {
 // Starts the intro on `presenter` (printing to `console`), runs `display` here, then lets the
 // intro go on to its credit when `display` returned true, or stops it, and joins it. `display`
 // must give the screen back (close the window, restore the terminal) before it returns; what it
-// throws is the run's error. SIGINT, SIGTERM and SIGWINCH stay with this thread, whose waits
-// they are meant to interrupt.
+// throws is the run's error. SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and SIGWINCH stay with
+// this thread, whose waits they are meant to interrupt. A credit the console did not take is
+// the run's error too.
 LiveOutcome run_live(LivePresenter& presenter, const std::function<bool()>& display,
                      std::FILE* console = stdout);
 

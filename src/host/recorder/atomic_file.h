@@ -1,5 +1,7 @@
-// Whole files or nothing: data goes to a temporary file beside the target, which is renamed
-// into place only once everything was written, and removed on any failure.
+// Whole files or nothing: data goes to a file without a name in the target's directory
+// (O_TMPFILE), which is linked into place only once everything was written, so even a killed run
+// leaves nothing behind. Where the file system cannot make such files, a named temporary file
+// beside the target is renamed into place instead, and removed on any failure.
 #pragma once
 
 #include <cstdint>
@@ -38,18 +40,21 @@ class OutputFile {
 
     void write(std::span<const std::uint8_t> bytes);
     void write(const std::string& text);
-    // For a library that opens files by name: the temporary file it may write instead.
-    const std::string& temporary_path() const { return temporary_; }
+    // For a library that writes the file itself: the descriptor, open for reading and writing.
+    // It is the only way to the file; nothing may open it again by name.
+    int descriptor() const { return fd_; }
     const std::string& path() const { return path_; }
-    // Flushes, closes and renames the file into place (or flushes standard output).
+    // Flushes, closes and links the file into place (or flushes standard output).
     void commit();
 
   private:
-    OutputFile(int fd, std::string path, std::string temporary);
+    OutputFile(int fd, std::string path, std::string temporary, bool file);
     void flush();
+    void link_into_place();
 
     int fd_ = -1;
     std::string path_;
-    std::string temporary_;  // empty for standard output
+    std::string temporary_;  // the named temporary file, when there is one
+    bool pending_ = false;   // a file not yet committed, removed or dropped on destruction
     std::vector<std::uint8_t> buffer_;
 };

@@ -29,5 +29,10 @@ void Recorder::retrace(const Picture& picture, Keyboard& keyboard) {
 }
 
 void Recorder::finish() {
+    // An interrupt after the last picture still abandons the recording; the sinks' waits for
+    // their encoders look for one too.
+    if (interrupt_requests() > 0) {
+        throw RunStopped("interrupted after the last picture, before the recording was complete");
+    }
     sink_->finish();
 }

@@ -1,14 +1,15 @@
 // Checking a recording's target before any work starts, then recording.
 #include "host/recorder/run_recording.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "driver/intro.h"
 #include "host/interrupt_requests.h"
+#include "host/output.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
@@ -37,6 +38,15 @@ std::string format_problem(const RecordingTarget& target) {
     }
     if (target.to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
         return "will not write a YUV4MPEG2 stream to a terminal; pipe it into an encoder";
+    }
+    return {};
+}
+
+// A single file's name that is a directory would only fail at the end, after all the work.
+std::string check_not_a_directory(const RecordingTarget& target) {
+    struct stat status {};
+    if (!target.pattern && ::stat(target.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return "cannot record into " + target.path + ": it is a directory; give a file name";
     }
     return {};
 }
@@ -108,12 +118,14 @@ int run_recording(const Options& options) {
         if (!problem.empty()) {
             return report_failure(exit_failure, problem);
         }
+        if (const std::string problem = check_not_a_directory(*target); !problem.empty()) {
+            return report_failure(exit_failure, problem);
+        }
     }
 
-    // Ctrl+C or a polite kill ends the recording at the next picture, with nothing half-written;
-    // a closed pipe becomes an error to report rather than a silent death.
+    // Ctrl+C, a polite kill or a hang-up ends the recording at the next picture or wait, with
+    // nothing half-written; a closed pipe becomes an error to report rather than a silent death.
     install_interrupt_handlers();
-    std::signal(SIGPIPE, SIG_IGN);
     const std::uint64_t loop_frames = options.loop_frames.value_or(default_recorded_frames);
     // With the stream on standard output the credit goes to stderr, so the stream stays clean.
     // It is held back until the recording is complete, so a failed one ends without it.
@@ -152,11 +164,9 @@ int run_recording(const Options& options) {
         progress.clear();
         return report_failure(exit_failure, failure.what());
     }
-    const std::string credit = held.text();
-    const bool written = std::fwrite(credit.data(), 1, credit.size(), console) == credit.size() &&
-                         std::fflush(console) == 0 && std::ferror(console) == 0;
-    if (!written) {
-        return report_failure(exit_failure, "cannot write the credit to the console");
+    if (const std::string problem = write_console(console, held.text(), "the credit");
+        !problem.empty()) {
+        return report_failure(exit_failure, problem);
     }
     made.keep();
     return status;

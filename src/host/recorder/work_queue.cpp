@@ -2,6 +2,17 @@
 #include "host/recorder/work_queue.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include "host/interrupt_requests.h"
+#include "host/run_stopped.h"
+
+namespace {
+
+// How often a waiting owner looks for an interrupt: a signal cannot wake a condition variable.
+constexpr auto interrupt_poll = std::chrono::milliseconds(20);
+
+}  // namespace
 
 WorkQueue::WorkQueue(unsigned workers, std::size_t depth)
     : depth_(std::max<std::size_t>(depth, 1)) {
@@ -35,7 +46,7 @@ void WorkQueue::rethrow_failure() {
 
 void WorkQueue::submit(std::function<void()> job) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return jobs_.size() < depth_ || failure_; });
+    wait(lock, [this] { return jobs_.size() < depth_ || failure_; });
     rethrow_failure();
     jobs_.push_back(std::move(job));
     lock.unlock();
@@ -43,9 +54,18 @@ void WorkQueue::submit(std::function<void()> job) {
 }
 
 void WorkQueue::drain() {
+    stop_here_for_test("INTRO_TEST_STOP_BEFORE_DRAIN");
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return (jobs_.empty() && running_ == 0) || failure_; });
+    wait(lock, [this] { return (jobs_.empty() && running_ == 0) || failure_; });
     rethrow_failure();
+}
+
+void WorkQueue::wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
+    while (!changed_.wait_for(lock, interrupt_poll, done)) {
+        if (interrupt_requests() > 0) {
+            throw RunStopped("interrupted while the last pictures were encoded");
+        }
+    }
 }
 
 void WorkQueue::work() {

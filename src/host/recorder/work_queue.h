@@ -22,7 +22,8 @@ class WorkQueue {
     // The same, for an owner that must stop the workers before it takes down what they use.
     void stop();
 
-    // Throws the first failure of any job instead of queueing more work after it.
+    // Throws the first failure of any job instead of queueing more work after it. Both waits
+    // end with RunStopped on an interrupt; the owner then abandons the work.
     void submit(std::function<void()> job);
     // Runs every queued job to its end, then throws the first failure if there was one.
     void drain();
@@ -34,6 +35,7 @@ class WorkQueue {
   private:
     void work();
     void rethrow_failure();
+    void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
 
     std::mutex mutex_;
     std::condition_variable changed_;

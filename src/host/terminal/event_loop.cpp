@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <stdexcept>
 
 #include "host/interrupt_requests.h"
@@ -47,7 +49,11 @@ int EventLoop::poll_timeout_ms() const {
 void EventLoop::read_keys() {
     std::uint8_t bytes[256];
     const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-    if (count <= 0) {
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        keys_gone_ = true;  // the keyboard hung up; no more keys, and no more polling for them
+        return;
+    }
+    if (count < 0) {
         return;
     }
     last_byte_ = Clock::now();
@@ -56,18 +62,37 @@ void EventLoop::read_keys() {
     }
 }
 
+void EventLoop::suspend() {
+    raw_mode_.suspend();
+    ::raise(SIGSTOP);  // the stop the shell asked for, now that the terminal is the shell's
+    raw_mode_.resume();
+    renderer_.resize(raw_mode_.geometry());  // the whole picture again
+}
+
 bool EventLoop::run() {
     renderer_.resize(raw_mode_.geometry());
-    const auto second_interrupt = [] { return interrupt_requests() >= 2; };
+    // A stalled terminal is waited for until a second interrupt, or not at all after a hang-up.
+    const auto give_up = [] { return interrupt_requests() >= 2 || hung_up(); };
     for (;;) {
-        pollfd watched[2] = {{wake_.read_end(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        const nfds_t count = raw_mode_.reads_keys() ? 2 : 1;
+        pollfd watched[3] = {{wake_.read_end(), POLLIN, 0},
+                             {interrupt_wake_descriptor(), POLLIN, 0},
+                             {STDIN_FILENO, POLLIN, 0}};
+        const nfds_t count = raw_mode_.reads_keys() && !keys_gone_ ? 3 : 2;
         const int ready = ::poll(watched, count, poll_timeout_ms());
         if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
             wake_.drain();
         }
-        if (ready > 0 && count == 2 && (watched[1].revents & POLLIN) != 0) {
+        if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
+            drain_interrupt_wake();
+        }
+        if (ready > 0 && count == 3 && (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             read_keys();
+        }
+        if (hung_up()) {
+            return false;  // nobody is watching: no fade
+        }
+        if (take_stop_request()) {
+            suspend();
         }
         if (decoder_.waiting() && poll_timeout_ms() == 0) {
             presenter_.type(decoder_.pause());
@@ -84,7 +109,7 @@ bool EventLoop::run() {
         if (const StoredPicture* picture = mailbox_.take_newest()) {
             out_.clear();
             renderer_.draw(*picture, out_);
-            if (!raw_mode_.write_all(out_, second_interrupt)) {
+            if (!raw_mode_.write_all(out_, give_up)) {
                 return false;
             }
         }

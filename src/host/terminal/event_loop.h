@@ -45,6 +45,7 @@ class EventLoop {
     using Clock = std::chrono::steady_clock;
 
     void read_keys();
+    void suspend();
     int poll_timeout_ms() const;
 
     RawMode& raw_mode_;
@@ -53,6 +54,7 @@ class EventLoop {
     PictureMailbox& mailbox_;
     const WakePipe& wake_;
     KeyDecoder decoder_;
+    bool keys_gone_ = false;
     Clock::time_point last_byte_ = Clock::now();
     std::string out_;
 };

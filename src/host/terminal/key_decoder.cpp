@@ -145,6 +145,7 @@ std::vector<std::uint8_t> KeyDecoder::feed(std::uint8_t byte) {
             if (byte == '[') {
                 state_ = State::csi;
                 parameters_.clear();
+                too_long_ = false;
                 return {};
             }
             if (byte == 'O') {
@@ -163,10 +164,18 @@ std::vector<std::uint8_t> KeyDecoder::feed(std::uint8_t byte) {
             return {};
         case State::csi:
             if (byte >= 0x20 && byte <= 0x3F) {
-                parameters_.push_back(byte);
+                // No key's sequence is this long; a stream of parameters is kept no further.
+                if (parameters_.size() < max_parameter_bytes) {
+                    parameters_.push_back(byte);
+                } else {
+                    too_long_ = true;
+                }
                 return {};
             }
             state_ = State::ground;
+            if (too_long_) {
+                return {};
+            }
             if (byte >= 0x40 && byte <= 0x7E) {
                 return byte == '~' ? tilde_key(first_parameter(parameters_)) : letter_key(byte);
             }

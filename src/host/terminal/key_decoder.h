@@ -3,6 +3,7 @@
 // keys); only a lone one is the key, so the decoder holds it until the next byte or a pause.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,10 +21,15 @@ class KeyDecoder {
     // Whether an Esc is held, so the caller knows to wait only lone_escape_ms for more.
     bool waiting() const { return state_ != State::ground; }
 
+    // The parameter bytes kept of one sequence; a longer one is no key and is dropped whole.
+    static constexpr std::size_t max_parameter_bytes = 16;
+    std::size_t parameters_held() const { return parameters_.size(); }
+
   private:
     enum class State { ground, escape, csi, ss3 };
     State state_ = State::ground;
     std::vector<std::uint8_t> parameters_;
+    bool too_long_ = false;
 };
 
 // The set-1 make code of a plain byte typed in ground state; 0 when the PC has no such key.

@@ -1,6 +1,7 @@
 // termios and the screen sequences of an xterm-like terminal.
 #include "host/terminal/raw_mode.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/interrupt_requests.h"
+#include "host/output.h"
+
 namespace {
 
 constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
@@ -17,6 +21,31 @@ constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr std::string_view leave_screen = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[?1049l";
 
 std::atomic<bool> resized{false};
+
+// What the last resort puts back when the program is ended from the signal watch: the
+// settings and descriptors of the one terminal taken over.
+termios last_resort_settings{};
+std::atomic<int> last_resort_input{-1};
+std::atomic<int> last_resort_output{-1};
+
+extern "C" void restore_at_last_resort() {
+    const int output = last_resort_output.load();
+    if (output >= 0) {
+        // Once, without waiting: a stalled terminal gets what it takes.
+        ::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) | O_NONBLOCK);
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(output, leave_screen.data(), leave_screen.size());
+    }
+    const int input = last_resort_input.load();
+    if (input >= 0) {
+        ::tcsetattr(input, TCSANOW, &last_resort_settings);
+    }
+}
+
+// A stalled terminal is waited for until a second interrupt or a hang-up.
+bool give_up_on_terminal() {
+    return interrupt_requests() >= 2 || hung_up();
+}
 
 extern "C" void note_resize(int) {
     resized.store(true);
@@ -26,6 +55,17 @@ extern "C" void note_resize(int) {
 
 RawMode::RawMode(int input, int output) : input_(input), output_(output) {
     if (::isatty(input_) == 1 && ::tcgetattr(input_, &saved_) == 0) {
+        terminal_input_ = true;
+        last_resort_settings = saved_;
+        last_resort_input.store(input_);
+    }
+    last_resort_output.store(output_);
+    set_last_resort(restore_at_last_resort);
+    enter();
+}
+
+void RawMode::enter() {
+    if (terminal_input_) {
         termios raw = saved_;
         raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                               ICRNL | IXON);
@@ -39,14 +79,15 @@ RawMode::RawMode(int input, int output) : input_(input), output_(output) {
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        raw_ = ::tcsetattr(input_, TCSAFLUSH, &raw) == 0;
+        raw_ = ::tcsetattr(input_, TCSANOW, &raw) == 0;
     }
     try {
-        write_all(enter_screen, [] { return false; });
+        write_all(enter_screen, give_up_on_terminal);
     } catch (...) {
         if (raw_) {
-            ::tcsetattr(input_, TCSAFLUSH, &saved_);  // no destructor runs for a failed start
+            ::tcsetattr(input_, TCSANOW, &saved_);  // no destructor runs for a failed start
         }
+        set_last_resort(nullptr);
         throw;
     }
 }
@@ -74,20 +115,35 @@ TerminalGeometry RawMode::geometry() const {
 }
 
 bool RawMode::write_all(std::string_view bytes, const std::function<bool()>& give_up) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(output_, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EINTR) {
-            if (give_up()) {
-                return false;
-            }
-        } else {
-            throw std::runtime_error(std::string("cannot write to the terminal: ") +
-                                     std::strerror(errno));
-        }
+    const int error = write_with_way_out(output_, bytes.data(), bytes.size(), give_up);
+    if (error == ECANCELED) {
+        return false;
+    }
+    if (error != 0) {
+        throw std::runtime_error(std::string("cannot write to the terminal: ") +
+                                 std::strerror(error));
     }
     return true;
+}
+
+void RawMode::leave(const std::string& farewell) {
+    std::string bytes = farewell;
+    bytes += leave_screen;
+    bool written = true;
+    try {
+        written = write_all(bytes, give_up_on_terminal);
+    } catch (...) {
+        written = false;
+    }
+    if (raw_) {
+        // At once, not after the output drained, which a stalled terminal never does; keys typed
+        // ahead are dropped, not echoed.
+        ::tcflush(input_, TCIFLUSH);
+        ::tcsetattr(input_, TCSANOW, &saved_);
+    }
+    if (!written && !give_up_on_terminal()) {
+        throw std::runtime_error("cannot write to the terminal");
+    }
 }
 
 void RawMode::restore(const std::string& farewell) {
@@ -95,20 +151,23 @@ void RawMode::restore(const std::string& farewell) {
         return;
     }
     active_ = false;
-    std::string bytes = farewell;
-    bytes += leave_screen;
-    bool written = true;
-    try {
-        write_all(bytes, [] { return false; });
-    } catch (...) {
-        written = false;
-    }
+    set_last_resort(nullptr);
+    leave(farewell);
     if (raw_) {
-        ::tcsetattr(input_, TCSAFLUSH, &saved_);  // typed-ahead keys are dropped, not echoed
+        last_resort_input.store(-1);
     }
-    if (!written) {
-        throw std::runtime_error("cannot write to the terminal");
+    last_resort_output.store(-1);
+}
+
+void RawMode::suspend() {
+    leave({});
+}
+
+void RawMode::resume() {
+    if (raw_ && ::tcgetattr(input_, &saved_) == 0) {
+        last_resort_settings = saved_;
     }
+    enter();
 }
 
 void install_resize_handler() {

@@ -29,12 +29,22 @@ class RawMode {
     bool write_all(std::string_view bytes, const std::function<bool()>& give_up);
 
     // `farewell` first (what a renderer leaves behind), then the screen and the line settings
-    // as they were.
+    // as they were. A stalled terminal is waited for until a second interrupt or a hang-up;
+    // then what it did not take is dropped, and the line settings go back at once regardless.
     void restore(const std::string& farewell = {});
 
+    // Stopped from the shell (SIGTSTP): the terminal as it was for the shell meanwhile, and
+    // taken over again when continued.
+    void suspend();
+    void resume();
+
   private:
+    void enter();
+    void leave(const std::string& farewell);
+
     int input_;
     int output_;
+    bool terminal_input_ = false;
     bool raw_ = false;
     bool active_ = true;
     termios saved_{};

@@ -48,6 +48,7 @@ int run_terminal(const Options& options) {
     }
     const Drawing drawing = choose_drawing(options.terminal_mode, process_environment());
     install_interrupt_handlers();
+    install_stop_handler();
     install_resize_handler();
 
     std::unique_ptr<Renderer> renderer;

@@ -6,6 +6,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/window/keys.h"
+#include "host/window/x11_faults.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ class Loop {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
+        }
+        if (take_window_destroyed()) {
+            ++closes_;  // by another client: a close like any other
         }
         presenter_.count_stop_requests(interrupt_requests() + closes_);
     }
@@ -93,6 +97,8 @@ EventLoopResult run_event_loop(const Options& options, EventLoopObserver* observ
         result.outcome.error = failure.what();
         return result;
     }
+    // After the window is made: SDL's X11 driver and GL set handlers of their own on the way.
+    watch_x11_faults(display->window());
 
     PictureMailbox mailbox;
     std::optional<FrameLimit> limit;

@@ -8,6 +8,7 @@
 #include "host/interrupt_requests.h"
 #include "host/report.h"
 #include "host/window/event_loop.h"
+#include "host/window/x11_faults.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int run_window(const Options& options) {
     }
     install_interrupt_handlers();
     const EventLoopResult result = run_event_loop(options);
+    settle_x11_faults();
     SDL_Quit();
     video_running = false;
     return report_outcome(result.outcome);

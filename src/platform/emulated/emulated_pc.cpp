@@ -1,7 +1,10 @@
 // The emulated VGA PC's hardware: registers modelled from how the real ones behave.
 #include "platform/emulated/emulated_pc.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/emulated/default_palette.h"
 
@@ -181,8 +184,10 @@ void EmulatedPc::print(const char* text, std::size_t length) {
 
 void EmulatedPc::terminate(std::uint8_t code) {
     presenter_.finish();
+    errno = 0;
     if (std::fflush(console_) != 0 || std::ferror(console_) != 0) {
-        throw std::runtime_error("cannot write the credit to the console");
+        throw std::runtime_error(std::string("cannot write the credit to the console: ") +
+                                 std::strerror(errno != 0 ? errno : EIO));
     }
     throw ProgramEnded{code};
 }

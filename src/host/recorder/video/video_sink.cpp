@@ -8,12 +8,18 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -65,6 +71,135 @@ using Frame = std::unique_ptr<AVFrame, FrameFree>;
 
 using Chunk = std::vector<std::shared_ptr<const StoredPicture>>;
 
+// libavformat reads and writes the recording only through the descriptor it was created with,
+// each context at a position of its own, so the fast-start pass can read the file while writing
+// it; no file is ever opened by a name someone else could have swapped.
+struct Descriptor {
+    int fd = -1;
+    std::int64_t position = 0;
+};
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
+int write_descriptor(void* opaque, WrittenBytes bytes, int size) {
+    auto& at = *static_cast<Descriptor*>(opaque);
+    int written = 0;
+    while (written < size) {
+        const ssize_t n =
+            ::pwrite(at.fd, bytes + written, static_cast<std::size_t>(size - written), at.position);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return AVERROR(n < 0 ? errno : ENOSPC);
+        }
+        written += static_cast<int>(n);
+        at.position += n;
+    }
+    return written;
+}
+
+int read_descriptor(void* opaque, std::uint8_t* bytes, int size) {
+    auto& at = *static_cast<Descriptor*>(opaque);
+    for (;;) {
+        const ssize_t n = ::pread(at.fd, bytes, static_cast<std::size_t>(size), at.position);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return AVERROR(errno);
+        }
+        if (n == 0) {
+            return AVERROR_EOF;
+        }
+        at.position += n;
+        return static_cast<int>(n);
+    }
+}
+
+std::int64_t seek_descriptor(void* opaque, std::int64_t offset, int whence) {
+    auto& at = *static_cast<Descriptor*>(opaque);
+    struct stat status {};
+    if ((whence & AVSEEK_SIZE) != 0 || (whence & ~AVSEEK_FORCE) == SEEK_END) {
+        if (::fstat(at.fd, &status) != 0) {
+            return AVERROR(errno);
+        }
+        if ((whence & AVSEEK_SIZE) != 0) {
+            return status.st_size;
+        }
+    }
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET:
+            at.position = offset;
+            break;
+        case SEEK_CUR:
+            at.position += offset;
+            break;
+        case SEEK_END:
+            at.position = status.st_size + offset;
+            break;
+        default:
+            return AVERROR(EINVAL);
+    }
+    return at.position;
+}
+
+constexpr int io_buffer_size = 1 << 16;
+
+// An I/O context on `descriptor`, which must outlive it; nullptr when out of memory.
+AVIOContext* open_descriptor(Descriptor* descriptor, bool writing) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    AVIOContext* context = avio_alloc_context(
+        buffer, io_buffer_size, writing ? 1 : 0, descriptor, writing ? nullptr : read_descriptor,
+        writing ? write_descriptor : nullptr, seek_descriptor);
+    if (context == nullptr) {
+        av_free(buffer);
+    }
+    return context;
+}
+
+void free_descriptor_context(AVIOContext*& context) {
+    if (context != nullptr) {
+        av_freep(&context->buffer);
+        avio_context_free(&context);
+    }
+}
+
+// MP4's fast-start pass opens its output once more, to read it back: it gets the same
+// descriptor. Anything else it might open by name is refused.
+int reopen_own_file(AVFormatContext* muxer, AVIOContext** context, const char*, int flags,
+                    AVDictionary**) {
+    if (flags != AVIO_FLAG_READ || muxer->pb == nullptr) {
+        return AVERROR(EPERM);
+    }
+    auto* reader =
+        new (std::nothrow) Descriptor{static_cast<Descriptor*>(muxer->pb->opaque)->fd, 0};
+    if (reader == nullptr) {
+        return AVERROR(ENOMEM);
+    }
+    *context = open_descriptor(reader, false);
+    if (*context == nullptr) {
+        delete reader;
+        return AVERROR(ENOMEM);
+    }
+    return 0;
+}
+
+int close_own_file(AVFormatContext*, AVIOContext* context) {
+    if (context != nullptr) {
+        delete static_cast<Descriptor*>(context->opaque);
+        free_descriptor_context(context);
+    }
+    return 0;
+}
+
 class VideoSink final : public PictureSink {
   public:
     VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale)
@@ -108,7 +243,8 @@ class VideoSink final : public PictureSink {
         queue_.drain();
         write_ready_chunks();
         check(av_write_trailer(muxer_), "cannot write");
-        check(avio_closep(&muxer_->pb), "cannot write");
+        avio_flush(muxer_->pb);
+        check(muxer_->pb->error, "cannot write");
         out_.commit();
     }
 
@@ -176,11 +312,13 @@ class VideoSink final : public PictureSink {
         if (encoder_ == nullptr) {
             throw RecordError("cannot record " + out_.path() + ": no " + codec.encoder);
         }
-        // libavformat writes the temporary file itself, so that MP4's index can be moved to the
-        // front at the end (for playback while downloading).
-        const std::string url = "file:" + out_.temporary_path();
-        check(avformat_alloc_output_context2(&muxer_, nullptr, codec.muxer, url.c_str()),
+        // libavformat writes the file through our descriptor, and reads it back through the same
+        // one to move MP4's index to the front at the end (for playback while downloading).
+        check(avformat_alloc_output_context2(&muxer_, nullptr, codec.muxer, nullptr),
               "cannot record");
+        muxer_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        muxer_->io_open = reopen_own_file;
+        muxer_->io_close2 = close_own_file;
         stream_ = avformat_new_stream(muxer_, nullptr);
         if (stream_ == nullptr) {
             throw RecordError("cannot record " + out_.path() + ": out of memory");
@@ -193,7 +331,11 @@ class VideoSink final : public PictureSink {
         stream_->avg_frame_rate = model->framerate;
         stream_->sample_aspect_ratio = model->sample_aspect_ratio;
 
-        check(avio_open(&muxer_->pb, url.c_str(), AVIO_FLAG_WRITE), "cannot write");
+        written_.fd = out_.descriptor();
+        muxer_->pb = open_descriptor(&written_, true);
+        if (muxer_->pb == nullptr) {
+            throw RecordError("cannot record " + out_.path() + ": out of memory");
+        }
         AVDictionary* muxer_options = nullptr;
         if (format_ == RecordingFormat::mp4) {
             av_dict_set(&muxer_options, "movflags", "+faststart", 0);
@@ -278,13 +420,14 @@ class VideoSink final : public PictureSink {
 
     void close() {
         if (muxer_ != nullptr) {
-            avio_closep(&muxer_->pb);
+            free_descriptor_context(muxer_->pb);
             avformat_free_context(muxer_);
             muxer_ = nullptr;
         }
     }
 
     OutputFile out_;
+    Descriptor written_;  // where libavformat writes
     RecordingFormat format_;
     YuvGeometry geometry_;
     bool square_scale_;

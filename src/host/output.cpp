@@ -1,0 +1,107 @@
+// Bounded writes, the standard descriptors, and the console's last lines.
+#include "host/output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool stdout_closed = false;
+
+// What a pipe or a terminal takes in one write once poll says it has room: a pipe's atomic size.
+constexpr std::size_t piece = 4096;
+
+// Files, disks and devices such as /dev/null take every write at once; pipes, terminals and
+// sockets may not.
+bool may_block(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode) ||
+                                          (S_ISCHR(status.st_mode) && ::isatty(fd) == 0));
+}
+
+}  // namespace
+
+int write_with_way_out(int fd, const void* data, std::size_t size,
+                       const std::function<bool()>& give_up) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const bool stalls = may_block(fd);
+    std::size_t written = 0;
+    while (written < size) {
+        if (stalls) {
+            pollfd watched{fd, POLLOUT, 0};
+            const int ready = ::poll(&watched, 1, 100);
+            if (ready <= 0) {
+                if (ready < 0 && errno != EINTR) {
+                    return errno;
+                }
+                if (give_up && give_up()) {
+                    return ECANCELED;
+                }
+                continue;
+            }
+            if ((watched.revents & (POLLERR | POLLNVAL)) != 0 && (watched.revents & POLLOUT) == 0) {
+                return (watched.revents & POLLNVAL) != 0 ? EBADF : EPIPE;
+            }
+        }
+        const std::size_t length = stalls ? std::min(piece, size - written) : size - written;
+        const ssize_t n = ::write(fd, bytes + written, length);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (give_up && give_up()) {
+                return ECANCELED;
+            }
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : ENOSPC;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+void open_missing_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lowest free descriptor is this one, since those below it are open.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+        if (fd == 1) {
+            stdout_closed = true;
+        }
+    }
+}
+
+bool standard_output_was_closed() {
+    return stdout_closed;
+}
+
+std::string check_console(std::FILE* console, const char* what) {
+    const char* where = console == stderr ? "standard error" : "standard output";
+    if (console == stdout && stdout_closed) {
+        return std::string("cannot write ") + what + " to " + where + ": it is closed";
+    }
+    errno = 0;
+    if (std::fflush(console) != 0 || std::ferror(console) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        return std::string("cannot write ") + what + " to " + where + ": " + std::strerror(error);
+    }
+    return {};
+}
+
+std::string write_console(std::FILE* console, const std::string& text, const char* what) {
+    if (!text.empty()) {
+        std::fwrite(text.data(), 1, text.size(), console);
+    }
+    return check_console(console, what);
+}

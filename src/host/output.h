@@ -1,0 +1,29 @@
+// Writing the program's output so that nothing can hold it for ever: a reader that stalls (a
+// pipe nobody reads, a terminal whose client is stopped) is waited for only as long as the
+// caller allows, and the standard descriptors are always open, so no other file takes their place.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Writes all `size` bytes to `fd`. Whenever a signal arrives or a tenth of a second passes with
+// the reader taking nothing, `give_up` is asked; when it says yes the rest is dropped. Returns 0
+// when everything was written, ECANCELED when it gave up, else the failure's error number
+// (ENOSPC for a disk that takes nothing more). A descriptor that would block is written in pieces
+// a pipe or a terminal takes at once, so no write waits in the kernel.
+int write_with_way_out(int fd, const void* data, std::size_t size,
+                       const std::function<bool()>& give_up);
+
+// Opens /dev/null onto any of descriptors 0, 1 and 2 that is closed, so that the first file or
+// socket the program opens cannot become its standard output. Call first thing in main.
+void open_missing_standard_descriptors();
+// Whether standard output was closed when the program started (and is /dev/null now).
+bool standard_output_was_closed();
+
+// Writes `text` whole to `console` and flushes it; else the one line that says why not, e.g.
+// "cannot write the credit to standard output: Broken pipe". `what` names the text.
+std::string write_console(std::FILE* console, const std::string& text, const char* what);
+// The same for what was already written to `console` with stdio: flushes it and checks it.
+std::string check_console(std::FILE* console, const char* what);

@@ -1,0 +1,746 @@
+// The fault-injection run: the built program attacked as a hostile user and a hostile machine
+// would (bad names, swapped links, signals at awkward moments, stalled readers, closed
+// descriptors, a dying X server), one case a row, printed as a table of what was expected and
+// what was observed. `fault_injection INTRO [CAUSE...]` runs the cases of those causes (all
+// without any) and fails when a row does not match.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "support/program_runner.h"
+#include "support/xvfb.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::capture_output;
+using test_support::read_text;
+using test_support::tool_on_path;
+
+namespace {
+
+std::string intro;  // the program under attack
+fs::path scratch;   // this run's own folder
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file != nullptr) {
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+}
+
+// Control characters spelled out, so the table itself is safe to print.
+std::string visible(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running the program with exactly the descriptors a case needs.
+
+constexpr int closed = -1;  // a standard descriptor left closed
+
+struct Launch {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> env;
+    int in = -2;  // -2: /dev/null; closed; or a descriptor of ours
+    int out = -2;
+    fs::path err;  // stderr goes to this file
+};
+
+pid_t start(const Launch& launch) {
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        return pid;
+    }
+    ::setpgid(0, 0);  // signals meant for it reach no test
+    // Whatever a case makes by a relative name (a refusal that failed) lands in the scratch.
+    if (::chdir(scratch.c_str()) != 0) {
+        ::_exit(126);
+    }
+    for (const auto& [name, value] : launch.env) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    const int null_out = ::open("/dev/null", O_WRONLY);
+    const int err = ::open(launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = launch.in == -2 ? null_in : launch.in;
+    const int out = launch.out == -2 ? null_out : launch.out;
+    // Onto descriptors above 2 first, so that none is overwritten before it is used.
+    const int in_copy = in >= 0 ? ::fcntl(in, F_DUPFD, 10) : -1;
+    const int out_copy = out >= 0 ? ::fcntl(out, F_DUPFD, 10) : -1;
+    const int err_copy = ::fcntl(err, F_DUPFD, 10);
+    for (const auto& [from, to] : {std::pair{in_copy, 0}, {out_copy, 1}, {err_copy, 2}}) {
+        if (from >= 0) {
+            ::dup2(from, to);
+        } else {
+            ::close(to);
+        }
+    }
+    for (int fd = 3; fd < 1024; ++fd) {
+        ::close(fd);
+    }
+    std::vector<char*> argv{const_cast<char*>(intro.c_str())};
+    for (const std::string& argument : launch.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+struct Ended {
+    int status = -1;       // the exit status, or 128 + the signal that killed it
+    double cpu_share = 0;  // CPU time over wall time
+};
+
+// The outcome, or nothing when it did not end in `limit` (it is killed then).
+std::optional<Ended> finish(pid_t pid, std::chrono::milliseconds limit,
+                            std::chrono::steady_clock::time_point began = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    Ended ended;
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (began != std::chrono::steady_clock::time_point{}) {
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double cpu =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        ended.cpu_share = cpu / wall;
+    }
+    return ended;
+}
+
+char state_of(pid_t pid) {
+    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+bool becomes_stopped(pid_t pid, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (state_of(pid) == 'T') {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+std::string status_text(const std::optional<Ended>& ended) {
+    return ended ? "status " + std::to_string(ended->status) : "still running (killed)";
+}
+
+// stderr as the user saw it: one line, or how many there were.
+std::string stderr_text(const fs::path& err) {
+    std::string text = read_text(err);
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    if (text.find('\n') != std::string::npos) {
+        return "several lines: " + text.substr(0, text.find('\n')) + " ...";
+    }
+    return text;
+}
+
+fs::path fresh(const std::string& name) {
+    fs::path folder = scratch / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string listing(const fs::path& folder) {
+    std::string names;
+    for (const std::string& name : test_support::files_in(folder)) {
+        names += (names.empty() ? "" : " ") + name;
+    }
+    return names.empty() ? "empty" : names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A terminal of the test's own: a pty whose output is read (and thrown away) by a thread, or
+// left unread, so that the program's writes stall as they do on a stopped terminal client.
+
+class Pty {
+  public:
+    explicit Pty(bool read_output = true) {
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        ::openpty(&master_, &slave_, nullptr, nullptr, &size);
+        ::tcgetattr(slave_, &before_);
+        if (read_output) {
+            reader_ = std::thread([this] {
+                char bytes[4096];
+                while (!done_) {
+                    pollfd watched{master_, POLLIN, 0};
+                    if (::poll(&watched, 1, 50) == 1 && ::read(master_, bytes, sizeof bytes) <= 0) {
+                        return;
+                    }
+                }
+            });
+        }
+    }
+    ~Pty() {
+        done_ = true;
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+        ::close(master_);
+        ::close(slave_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    int slave() const { return slave_; }
+    void type(const std::string& bytes) const {
+        [[maybe_unused]] const ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
+    }
+    // Whether the line settings are those the program found, or raw ones.
+    std::string settings() const {
+        termios now{};
+        ::tcgetattr(slave_, &now);
+        if (now.c_lflag == before_.c_lflag && now.c_iflag == before_.c_iflag &&
+            now.c_oflag == before_.c_oflag) {
+            return "as before";
+        }
+        return (now.c_lflag & ICANON) == 0 ? "raw" : "changed";
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    termios before_{};
+    std::atomic<bool> done_{false};
+    std::thread reader_;
+};
+
+std::map<std::string, std::string> terminal_env() {
+    return {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// A window on an X server of the case's own.
+
+struct Desktop {
+    std::unique_ptr<test_support::Xvfb> server = std::make_unique<test_support::Xvfb>();
+    std::map<std::string, std::string> env() const {
+        return {{"DISPLAY", server->display()}, {"SDL_VIDEODRIVER", "x11"}};
+    }
+    // The intro's window id, once it is mapped; 0 when none came.
+    unsigned long window() const {
+        const std::string id =
+            capture_output("DISPLAY=" + server->display() +
+                           " timeout 20 xdotool search --sync --onlyvisible --name '^intro$' "
+                           "2>/dev/null | head -n 1");
+        return id.empty() ? 0 : std::stoul(id);
+    }
+};
+
+std::optional<std::string> no_desktop() {
+    if (!tool_on_path("Xvfb") || !tool_on_path("xdotool")) {
+        return "skipped: Xvfb and xdotool are needed";
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cases.
+
+struct Case {
+    int cause;
+    std::string name;
+    std::string expected;
+    std::function<std::string()> observe;
+};
+
+// A bad command line: its one line on stderr and its status, at once.
+Case refused(std::string name, const std::vector<std::string>& arguments, const std::string& line,
+             int status, int out = -2) {
+    std::string expected = line + " | status " + std::to_string(status);
+    return {7, std::move(name), expected, [arguments, out] {
+                const fs::path folder = fresh("refused");
+                Launch launch{arguments, {}, -2, out, folder / "err"};
+                const auto ended = finish(start(launch), 20s);
+                return stderr_text(folder / "err") + " | " + status_text(ended);
+            }};
+}
+
+std::string swapped_link_case() {
+    const fs::path folder = fresh("swapped-link");
+    const fs::path victim = folder / "victim";
+    write_text(victim, "precious\n");
+    ::chmod(victim.c_str(), 0600);
+    Launch launch{
+        {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
+        {{"INTRO_TEST_NAMED_TEMPORARY", "1"}, {"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        -2,
+        -2,
+        scratch / "swapped-link.err"};
+    const pid_t pid = start(launch);
+    if (!becomes_stopped(pid)) {
+        finish(pid, 60s);
+        return "never paused after making its temporary file";
+    }
+    // The other user's move: a link to the victim renamed over the temporary name.
+    for (const std::string& name : test_support::files_in(folder)) {
+        if (name.starts_with(".intro-")) {
+            fs::create_symlink(victim, folder / "link");
+            fs::rename(folder / "link", folder / name);
+        }
+    }
+    ::kill(pid, SIGCONT);
+    const auto ended = finish(pid, 60s);
+    return std::string(read_text(victim) == "precious\n" ? "victim unchanged" : "victim written") +
+           ", out.mp4 " + (fs::exists(folder / "out.mp4") ? "made" : "absent") + ", " +
+           status_text(ended);
+}
+
+std::string nameless_while_recording_case() {
+    const fs::path folder = fresh("nameless");
+    Launch launch{
+        {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
+        {{"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        -2,
+        -2,
+        scratch / "nameless.err"};
+    const pid_t pid = start(launch);
+    if (!becomes_stopped(pid)) {
+        finish(pid, 60s);
+        return "never paused after making its file";
+    }
+    const std::string during = listing(folder);
+    ::kill(pid, SIGCONT);
+    const auto ended = finish(pid, 60s);
+    return "folder while recording: " + during + "; after: " + listing(folder) + ", " +
+           status_text(ended);
+}
+
+std::string killed_leaves_nothing_case() {
+    const fs::path folder = fresh("killed");
+    Launch launch{{"--record", (folder / "out.y4m").string(), "--frames", "100000", "--quiet"},
+                  {},
+                  -2,
+                  -2,
+                  scratch / "killed.err"};
+    const pid_t pid = start(launch);
+    std::this_thread::sleep_for(700ms);
+    ::kill(pid, SIGKILL);
+    finish(pid, 10s);
+    return "folder: " + listing(folder);
+}
+
+std::string long_name_case() {
+    const fs::path folder = fresh("long-name");
+    const std::string name = std::string(251, 'n') + ".gif";  // 255 bytes, the most a name may be
+    Launch launch{{"--record", (folder / name).string(), "--frames", "10", "--quiet"},
+                  {},
+                  -2,
+                  -2,
+                  scratch / "long-name.err"};
+    const auto ended = finish(start(launch), 60s);
+    return std::string(fs::exists(folder / name) ? "written" : "not written") + ", " +
+           status_text(ended);
+}
+
+std::string directory_target_case() {
+    const fs::path folder = fresh("directory-target");
+    fs::create_directory(folder / "taken.gif");
+    Launch launch{{"--record", (folder / "taken.gif").string(), "--frames", "1000000000"},
+                  {},
+                  -2,
+                  -2,
+                  folder / "err"};
+    const auto ended = finish(start(launch), 10s);
+    std::string line = stderr_text(folder / "err");
+    if (const std::size_t at = line.find(folder.string()); at != std::string::npos) {
+        line.replace(at, folder.string().size(), "DIR");
+    }
+    return line + " | " + status_text(ended);
+}
+
+std::string interrupted_drain_case() {
+    const fs::path folder = fresh("drain");
+    const fs::path target = folder / "out.webm";
+    write_text(target, "old\n");
+    Launch launch{{"--record", target.string(), "--frames", "400", "--quiet"},
+                  {{"INTRO_TEST_STOP_BEFORE_DRAIN", "1"}},
+                  -2,
+                  -2,
+                  folder / "err"};
+    const pid_t pid = start(launch);
+    if (!becomes_stopped(pid, 60s)) {
+        finish(pid, 120s);
+        return "never paused before the encoders' drain";
+    }
+    // Ctrl+C once, while the encoders still have most of the recording before them.
+    ::kill(pid, SIGINT);
+    ::kill(pid, SIGCONT);
+    const auto ended = finish(pid, 5s);
+    return std::string(read_text(target) == "old\n" ? "old file kept" : "old file replaced") +
+           ", " + status_text(ended) + " within 5 s, credit " +
+           (read_text(folder / "err").find("Tolvane") == std::string::npos ? "not printed"
+                                                                           : "printed");
+}
+
+std::string stalled_pipe_case() {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return "no pipe";
+    }
+    const fs::path err = scratch / "stalled-pipe.err";
+    Launch launch{{"--record", "-", "--frames", "100000", "--quiet"}, {}, -2, ends[1], err};
+    const pid_t pid = start(launch);
+    ::close(ends[1]);
+    std::this_thread::sleep_for(1s);  // long since stalled: nobody reads the pipe
+    ::kill(pid, SIGINT);
+    const auto ended = finish(pid, 3s);
+    ::close(ends[0]);
+    return status_text(ended) + " within 3 s of one SIGINT";
+}
+
+std::string stalled_terminal_case() {
+    const Pty pty(false);  // nobody reads it
+    const fs::path err = scratch / "stalled-terminal.err";
+    Launch launch{{"--terminal", "--terminal-mode", "symbols"},
+                  terminal_env(),
+                  pty.slave(),
+                  pty.slave(),
+                  err};
+    const pid_t pid = start(launch);
+    std::this_thread::sleep_for(1s);
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(100ms);
+    ::kill(pid, SIGINT);
+    const auto ended = finish(pid, 3s);
+    return status_text(ended) + " within 3 s of two SIGINTs, line settings " + pty.settings();
+}
+
+std::string signalled_recorder_case(int number) {
+    const fs::path folder = fresh("signalled-recorder");
+    Launch launch{{"--record", (folder / "out.y4m").string(), "--frames", "100000", "--quiet"},
+                  {},
+                  -2,
+                  -2,
+                  scratch / "hang-up-recorder.err"};
+    const pid_t pid = start(launch);
+    std::this_thread::sleep_for(500ms);
+    ::kill(pid, number);
+    const auto ended = finish(pid, 5s);
+    return status_text(ended) + ", folder " + listing(folder);
+}
+
+std::string hang_up_terminal_case() {
+    const Pty pty;
+    const fs::path err = scratch / "hang-up-terminal.err";
+    Launch launch{{"--terminal", "--terminal-mode", "symbols"},
+                  terminal_env(),
+                  pty.slave(),
+                  pty.slave(),
+                  err};
+    const pid_t pid = start(launch);
+    std::this_thread::sleep_for(700ms);
+    ::kill(pid, SIGHUP);
+    const auto ended = finish(pid, 3s);
+    return status_text(ended) + ", line settings " + pty.settings();
+}
+
+std::string window_case(const std::function<std::string(Desktop&, pid_t, const fs::path&)>& act,
+                        std::vector<std::string> arguments, int out = -2) {
+    if (const auto skipped = no_desktop()) {
+        return *skipped;
+    }
+    Desktop desktop;
+    if (!desktop.server->ok()) {
+        return "skipped: " + desktop.server->problem();
+    }
+    const fs::path err = scratch / "window.err";
+    Launch launch{std::move(arguments), desktop.env(), -2, out, err};
+    const pid_t pid = start(launch);
+    return act(desktop, pid, err);
+}
+
+std::string tstp_case() {
+    const Pty pty;
+    const fs::path err = scratch / "tstp.err";
+    Launch launch{{"--terminal", "--terminal-mode", "symbols"},
+                  terminal_env(),
+                  pty.slave(),
+                  pty.slave(),
+                  err};
+    const pid_t pid = start(launch);
+    std::this_thread::sleep_for(700ms);
+    ::kill(pid, SIGTSTP);
+    const bool stopped = becomes_stopped(pid, 5s);
+    const std::string while_stopped = pty.settings();
+    ::kill(pid, SIGCONT);
+    std::this_thread::sleep_for(500ms);
+    const std::string continued = pty.settings();
+    pty.type("\x1b");
+    const auto ended = finish(pid, 10s);
+    return std::string(stopped ? "stopped" : "not stopped") + " with line settings " +
+           while_stopped + ", continued " + continued + ", Esc then " + status_text(ended);
+}
+
+std::string keyboard_hung_up_case() {
+    const Pty screen;
+    int master = -1;
+    int keyboard = -1;
+    ::openpty(&master, &keyboard, nullptr, nullptr, nullptr);
+    const fs::path err = scratch / "keyboard-hung-up.err";
+    Launch launch{{"--terminal", "--terminal-mode", "symbols", "--frames", "210"},
+                  terminal_env(),
+                  keyboard,
+                  screen.slave(),
+                  err};
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t pid = start(launch);
+    ::close(keyboard);
+    std::this_thread::sleep_for(500ms);  // in raw mode by now
+    ::close(master);                     // the keyboard's side hangs up
+    const auto ended = finish(pid, 30s, began);
+    if (!ended) {
+        return status_text(ended);
+    }
+    return status_text(ended) + (ended->cpu_share < 0.4 ? ", under 40 %" : ", over 40 %") +
+           " of a core";
+}
+
+// The writing end of a pipe whose reader is gone.
+int closed_pipe() {
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) == 0) {
+        ::close(ends[0]);
+    }
+    return ends[1];
+}
+
+std::vector<Case> cases() {
+    const std::string usage = " (see intro --help)";
+    std::vector<Case> all = {
+        {1, "video: a link swapped over its named temporary file (the fallback without O_TMPFILE)",
+         "victim unchanged, out.mp4 absent, status 1", swapped_link_case},
+        {1, "video: no name to attack while it records (O_TMPFILE), the file whole at the end",
+         "folder while recording: empty; after: out.mp4, status 0", nameless_while_recording_case},
+        {4, "recording killed with SIGKILL", "folder: empty", killed_leaves_nothing_case},
+        {4, "a target name of 255 bytes", "written, status 0", long_name_case},
+        {7, "a target that is an existing directory",
+         "intro: cannot record into DIR/taken.gif: it is a directory; give a file name | status 1",
+         directory_target_case},
+        {2, "Ctrl+C while the video encoders drain",
+         "old file kept, status 130 within 5 s, credit not printed", interrupted_drain_case},
+        {3, "--record - into a pipe nobody reads, then SIGINT",
+         "status 130 within 3 s of one SIGINT", stalled_pipe_case},
+        {3, "the terminal with nobody reading it, then SIGINT twice",
+         "status 130 within 3 s of two SIGINTs, line settings as before", stalled_terminal_case},
+        {4, "SIGHUP to a recording", "status 130, folder empty",
+         [] { return signalled_recorder_case(SIGHUP); }},
+        {4, "SIGQUIT to a recording", "status 130, folder empty",
+         [] { return signalled_recorder_case(SIGQUIT); }},
+        {4, "SIGHUP to the terminal", "status 130, line settings as before", hang_up_terminal_case},
+        {4, "SIGHUP to the window", "status 0, the credit printed",
+         [] {
+             const fs::path out = scratch / "window-hang-up.out";
+             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             std::string seen = window_case(
+                 [&](Desktop& desktop, pid_t pid, const fs::path&) {
+                     if (desktop.window() == 0) {
+                         finish(pid, 1s);
+                         return std::string("no window");
+                     }
+                     ::kill(pid, SIGHUP);
+                     const auto ended = finish(pid, 20s);
+                     return status_text(ended) + ", the credit " +
+                            (read_text(out).find("Code by Tolvane.") == std::string::npos
+                                 ? "missing"
+                                 : "printed");
+                 },
+                 {}, fd);
+             ::close(fd);
+             return seen;
+         }},
+        {5, "the window with standard output closed",
+         "intro: cannot write the credit to standard output: it is closed | status 1",
+         [] {
+             return window_case(
+                 [](Desktop&, pid_t pid, const fs::path& err) {
+                     const auto ended = finish(pid, 30s);
+                     return stderr_text(err) + " | " + status_text(ended);
+                 },
+                 {"--frames", "70"}, closed);
+         }},
+        {5, "the window with standard output a pipe nobody reads any more (SIGPIPE)",
+         "intro: cannot write the credit to the console: Broken pipe | status 1",
+         [] {
+             int ends[2];
+             if (::pipe(ends) != 0) {
+                 return std::string("no pipe");
+             }
+             ::close(ends[0]);
+             std::string seen = window_case(
+                 [](Desktop&, pid_t pid, const fs::path& err) {
+                     const auto ended = finish(pid, 30s);
+                     return stderr_text(err) + " | " + status_text(ended);
+                 },
+                 {"--frames", "70"}, ends[1]);
+             ::close(ends[1]);
+             return seen;
+         }},
+        {6, "the X server killed under the window",
+         "intro: the display went away (the X server closed the connection) | status 1",
+         [] {
+             return window_case(
+                 [](Desktop& desktop, pid_t pid, const fs::path& err) {
+                     if (desktop.window() == 0) {
+                         finish(pid, 1s);
+                         return std::string("no window");
+                     }
+                     desktop.server.reset();
+                     const auto ended = finish(pid, 10s);
+                     return stderr_text(err) + " | " + status_text(ended);
+                 },
+                 {});
+         }},
+        {6, "the window's connection cut by another client (xdotool windowkill)",
+         "intro: the display went away (the X server closed the connection) | status 1",
+         [] {
+             return window_case(
+                 [](Desktop& desktop, pid_t pid, const fs::path& err) {
+                     const unsigned long window = desktop.window();
+                     if (window == 0) {
+                         finish(pid, 1s);
+                         return std::string("no window");
+                     }
+                     capture_output("DISPLAY=" + desktop.server->display() +
+                                    " xdotool windowkill " + std::to_string(window));
+                     const auto ended = finish(pid, 10s);
+                     return stderr_text(err) + " | " + status_text(ended);
+                 },
+                 {});
+         }},
+        {6, "the window destroyed by another client", "status 0, stderr empty",
+         [] {
+             return window_case(
+                 [](Desktop& desktop, pid_t pid, const fs::path& err) {
+                     const unsigned long window = desktop.window();
+                     ::Display* other = XOpenDisplay(desktop.server->display().c_str());
+                     if (window == 0 || other == nullptr) {
+                         finish(pid, 1s);
+                         return std::string("no window");
+                     }
+                     XDestroyWindow(other, window);
+                     XSync(other, False);
+                     XCloseDisplay(other);
+                     const auto ended = finish(pid, 20s);
+                     const std::string line = stderr_text(err);
+                     return status_text(ended) + ", stderr " + (line.empty() ? "empty" : line);
+                 },
+                 {});
+         }},
+        {7, "kill -TSTP, then fg (SIGCONT), then Esc",
+         "stopped with line settings as before, continued raw, Esc then status 0", tstp_case},
+        {7, "the terminal's keyboard hung up", "status 0, under 40 % of a core",
+         keyboard_hung_up_case},
+        refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
+                "intro: --frames needs a whole number from 1 to 1000000000, not "
+                "'\\e]0;pwned\\x07'" +
+                    usage,
+                2),
+        refused("a newline in an option", {"--fr\names"},
+                "intro: unknown option '--fr\\names'" + usage, 2),
+        refused("--record with --fullscreen", {"--record", "x.gif", "--fullscreen"},
+                "intro: --record and --fullscreen cannot be combined" + usage, 2),
+        refused("--record with --vsync", {"--record", "x.gif", "--vsync", "off"},
+                "intro: --record and --vsync cannot be combined" + usage, 2),
+        refused("--record with --terminal", {"--record", "x.gif", "--terminal"},
+                "intro: --record and --terminal cannot be combined" + usage, 2),
+        refused("--help to a full disk (/dev/full)", {"--help"},
+                "intro: cannot write the help to standard output: No space left on device", 1,
+                ::open("/dev/full", O_WRONLY)),
+        refused("--help into a pipe nobody reads any more", {"--help"},
+                "intro: cannot write the help to standard output: Broken pipe", 1, closed_pipe()),
+        refused("--version with standard output closed", {"--version"},
+                "intro: cannot write the version to standard output: it is closed", 1, closed),
+    };
+    return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fault_injection INTRO [CAUSE...]\n");
+        return 2;
+    }
+    intro = fs::absolute(argv[1]).string();
+    std::set<int> wanted;
+    for (int i = 2; i < argc; ++i) {
+        wanted.insert(std::atoi(argv[i]));
+    }
+    scratch = fs::temp_directory_path() / ("intro-faults-" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    int failed = 0;
+    std::printf("%-5s | %-70s | %-40s | %s\n", "cause", "case", "expected", "observed");
+    for (const Case& c : cases()) {
+        if (!wanted.empty() && wanted.count(c.cause) == 0) {
+            continue;
+        }
+        const std::string observed = c.observe();
+        const bool skipped = observed.starts_with("skipped:");
+        const bool ok = skipped || observed == c.expected;
+        failed += ok ? 0 : 1;
+        std::printf("%-5d | %-70s | %-40s | %s%s\n", c.cause, visible(c.name).c_str(),
+                    visible(c.expected).c_str(), visible(observed).c_str(),
+                    ok ? "" : "   <-- FAILED");
+        std::fflush(stdout);
+    }
+    fs::remove_all(scratch);
+    std::printf("%d case%s failed\n", failed, failed == 1 ? "" : "s");
+    return failed == 0 ? 0 : 1;
+}
