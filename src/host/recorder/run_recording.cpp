@@ -110,15 +110,15 @@ int run_recording(const Options& options) {
     // Folders made here are taken away again if the recording fails (by the return).
     MadeDirectories made;
     if (!target->to_standard_output) {
+        std::string problem = check_not_a_directory(*target);
         const std::string directory = target_directory(*target);
-        std::string problem = made.make(directory);
+        if (problem.empty()) {
+            problem = made.make(directory);
+        }
         if (problem.empty()) {
             problem = check_writable_directory(directory);
         }
         if (!problem.empty()) {
-            return report_failure(exit_failure, problem);
-        }
-        if (const std::string problem = check_not_a_directory(*target); !problem.empty()) {
             return report_failure(exit_failure, problem);
         }
     }
