@@ -2,7 +2,7 @@
 #include "host/recorder/png_sinks.h"
 
 #include "host/recorder/atomic_file.h"
-#include "host/recorder/png_encoder.h"
+#include "host/png/png_encoder.h"
 #include "host/recorder/work_queue.h"
 
 namespace {

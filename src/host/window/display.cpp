@@ -5,6 +5,16 @@
 
 namespace {
 
+constexpr char title[] = "intro";
+constexpr char paused_title[] = "intro (paused: any key goes on)";
+
+// The icon is a piece of the intro's own picture: at picture 20 the band's right end holds the
+// message's first word, "if u", between the stars.
+constexpr std::uint64_t icon_picture = 20;
+constexpr int icon_left = 280;
+constexpr int icon_top = 78;
+constexpr int icon_side = 32;  // pixels of the picture, each drawn 2 x 2
+
 std::string sdl_failure(const std::string& what) {
     return what + ": " + SDL_GetError();
 }
@@ -25,7 +35,9 @@ Display::Display(const Options& options) : options_(options) {
     if (options_.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_.reset(SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    // The desktop matches the window to the program's menu entry by this class.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title);
+    window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    320 * multiple, 240 * multiple, flags));
     if (!window_) {
         throw DisplayError(sdl_failure("cannot open a window"));
@@ -95,8 +107,37 @@ void Display::show(const StoredPicture& picture) {
     SDL_UnlockTexture(picture_.get());
     upload_time_ += std::chrono::steady_clock::now() - started;
     have_picture_ = true;
+    if (!have_icon_ && picture.number >= icon_picture) {
+        set_icon(picture);
+    }
     draw();
     SDL_RenderPresent(renderer_.get());
+}
+
+void Display::set_icon(const StoredPicture& picture) {
+    have_icon_ = true;
+    constexpr int side = 2 * icon_side;
+    std::vector<std::uint32_t> pixels(side * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const auto at =
+                static_cast<std::size_t>((icon_top + y / 2) * screen_width + icon_left + x / 2);
+            pixels[static_cast<std::size_t>(y * side + x)] = colours_.argb(picture.pixels[at]);
+        }
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), side, side, 32,
+                                                              side * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window_.get(), surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+void Display::show_paused(bool paused) {
+    if (paused != paused_) {
+        paused_ = paused;
+        SDL_SetWindowTitle(window_.get(), paused ? paused_title : title);
+    }
 }
 
 void Display::redraw() {

@@ -51,6 +51,8 @@ class Display {
     // Draws the last picture again (the window was resized or uncovered).
     void redraw();
     void toggle_fullscreen();
+    // The title says so while the intro is paused.
+    void show_paused(bool paused);
     // The textures were lost with the graphics device; they come back with the next picture.
     void recreate_textures();
 
@@ -66,6 +68,7 @@ class Display {
   private:
     bool visible() const;
     void draw();
+    void set_icon(const StoredPicture& picture);
     void make_prescaled(const Layout& layout);
 
     Options options_;
@@ -77,6 +80,8 @@ class Display {
     int prescaled_x_ = 0;
     int prescaled_y_ = 0;
     bool have_picture_ = false;
+    bool have_icon_ = false;
+    bool paused_ = false;
     DacColours colours_;
     std::chrono::steady_clock::duration upload_time_{};
 };

@@ -1,5 +1,5 @@
 // libpng, writing into memory, so encoding and file handling fail separately and clearly.
-#include "host/recorder/png_encoder.h"
+#include "host/png/png_encoder.h"
 
 #include <png.h>
 
@@ -22,7 +22,7 @@ constexpr png_uint_32 pixels_per_unit_x = 6;
 constexpr png_uint_32 pixels_per_unit_y = 5;
 
 // Kept apart from any C++ object with a destructor, since libpng leaves by longjmp on error.
-bool encode_into(const Picture& picture, const DacColours& colours,
+bool encode_into(const IndexedImage& image, const DacColours& colours,
                  std::vector<std::uint8_t>& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
@@ -34,7 +34,7 @@ bool encode_into(const Picture& picture, const DacColours& colours,
         return false;
     }
     png_set_write_fn(png, &out, append_bytes, flush_nothing);
-    png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[dac_entries];
     for (std::size_t entry = 0; entry < dac_entries; ++entry) {
@@ -42,13 +42,15 @@ bool encode_into(const Picture& picture, const DacColours& colours,
         palette[entry] = {rgb.r, rgb.g, rgb.b};
     }
     png_set_PLTE(png, info, palette, dac_entries);
-    png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    if (image.shape == PixelShape::five_by_six) {
+        png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
+    }
     // Rows of palette indexes compress best unfiltered, and mostly-black pictures quickly.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
-    for (std::size_t row = 0; row < screen_height; ++row) {
-        png_write_row(png, picture.pixels.data() + row * screen_width);
+    for (std::size_t row = 0; row < image.height; ++row) {
+        png_write_row(png, image.pixels + row * image.width);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -57,14 +59,19 @@ bool encode_into(const Picture& picture, const DacColours& colours,
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const Picture& picture) {
+std::vector<std::uint8_t> encode_png(const IndexedImage& image, const DacColours& colours) {
     std::vector<std::uint8_t> out;
     out.reserve(16 * 1024);
-    // Pictures are encoded on several threads and out of order, so each has colours of its own.
-    DacColours colours;
-    colours.update(picture);
-    if (!encode_into(picture, colours, out)) {
+    if (!encode_into(image, colours, out)) {
         throw std::runtime_error("the PNG encoder failed");
     }
     return out;
+}
+
+std::vector<std::uint8_t> encode_png(const Picture& picture) {
+    // Pictures are encoded on several threads and out of order, so each has colours of its own.
+    DacColours colours;
+    colours.update(picture);
+    return encode_png({picture.pixels.data(), screen_width, screen_height, PixelShape::five_by_six},
+                      colours);
 }
