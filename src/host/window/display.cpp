@@ -1,7 +1,10 @@
 // SDL's window, renderer and textures.
 #include "host/window/display.h"
 
+#include <algorithm>
+
 #include "host/window/texture_rows.h"
+#include "host/window/window_manager.h"
 
 namespace {
 
@@ -31,10 +34,7 @@ Display::Display(const Options& options) : options_(options) {
         SDL_GetDisplayBounds(0, &usable);
     }
     const int multiple = initial_window_multiple(usable.w, usable.h);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // The desktop matches the window to the program's menu entry by this class.
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title);
     window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -54,7 +54,10 @@ Display::Display(const Options& options) : options_(options) {
         throw DisplayError(sdl_failure("cannot draw in the window"));
     }
     recreate_textures();
-    set_fullscreen_cursor(options_.fullscreen);
+    window_manager_ = has_window_manager(window_.get());
+    if (options_.fullscreen) {
+        toggle_fullscreen();
+    }
 }
 
 Display::~Display() {
@@ -148,9 +151,29 @@ void Display::redraw() {
 }
 
 void Display::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    set_fullscreen_cursor(!fullscreen);
+    fullscreen_ = !fullscreen_;
+    set_fullscreen_cursor(fullscreen_);
+    if (window_manager_) {
+        SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // Nobody would act on SDL's request, and SDL would draw for a size the window never got:
+    // the window covers its display itself, without a border, and goes back the same way.
+    SDL_Window* window = window_.get();
+    if (fullscreen_) {
+        SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+        SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    }
 }
 
 void Display::make_prescaled(const Layout& layout) {

@@ -51,6 +51,7 @@ class Display {
     // Draws the last picture again (the window was resized or uncovered).
     void redraw();
     void toggle_fullscreen();
+    bool fullscreen() const { return fullscreen_; }
     // The title says so while the intro is paused.
     void show_paused(bool paused);
     // The textures were lost with the graphics device; they come back with the next picture.
@@ -81,6 +82,9 @@ class Display {
     int prescaled_y_ = 0;
     bool have_picture_ = false;
     bool have_icon_ = false;
+    bool window_manager_ = true;
+    bool fullscreen_ = false;
+    SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
     bool paused_ = false;
     DacColours colours_;
     std::chrono::steady_clock::duration upload_time_{};
