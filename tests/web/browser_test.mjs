@@ -181,6 +181,7 @@ test("on a phone held upright the credit screen fills the width", async () => {
   // 40 columns across 390 pixels: the 16 characters take two fifths of the width.
   assert.ok(credit.fontSize >= 15, `font of ${credit.fontSize} px`);
   assert.ok(credit.right <= 390 && credit.right - credit.left > 390 * 0.35, JSON.stringify(credit));
+  assert.ok(!(await page.locator("#hint").isVisible()), "no hint over the text screen");
   await page.close();
 });
 
