@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -175,9 +176,11 @@ void SymbolsRenderer::sample(const StoredPicture& picture) {
                     picture.pixels.data() + static_cast<std::size_t>(row * screen_width);
                 for (int column = left; column < right; ++column) {
                     const int w = weight[line[column]];
-                    const bool star = w > at(column - 1, row) && w > at(column + 1, row) &&
-                                      w > at(column, row - 1) && w > at(column, row + 1);
-                    if (w > best_weight && (column == centre || star)) {
+                    if (w <= best_weight) {
+                        continue;
+                    }
+                    if (column == centre || (w > at(column - 1, row) && w > at(column + 1, row) &&
+                                             w > at(column, row - 1) && w > at(column, row + 1))) {
                         best = line[column];
                         best_weight = w;
                     }
@@ -217,9 +220,12 @@ SymbolsRenderer::Cell SymbolsRenderer::cell_at(int column, int row) const {
     }
     const auto weight = [this](std::uint8_t index) { return weight_of_index_[index]; };
     std::uint8_t bright = distinct[0];
-    std::uint8_t dark = distinct[0];
-    int best_error = -1;
-    for (int a = 0; a < kinds; ++a) {
+    std::uint8_t dark = distinct[kinds > 1 ? 1 : 0];
+    if (weight(dark) > weight(bright)) {
+        std::swap(bright, dark);
+    }
+    int best_error = kinds > 2 ? -1 : 0;  // with two colours or one there is nothing to choose
+    for (int a = 0; a < kinds && kinds > 2; ++a) {
         for (int b = a + 1; b < kinds; ++b) {
             int error = 0;
             for (int i = 0; i < count; ++i) {
