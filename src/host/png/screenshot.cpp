@@ -98,8 +98,8 @@ ScreenshotFiles save_screenshot(const Picture& picture, const std::filesystem::p
                    colours)));
 
     for (unsigned number = 1; number <= most_numbers; ++number) {
-        const ScreenshotFiles files{directory / numbered(number, ""),
-                                    directory / numbered(number, "-4x3")};
+        ScreenshotFiles files{directory / numbered(number, ""),
+                              directory / numbered(number, "-4x3")};
         // link() never replaces a file: a name taken meanwhile moves on to the next number.
         if (::link(temporaries.paths[0].c_str(), files.picture.c_str()) != 0) {
             if (errno == EEXIST) {
