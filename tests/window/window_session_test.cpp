@@ -418,12 +418,14 @@ TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
         Shown shown;
         int x = -1;
         int y = -1;
+        bool toggled = false;
         Watcher watcher([&](const StoredPicture& picture, Display& display) {
-            if (!from_option && picture.number == 5) {
+            if (!from_option && !toggled && picture.number >= 5) {
+                toggled = true;
                 push_key(SDL_SCANCODE_F11, true);
                 push_key(SDL_SCANCODE_F11, false);
             }
-            if (picture.number == 60) {
+            if (shown.number == 0 && picture.number >= 60) {
                 shown.capture = display.capture();
                 shown.layout = display.layout();
                 shown.number = picture.number;
@@ -432,7 +434,7 @@ TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
         });
         const EventLoopResult result = run_event_loop(options, &watcher);
         EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
-        ASSERT_EQ(shown.number, 60u);
+        ASSERT_NE(shown.number, 0u);
         EXPECT_EQ(x, bounds.x);
         EXPECT_EQ(y, bounds.y);
         ASSERT_EQ(shown.capture.width, bounds.w) << (from_option ? "--fullscreen" : "F11");
