@@ -2,6 +2,8 @@
 // held against the recorder's pictures, and the keys and close requests that end it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +353,11 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
         EXPECT_EQ(wrong, 0) << names[shot][1];
     }
     EXPECT_FALSE(fs::exists(folder / "intro-0002-4x3.png")) << "a taken name is skipped whole";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto permissions = fs::status(folder / "intro-0001.png").permissions();
+    EXPECT_EQ(static_cast<unsigned>(permissions & fs::perms::all), 0666u & ~mask)
+        << "an ordinary file, as the umask says";
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
         ++files;
