@@ -7,10 +7,10 @@
 
 #include "driver/intro.h"
 #include "host/options.h"
+#include "host/png/png_encoder.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/file_pattern.h"
 #include "host/recorder/gif/gif_sink.h"
-#include "host/recorder/png_encoder.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/recorder.h"
 #include "host/recorder/video/video_sink.h"

@@ -50,7 +50,9 @@ const char usage_text[] =
     "Keys in the window:\n"
     "  Esc                     fade out, print the credit and end\n"
     "  Alt+Enter, F11          toggle fullscreen\n"
-    // The window's own further keys go here, above the line for the rest.
+    "  Ctrl+F5, PrintScreen    screenshot: intro-NNNN.png and intro-NNNN-4x3.png\n"
+    "                          in the current folder\n"
+    "  Pause                   stop the intro until another key is pressed\n"
     "  any other key           reaches the intro's keyboard port, as on the PC\n"
     "Keys in the terminal:\n"
     "  Esc                     fade out, print the credit and end\n"

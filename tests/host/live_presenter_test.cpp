@@ -106,6 +106,33 @@ TEST_F(PresenterTest, AbortEndsTheNextRetraceOrTheWaitForTheScreen) {
     intro.join();
 }
 
+// Pause holds the intro's thread at the retrace; a release does not end it, a press does (and is
+// delivered), and so does a stop request.
+TEST_F(PresenterTest, PauseHoldsTheRetraceUntilAKeyIsPressedOrTheRunIsLeft) {
+    for (const bool by_key : {true, false}) {
+        presenter_.pause();
+        EXPECT_TRUE(presenter_.paused());
+        std::thread intro([this] { retrace(); });
+        std::this_thread::sleep_for(100ms);
+        const std::uint8_t release[] = {0xB9};
+        presenter_.type(release);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(presenter_.paused()) << "a release does not go on";
+        const auto resumed = RetraceClock::Clock::now();
+        if (by_key) {
+            const std::uint8_t press[] = {0xE0, 0x48};
+            presenter_.type(press);
+        } else {
+            presenter_.request_leave();
+        }
+        intro.join();
+        EXPECT_LT(RetraceClock::Clock::now() - resumed, 50ms);
+        EXPECT_FALSE(presenter_.paused());
+    }
+    // The key that went on reaches the keyboard after the release typed before it.
+    EXPECT_EQ(keyboard_.sent, (std::vector<Sent>{{1, 0xB9}, {1, 0xE0}, {1, 0x48}, {2, 0x01}}));
+}
+
 TEST_F(PresenterTest, TextModeClosesTheMailboxAndWaitsForTheScreenHandedBack) {
     presenter_.video_mode_changed(video_mode_graphics);
     EXPECT_FALSE(mailbox_.closed());

@@ -1,7 +1,7 @@
 // The PNG pictures: the pixel shape, and a lossless round trip of indexes and palette.
 #include <gtest/gtest.h>
 
-#include "host/recorder/png_encoder.h"
+#include "host/png/png_encoder.h"
 #include "platform/emulated/dac_colours.h"
 #include "support/png_reader.h"
 

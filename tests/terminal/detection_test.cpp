@@ -27,7 +27,8 @@ TEST(Detection, PicksPicturesWhereTheTerminalTakesThemAndBlocksElsewhere) {
          {symbols, ColourDepth::truecolor}},
         {{}, automatic, {symbols, ColourDepth::indexed_256}},
         {{"TERM=xterm-kitty"}, symbols, {symbols, ColourDepth::truecolor}},
-        {{"TERM=linux"}, sixel, {sixel, ColourDepth::indexed_256}},
+        {{"TERM=linux"}, sixel, {sixel, ColourDepth::indexed_256, CellSymbols::half_blocks}},
+        {{"TERM=linux"}, automatic, {symbols, ColourDepth::indexed_256, CellSymbols::half_blocks}},
     };
     for (const Case& c : cases) {
         const Drawing drawing = choose_drawing(c.requested, c.environment);

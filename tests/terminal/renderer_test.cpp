@@ -13,6 +13,9 @@
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
 #include "platform/emulated/dac_colours.h"
+#include "scroller/message.h"
+#include "support/reference_recording.h"
+#include "terminal/cell_screen.h"
 
 namespace {
 
@@ -33,87 +36,7 @@ std::unique_ptr<StoredPicture> picture_with(
     return picture;
 }
 
-// A screen that understands exactly the sequences the symbols renderer writes.
-struct Screen {
-    struct Cell {
-        std::string glyph = " ";
-        int foreground = -1;
-        int background = -1;
-        bool operator==(const Cell&) const = default;
-    };
-    int columns;
-    int rows;
-    std::vector<Cell> cells;
-    int row = 0;
-    int column = 0;
-    int foreground = -1;
-    int background = -1;
-
-    Screen(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
-
-    Cell& at(int x, int y) { return cells[static_cast<std::size_t>(y * columns + x)]; }
-
-    static std::vector<int> numbers(const std::string& text) {
-        std::vector<int> values{0};
-        for (char c : text) {
-            if (c == ';') {
-                values.push_back(0);
-            } else {
-                values.back() = values.back() * 10 + (c - '0');
-            }
-        }
-        return values;
-    }
-
-    void apply_sgr(const std::vector<int>& values) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i] == 0) {
-                foreground = background = -1;
-            } else if ((values[i] == 38 || values[i] == 48) && values[i + 1] == 2) {
-                const int colour = values[i + 2] << 16 | values[i + 3] << 8 | values[i + 4];
-                (values[i] == 38 ? foreground : background) = colour;
-                i += 4;
-            } else if ((values[i] == 38 || values[i] == 48) && values[i + 1] == 5) {
-                (values[i] == 38 ? foreground : background) = values[i + 2];
-                i += 2;
-            } else {
-                ADD_FAILURE() << "unexpected SGR " << values[i];
-            }
-        }
-    }
-
-    void feed(const std::string& bytes) {
-        for (std::size_t i = 0; i < bytes.size();) {
-            if (bytes[i] == '\x1b') {
-                ASSERT_EQ(bytes[i + 1], '[');
-                std::size_t end = i + 2;
-                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) {
-                    ++end;
-                }
-                const std::string parameters = bytes.substr(i + 2, end - i - 2);
-                const char final_byte = bytes[end];
-                if (final_byte == 'H') {
-                    const std::vector<int> at = numbers(parameters);
-                    row = at[0] - 1;
-                    column = at[1] - 1;
-                } else if (final_byte == 'J') {
-                    cells.assign(cells.size(), Cell{});
-                } else if (final_byte == 'm') {
-                    apply_sgr(numbers(parameters));
-                } else {
-                    EXPECT_TRUE(parameters == "?2026") << parameters << final_byte;
-                }
-                i = end + 1;
-                continue;
-            }
-            const std::size_t length = bytes[i] == ' ' ? 1 : 3;
-            ASSERT_LT(column, columns) << "written past the last column";
-            at(column, row) = {bytes.substr(i, length), length == 1 ? -1 : foreground, background};
-            ++column;
-            i += length;
-        }
-    }
-};
+using test_support::Screen;
 
 TEST(Fit, KeepsFourByThreeCentred) {
     struct Case {
@@ -136,7 +59,7 @@ TEST(Fit, KeepsFourByThreeCentred) {
 
 TEST(SymbolsRenderer, SendsOnlyChangedCellsAndEndsUpAsAFreshDrawing) {
     const TerminalGeometry geometry{.columns = 82, .rows = 25};  // 67 x 25 cells, offset 7
-    SymbolsRenderer renderer(ColourDepth::truecolor);
+    SymbolsRenderer renderer(ColourDepth::truecolor, CellSymbols::half_blocks);
     renderer.resize(geometry);
     Screen screen(82, 25);
 
@@ -160,7 +83,7 @@ TEST(SymbolsRenderer, SendsOnlyChangedCellsAndEndsUpAsAFreshDrawing) {
     EXPECT_LT(out.size(), full_size / 20);
     screen.feed(out);
 
-    SymbolsRenderer fresh(ColourDepth::truecolor);
+    SymbolsRenderer fresh(ColourDepth::truecolor, CellSymbols::half_blocks);
     fresh.resize(geometry);
     Screen expected(82, 25);
     std::string whole;
@@ -184,13 +107,124 @@ TEST(SymbolsRenderer, UsesTheNearestOf256ColoursWhenThatIsAllThereIs) {
     EXPECT_EQ(nearest_xterm_colour(210, 0, 0), 160);
     EXPECT_EQ(nearest_xterm_colour(128, 128, 128), 244);  // a grey-ramp entry beats the cube
 
-    SymbolsRenderer renderer(ColourDepth::indexed_256);
+    SymbolsRenderer renderer(ColourDepth::indexed_256, CellSymbols::half_blocks);
     renderer.resize({.columns = 82, .rows = 25});
     Screen screen(82, 25);
     std::string out;
     renderer.draw(*picture_with({{{102, 95}, red}}), out);
     screen.feed(out);
     EXPECT_EQ(screen.at(7 + 102 * 67 / 320, 11).background, 160);
+}
+
+TEST(SymbolsRenderer, NamesEverySextantPatternOnce) {
+    struct Case {
+        unsigned pattern;
+        const char* glyph;
+    };
+    const Case cases[] = {
+        {0, " "},
+        {1, "\xF0\x9F\xAC\x80"},   // U+1FB00, top left only
+        {2, "\xF0\x9F\xAC\x81"},   // top right
+        {20, "\xF0\x9F\xAC\x93"},  // middle right and bottom left
+        {21, "\xE2\x96\x8C"},      // the left half, from the block elements
+        {22, "\xF0\x9F\xAC\x94"},  // the sextants go on after the gap
+        {42, "\xE2\x96\x90"},      // the right half
+        {62, "\xF0\x9F\xAC\xBB"},  // U+1FB3B, the last
+        {63, "\xE2\x96\x88"},      // the full block
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SymbolsRenderer::sextant(c.pattern), c.glyph) << c.pattern;
+    }
+    std::vector<std::string> all;
+    for (unsigned pattern = 0; pattern < 64; ++pattern) {
+        all.push_back(SymbolsRenderer::sextant(pattern));
+        EXPECT_EQ(test_support::sextant_pattern(all.back()), static_cast<int>(pattern));
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
+}
+
+// Two strokes two pixels wide with a one-pixel gap, the message's letters in small: sampled at
+// their centres they stay apart where the brightest-wins rule would join them, and a star of one
+// pixel beside them still shows.
+TEST(SymbolsRenderer, SextantsKeepStrokesApartAndStarsVisible) {
+    std::map<std::pair<int, int>, std::uint8_t> dots;
+    for (int row = 90; row < 99; ++row) {
+        for (const int column : {150, 151, 153, 154}) {
+            dots[{column, row}] = red;
+        }
+    }
+    dots[{40, 40}] = grey;
+    const TerminalGeometry geometry{.columns = 160, .rows = 50};  // 133 x 50 cells, offset 13
+    const Screen screen = test_support::draw_symbols(*picture_with(dots), geometry);
+    // Cell pixels across the picture: 266, so columns 150..154 fall on 124.7..129.
+    std::string row;
+    const int y = 91 * 150 / 200;  // a cell-pixel row inside the band
+    for (int x = 120; x < 134; ++x) {
+        const Screen::Cell& cell = screen.at(13 + x / 2, y / 3);
+        const int pattern = test_support::sextant_pattern(cell.glyph);
+        ASSERT_GE(pattern, 0) << cell.glyph;
+        const bool on = (pattern >> ((y % 3) * 2 + x % 2) & 1) != 0;
+        row += (on ? cell.foreground : cell.background) == 0xD20000 ? '#' : '.';
+    }
+    EXPECT_EQ(row, "....##.##.....");
+    int star_cells = 0;
+    for (const Screen::Cell& cell : screen.cells) {
+        star_cells += cell.foreground == 0xB6B6B6;
+    }
+    EXPECT_EQ(star_cells, 1);
+}
+
+StoredPicture stored(const test_support::DecodedPng& png, std::uint64_t number) {
+    StoredPicture picture;
+    picture.number = number;
+    std::copy(png.pixels.begin(), png.pixels.end(), picture.pixels.begin());
+    for (std::size_t i = 0; i < picture.dac.size(); ++i) {
+        picture.dac[i] = static_cast<std::uint8_t>((png.palette[i] * 63 + 127) / 255);
+    }
+    return picture;
+}
+
+// The message read back, glyph by glyph, from the cells the recorder's pictures are drawn as:
+// from 133 x 50 cells on it can be read, at worst with one glyph in the 24 on screen taken for a
+// look-alike (at 0.83 of the picture's columns, one in six is not sampled, and "m" and "n" differ
+// in one column); below, the note after leaving says how many cells it needs.
+TEST(SymbolsRenderer, TheMessageCanBeReadFrom133By50CellsOn) {
+    const std::string message = std::string(scroll_message) + scroll_message;
+    // The last pictures before the fade, the glyphs at each of the four places they scroll
+    // through: nearly 200 columns of the message have come in.
+    const auto last = static_cast<std::uint64_t>(test_support::reference_loop_frames);
+    for (std::uint64_t number = last - 3; number <= last; ++number)
+        for (const TerminalGeometry geometry : {TerminalGeometry{.columns = 160, .rows = 50},
+                                                TerminalGeometry{.columns = 133, .rows = 50},
+                                                TerminalGeometry{.columns = 200, .rows = 60}}) {
+            const auto png = test_support::reference_picture(number);
+            ASSERT_TRUE(png) << "no reference recording";
+            const auto picture = std::make_unique<StoredPicture>(stored(*png, number));
+            double misfit = 1;
+            const std::string text = test_support::read_band(
+                test_support::draw_symbols(*picture, geometry), geometry, &misfit);
+            printf("[%s]\n", text.c_str());
+
+            EXPECT_LE(test_support::misread(text, message), geometry.columns >= 200 ? 0u : 1u)
+                << geometry.columns << " x " << geometry.rows << ", picture " << number << ": \""
+                << text << "\"";
+            EXPECT_LT(misfit, 0.05) << text;
+
+            SymbolsRenderer renderer(ColourDepth::truecolor);
+            renderer.resize(geometry);
+            EXPECT_EQ(renderer.note_after_leaving(), "");
+        }
+    const TerminalGeometry needed = SymbolsRenderer::readable_size(CellSymbols::sextants);
+    EXPECT_EQ(needed.columns, 133);
+    EXPECT_EQ(needed.rows, 50);
+    SymbolsRenderer renderer(ColourDepth::truecolor);
+    renderer.resize({.columns = 80, .rows = 25});
+    renderer.resize({.columns = 160, .rows = 50});
+    renderer.resize({.columns = 100, .rows = 35});
+    EXPECT_EQ(renderer.note_after_leaving(),
+              "the message is readable in a terminal of 133 x 50 cells or more; this one had 80 x "
+              "25");
 }
 
 // The kitty payload of one transmission, unpacked: the control keys and the decoded bytes.

@@ -9,8 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "scroller/message.h"
 #include "support/files.h"
 #include "support/program_runner.h"
+#include "terminal/cell_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +22,12 @@ using test_support::capture_output;
 using test_support::read_text;
 using test_support::shell_quote;
 using test_support::tool_on_path;
+
+// Whether the text holds a cell of the picture: a sextant or the half block.
+bool shows_picture(const std::string& text) {
+    return text.find("\xF0\x9F\xAC") != std::string::npos ||
+           text.find("\xE2\x96\x80") != std::string::npos;
+}
 
 // One tmux server of our own with one pane of a fixed size, running the intro from a shell
 // that notes the line settings before and after, and the exit status.
@@ -81,7 +89,7 @@ class TmuxPane : public testing::Test {
     }
 
     bool intro_running() const {
-        return eventually([this] { return capture().find("\xE2\x96\x80") != std::string::npos; });
+        return eventually([this] { return shows_picture(capture()); });
     }
 
     bool ended() const {
@@ -109,7 +117,40 @@ TEST_F(TmuxPane, EscapeFadesThenLeavesTheCreditOnTheRestoredScreen) {
     EXPECT_EQ(status(), 0);
     expect_terminal_restored();
     EXPECT_NE(capture().find("Code by Tolvane."), std::string::npos) << capture();
-    EXPECT_EQ(capture().find("\xE2\x96\x80"), std::string::npos) << "no picture left behind";
+    EXPECT_FALSE(shows_picture(capture())) << "no picture left behind";
+    EXPECT_NE(capture().find("intro: the message is readable in a terminal of 133 x 50 cells or "
+                             "more; this one had 100 x 30"),
+              std::string::npos)
+        << capture();
+}
+
+// The message read back from the pane, glyph by glyph, as a user reads it.
+TEST_F(TmuxPane, TheMessageCanBeReadAt160By50) {
+    const TerminalGeometry geometry{.columns = 160, .rows = 50};
+    start("COLORTERM=truecolor", "--terminal-mode symbols", geometry.columns, geometry.rows);
+    ASSERT_TRUE(intro_running()) << capture();
+    // Once the message fills the band (320 columns at 2 a frame, 2.3 s), a capture taken while
+    // no update is half done reads the message.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string message = std::string(scroll_message) + scroll_message;
+    std::string text;
+    EXPECT_TRUE(eventually(
+        [&] {
+            test_support::Screen screen(geometry.columns, geometry.rows);
+            screen.capture = true;
+            screen.feed(capture(true));
+            text = test_support::read_band(screen, geometry);
+            return test_support::misread(text, message) <= 2;
+        },
+        std::chrono::seconds(20)))
+        << "read \"" << text << "\" from\n"
+        << capture();
+    EXPECT_GE(text.find_last_not_of(' ') - text.find_first_not_of(' '), 35u) << text;
+    tmux("send-keys Escape");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(capture().find("intro: the message is readable"), std::string::npos)
+        << "no note at a size where it can be read";
 }
 
 TEST_F(TmuxPane, ShowsTheBandsRedTextInBothColourDepths) {
@@ -204,7 +245,7 @@ TEST_F(TmuxPane, RefitsWhenTheTerminalIsResized) {
     EXPECT_TRUE(eventually(
         [this] {
             const std::string text = capture();
-            return widest_line(text) <= 36 && text.find("\xE2\x96\x80") != std::string::npos;
+            return widest_line(text) <= 36 && shows_picture(text);
         },
         std::chrono::seconds(30)))
         << capture();

@@ -3,6 +3,7 @@
 // console and nothing is fetched but the page's own files.
 // Usage: node browser_test.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { after, before, test } from "node:test";
 
 import { findChromium, launchChromium, serveFolder } from "./chromium.mjs";
@@ -32,8 +33,8 @@ after(async () => {
   await server?.close();
 });
 
-async function openPage(query = "") {
-  const page = await browser.newPage({ viewport: { width: 1000, height: 600 } });
+async function openPage(query = "", options = {}) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 600 }, ...options });
   page.on("console", (message) => {
     consoleLines.push(message.text());
     if (message.type() === "error" || message.type() === "warning") {
@@ -108,6 +109,79 @@ test("a tap on the picture counts as Esc, a double tap goes fullscreen instead",
   const end = await state(page);
   assert.equal(end.ended, 0);
   assert.equal(end.credit, "\r\nCode by Tolvane.\r\n");
+  await page.close();
+});
+
+// The message as the intro's source spells it, its string pieces joined.
+function sourceMessage() {
+  const source = fs.readFileSync(new URL("../../src/scroller/message.h", import.meta.url), "utf8");
+  const literal = source.slice(source.indexOf("scroll_message[] ="), source.indexOf(";", source.indexOf("scroll_message[] =")));
+  return [...literal.matchAll(/"([^"]*)"/g)].map((match) => match[1]).join("");
+}
+
+test("the canvas is named by the message, and a hint below says how to end it, then fades", async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => window.intro.shown > 0);
+  const name = sourceMessage().replace(/\s+/g, " ").trim();
+  assert.ok(name.startsWith("if u wanna experience"), name);
+  assert.equal(await page.getByRole("img", { name, exact: true }).count(), 1, "the canvas's name");
+
+  const hint = page.locator("#hint");
+  const shown = await hint.evaluate((element) => ({
+    text: element.textContent, opacity: getComputedStyle(element).opacity,
+    box: element.getBoundingClientRect().toJSON(),
+  }));
+  for (const words of ["Esc", "tap", "double-tap", "F11", "fullscreen"]) {
+    assert.ok(shown.text.includes(words), `the hint mentions ${words}: ${shown.text}`);
+  }
+  assert.equal(shown.opacity, "1");
+  assert.ok(shown.box.height < 30 && shown.box.bottom <= 600, "small, at the bottom");
+  // Seen for a few seconds, it fades away.
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("hint")).opacity === "0",
+                             null, { timeout: 10000 });
+  assert.equal((await state(page)).ended, null, "the hint does not end the run");
+  await page.close();
+});
+
+test("asked for reduced motion, the page starts on a still picture with a Play button", async () => {
+  const still = 160;
+  const { pictures } = recordPictures(introBinary, still + 1);
+  const page = await openPage("", { reducedMotion: "reduce" });
+  await page.waitForFunction((n) => window.intro.shown === n, still);
+  await page.waitForTimeout(500);
+  const held = await page.evaluate(() => ({
+    made: window.intro.made,
+    pixels: Array.from(document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data),
+  }));
+  assert.equal(held.made, still, "no picture after the still one");
+  assert.ok(Buffer.from(held.pixels).equals(toRgba(pictures[still])), "the still picture differs");
+  const play = page.getByRole("button", { name: "Play", exact: true });
+  assert.ok(await play.isVisible());
+
+  await play.click();
+  await page.waitForFunction((n) => window.intro.made > n + 10, still);
+  assert.ok(!(await play.isVisible()), "the button goes once it plays");
+  await page.close();
+});
+
+test("on a phone held upright the credit screen fills the width", async () => {
+  const page = await openPage("?frames=1", { viewport: { width: 390, height: 844 } });
+  await page.waitForFunction(() => window.intro.ended !== null);
+  const credit = await page.evaluate(() => {
+    const text = document.getElementById("text");
+    const range = document.createRange();
+    const node = [...text.childNodes].find((child) => child.textContent.includes("Code by"));
+    const at = node.textContent.indexOf("Code by");
+    range.setStart(node, at);
+    range.setEnd(node, at + "Code by Tolvane.".length);
+    const box = range.getBoundingClientRect();
+    return { left: box.left, right: box.right, height: box.height,
+             fontSize: parseFloat(getComputedStyle(text).fontSize) };
+  });
+  // 40 columns across 390 pixels: the 16 characters take two fifths of the width.
+  assert.ok(credit.fontSize >= 15, `font of ${credit.fontSize} px`);
+  assert.ok(credit.right <= 390 && credit.right - credit.left > 390 * 0.35, JSON.stringify(credit));
+  assert.ok(!(await page.locator("#hint").isVisible()), "no hint over the text screen");
   await page.close();
 });
 

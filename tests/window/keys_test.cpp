@@ -99,4 +99,31 @@ TEST(Keys, AltEnterAndF11BelongToTheWindow) {
     EXPECT_EQ(route(router, SDL_SCANCODE_F11, false), Bytes{}) << "a release never pressed here";
 }
 
+TEST(Keys, ScreenshotAndPauseKeysBelongToTheWindow) {
+    struct Case {
+        SDL_Scancode scancode;
+        SDL_Keymod modifiers;
+        KeyRouter::Command command;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_F5, KMOD_LCTRL, KeyRouter::Command::screenshot},
+        {SDL_SCANCODE_F5, KMOD_RCTRL, KeyRouter::Command::screenshot},
+        {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, KeyRouter::Command::screenshot},
+        {SDL_SCANCODE_PAUSE, KMOD_NONE, KeyRouter::Command::pause},
+    };
+    KeyRouter router;
+    for (const Case& c : cases) {
+        KeyRouter::Command command{};
+        EXPECT_EQ(route(router, c.scancode, true, c.modifiers, false, &command), Bytes{});
+        EXPECT_EQ(command, c.command) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(route(router, c.scancode, true, c.modifiers, true, &command), Bytes{});
+        EXPECT_EQ(command, KeyRouter::Command::none) << "a held key acts once";
+        // Released after Ctrl was: still the window's.
+        EXPECT_EQ(route(router, c.scancode, false), Bytes{}) << SDL_GetScancodeName(c.scancode);
+    }
+    // F5 alone is the PC's.
+    EXPECT_EQ(route(router, SDL_SCANCODE_F5, true), Bytes{0x3F});
+    EXPECT_EQ(route(router, SDL_SCANCODE_F5, false), Bytes{0xBF});
+}
+
 }  // namespace

@@ -103,6 +103,46 @@ TEST_F(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
     }
 }
 
+// This server has no window manager, so nobody acts on a fullscreen request: the window must
+// cover the display itself, and F11 must bring it back where it was.
+TEST_F(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
+    if (!tool_on_path("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    }
+    const auto geometry = [&] {
+        std::this_thread::sleep_for(500ms);
+        Child shell({"sh", "-c",
+                     "xdotool search --onlyvisible --name '^intro$' getwindowgeometry --shell "
+                     ">&2"},
+                    desktop());
+        const auto outcome = shell.wait();
+        const std::string text = outcome ? outcome->err : "";
+        const auto value = [&](const std::string& key) {
+            const auto at = text.find(key + "=");
+            return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size() + 1));
+        };
+        return std::vector<int>{value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    };
+    const std::vector<int> whole{0, 0, 1280, 1024};
+    Child intro({INTRO_BINARY, "--fullscreen"}, desktop(), {"WAYLAND_DISPLAY"});
+    wait_for_window();
+    EXPECT_EQ(geometry(), whole) << "--fullscreen";
+    Child toggle(
+        {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
+        desktop());
+    ASSERT_TRUE(toggle.wait());
+    EXPECT_EQ(geometry(), (std::vector<int>{160, 152, 960, 720})) << "F11 back to the window";
+    Child again(
+        {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
+        desktop());
+    ASSERT_TRUE(again.wait());
+    EXPECT_EQ(geometry(), whole) << "F11";
+    intro.signal(SIGINT);
+    const auto outcome = intro.wait(10s);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->status, 0) << outcome->err;
+}
+
 }  // namespace
 
 // Needs no server: without a display the program says so at once.

@@ -2,11 +2,16 @@
 // held against the recorder's pictures, and the keys and close requests that end it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "driver/intro.h"
 #include "host/window/event_loop.h"
@@ -31,9 +36,16 @@ class Watcher final : public EventLoopObserver {
     void shown(const StoredPicture& picture, Display& display) override {
         on_shown_(picture, display);
     }
+    void typed(std::span<const std::uint8_t> scan_codes) override {
+        typed_.insert(typed_.end(), scan_codes.begin(), scan_codes.end());
+    }
+
+    // Every byte that went to the keyboard.
+    const std::vector<std::uint8_t>& typed_bytes() const { return typed_; }
 
   private:
     std::function<void(const StoredPicture&, Display&)> on_shown_;
+    std::vector<std::uint8_t> typed_;
 };
 
 void push_key(SDL_Scancode scancode, bool pressed, Uint16 modifiers = KMOD_NONE) {
@@ -254,7 +266,7 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
     bool windowed_again = false;
     int stage = 0;
     Watcher watcher([&](const StoredPicture& picture, Display& display) {
-        const bool fullscreen = (SDL_GetWindowFlags(display.window()) & SDL_WINDOW_FULLSCREEN) != 0;
+        const bool fullscreen = display.fullscreen();
         const bool cursor = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
         if (stage == 0 && picture.number >= 10) {
             EXPECT_FALSE(fullscreen);
@@ -277,6 +289,167 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_TRUE(fullscreen_seen);
     EXPECT_TRUE(windowed_again);
+}
+
+// Ctrl+F5 and PrintScreen save the picture on screen, and the window's keys send nothing to the
+// keyboard but Ctrl's own make and break.
+TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
+    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
+    const fs::path folder =
+        fs::temp_directory_path() / ("intro-shots-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path was = fs::current_path();
+    fs::current_path(folder);
+    std::ofstream(folder / "intro-0002.png") << "taken";
+
+    Options options;
+    options.loop_frames = 90;
+    std::vector<std::uint64_t> saved;
+    Watcher watcher([&](const StoredPicture& picture, Display&) {
+        if (saved.empty() && picture.number >= 30) {
+            saved.push_back(picture.number);
+            push_key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+            push_key(SDL_SCANCODE_F5, true, KMOD_LCTRL);
+            push_key(SDL_SCANCODE_F5, false, KMOD_LCTRL);
+            push_key(SDL_SCANCODE_LCTRL, false);
+        } else if (saved.size() == 1 && picture.number >= 60) {
+            saved.push_back(picture.number);
+            push_key(SDL_SCANCODE_PRINTSCREEN, true);
+            push_key(SDL_SCANCODE_PRINTSCREEN, false);
+            push_key(SDL_SCANCODE_F11, true);
+            push_key(SDL_SCANCODE_F11, false);
+            push_key(SDL_SCANCODE_F11, true);
+            push_key(SDL_SCANCODE_F11, false);
+        }
+    });
+    const EventLoopResult result = run_event_loop(options, &watcher);
+    fs::current_path(was);
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+    EXPECT_EQ(watcher.typed_bytes(), (std::vector<std::uint8_t>{0x1D, 0x9D}));
+
+    ASSERT_EQ(saved.size(), 2u);
+    const char* names[][2] = {{"intro-0001.png", "intro-0001-4x3.png"},
+                              {"intro-0003.png", "intro-0003-4x3.png"}};
+    for (std::size_t shot = 0; shot < 2; ++shot) {
+        const auto expected = reference_picture(saved[shot]);
+        const auto picture = test_support::read_png(folder / names[shot][0]);
+        const auto large = test_support::read_png(folder / names[shot][1]);
+        ASSERT_TRUE(expected && picture && large) << names[shot][0];
+        EXPECT_EQ(picture->pixels, expected->pixels) << "picture " << saved[shot];
+        EXPECT_EQ(picture->palette, expected->palette);
+        EXPECT_EQ(picture->pixels_per_unit_x, 6u);
+        EXPECT_EQ(picture->pixels_per_unit_y, 5u);
+        ASSERT_EQ(large->width, 1600u);
+        ASSERT_EQ(large->height, 1200u);
+        EXPECT_EQ(large->palette, expected->palette);
+        EXPECT_EQ(large->pixels_per_unit_x, 0u) << "square pixels need no pHYs";
+        int wrong = 0;
+        for (std::size_t y = 0; y < 1200; ++y) {
+            for (std::size_t x = 0; x < 1600; ++x) {
+                wrong += large->pixels[y * 1600 + x] != expected->pixels[y / 6 * 320 + x / 5];
+            }
+        }
+        EXPECT_EQ(wrong, 0) << names[shot][1];
+    }
+    EXPECT_FALSE(fs::exists(folder / "intro-0002-4x3.png")) << "a taken name is skipped whole";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto permissions = fs::status(folder / "intro-0001.png").permissions();
+    EXPECT_EQ(static_cast<unsigned>(permissions & fs::perms::all), 0666u & ~mask)
+        << "an ordinary file, as the umask says";
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 5u) << "no temporary file is left";
+    fs::remove_all(folder);
+}
+
+// Pause holds the intro at its next retrace until a key is pressed; then the retraces go on at
+// their own pace from then, with no burst to make up for the time paused.
+TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
+    Options options;
+    options.loop_frames = 80;
+    std::uint64_t paused_at = 0;
+    std::thread resume;
+    bool title_paused = false;
+    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+        if (paused_at == 0 && picture.number >= 30) {
+            paused_at = picture.number;
+            push_key(SDL_SCANCODE_PAUSE, true);
+            push_key(SDL_SCANCODE_PAUSE, false);
+            push_key(SDL_SCANCODE_PAUSE, false);  // a release alone does not go on
+            resume = std::thread([window = display.window(), &title_paused] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                title_paused = std::string(SDL_GetWindowTitle(window)) != "intro";
+                push_key(SDL_SCANCODE_SPACE, true);
+                push_key(SDL_SCANCODE_SPACE, false);
+            });
+        }
+    });
+    const EventLoopResult result = run_event_loop(options, &watcher);
+    resume.join();
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+    EXPECT_TRUE(title_paused);
+    // Space ends the pause and reaches the port, as after the BIOS's pause loop; Pause never.
+    EXPECT_EQ(watcher.typed_bytes(), (std::vector<std::uint8_t>{0x39, 0xB9}));
+
+    const auto& begun = result.retraces.begun;
+    ASSERT_EQ(begun.size(), 80u + 64u);
+    std::size_t longest = 1;
+    for (std::size_t i = 1; i < begun.size(); ++i) {
+        if (begun[i] - begun[i - 1] > begun[longest] - begun[longest - 1]) {
+            longest = i;
+        }
+    }
+    EXPECT_GE(begun[longest] - begun[longest - 1], std::chrono::milliseconds(600));
+    EXPECT_GE(longest, paused_at);
+    EXPECT_LE(longest, paused_at + 3) << "paused at picture " << paused_at;
+    // Twenty retraces after the pause take twenty periods (14.27 ms), not a burst.
+    ASSERT_LT(longest + 20, begun.size());
+    EXPECT_GE(begun[longest + 20] - begun[longest], std::chrono::milliseconds(270));
+}
+
+// With no window manager (as under this Xvfb), fullscreen is the window made as large as the
+// display by SDL itself: the picture must fill the display's middle, not the old window's size.
+TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
+    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
+    for (const bool from_option : {true, false}) {
+        reset_intro();
+        Options options;
+        options.loop_frames = 100;
+        options.fullscreen = from_option;
+        Shown shown;
+        int x = -1;
+        int y = -1;
+        bool toggled = false;
+        Watcher watcher([&](const StoredPicture& picture, Display& display) {
+            if (!from_option && !toggled && picture.number >= 5) {
+                toggled = true;
+                push_key(SDL_SCANCODE_F11, true);
+                push_key(SDL_SCANCODE_F11, false);
+            }
+            if (shown.number == 0 && picture.number >= 60) {
+                shown.capture = display.capture();
+                shown.layout = display.layout();
+                shown.number = picture.number;
+                SDL_GetWindowPosition(display.window(), &x, &y);
+            }
+        });
+        const EventLoopResult result = run_event_loop(options, &watcher);
+        EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+        ASSERT_NE(shown.number, 0u);
+        EXPECT_EQ(x, bounds.x);
+        EXPECT_EQ(y, bounds.y);
+        ASSERT_EQ(shown.capture.width, bounds.w) << (from_option ? "--fullscreen" : "F11");
+        ASSERT_EQ(shown.capture.height, bounds.h);
+        // 1280 x 1024 holds a 4:3 picture 1280 x 960, 32 rows of black above and below.
+        EXPECT_EQ(shown.layout.target,
+                  (Rect{0, (bounds.h - bounds.w * 3 / 4) / 2, bounds.w, bounds.w * 3 / 4}));
+    }
 }
 
 }  // namespace

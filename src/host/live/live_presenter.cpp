@@ -53,6 +53,7 @@ void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
         wake_();
     }
     clock_.wait_for_next();
+    wait_while_paused();
     if (times_.begun.size() < RetraceTimes::kept) {
         times_.begun.push_back(RetraceClock::Clock::now());
     }
@@ -79,6 +80,17 @@ void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     }
 }
 
+void LivePresenter::wait_while_paused() {
+    std::unique_lock lock(mutex_);
+    if (!paused_) {
+        return;
+    }
+    unpaused_.wait(lock, [this] { return !paused_ || leaving_ || aborting_; });
+    paused_ = false;
+    lock.unlock();
+    clock_.restart(RetraceClock::Clock::now());
+}
+
 void LivePresenter::video_mode_changed(std::uint8_t mode) {
     if (mode != video_mode_text) {
         return;
@@ -102,16 +114,45 @@ void LivePresenter::intro_ended() {
 }
 
 void LivePresenter::type(std::span<const std::uint8_t> scan_codes) {
-    const std::lock_guard lock(mutex_);
-    if (!leaving_) {
+    bool resumed = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (leaving_) {
+            return;
+        }
         typed_.insert(typed_.end(), scan_codes.begin(), scan_codes.end());
+        // A make code, not a release (bit 7) nor the E0 and E1 prefixes.
+        const bool pressed = std::any_of(scan_codes.begin(), scan_codes.end(),
+                                         [](std::uint8_t code) { return code < 0x80; });
+        if (paused_ && pressed) {
+            paused_ = false;
+            resumed = true;
+        }
+    }
+    if (resumed) {
+        unpaused_.notify_all();
     }
 }
 
-void LivePresenter::request_leave() {
+void LivePresenter::pause() {
     const std::lock_guard lock(mutex_);
-    leaving_ = true;
-    typed_.clear();
+    if (!leaving_) {
+        paused_ = true;
+    }
+}
+
+bool LivePresenter::paused() const {
+    const std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+void LivePresenter::request_leave() {
+    {
+        const std::lock_guard lock(mutex_);
+        leaving_ = true;
+        typed_.clear();
+    }
+    unpaused_.notify_all();
 }
 
 void LivePresenter::request_abort() {
@@ -120,6 +161,7 @@ void LivePresenter::request_abort() {
         aborting_ = true;
     }
     handed_back_.notify_all();
+    unpaused_.notify_all();
 }
 
 bool LivePresenter::count_stop_requests(int requests) {
@@ -128,11 +170,15 @@ bool LivePresenter::count_stop_requests(int requests) {
         return true;
     }
     if (requests == 1) {
-        const std::lock_guard lock(mutex_);
-        if (!leaving_) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (leaving_) {
+                return false;
+            }
             leaving_ = true;
             typed_.clear();
         }
+        unpaused_.notify_all();
     }
     return false;
 }

@@ -47,6 +47,12 @@ class LivePresenter final : public Presenter {
     // On the display's thread. Bytes typed reach the keyboard at the next retrace, so they are
     // seen by the key sample of the frame that retrace begins.
     void type(std::span<const std::uint8_t> scan_codes);
+    // Pause, as the PC's BIOS keeps it: the intro stops at its next retrace until a key is
+    // pressed (a make code typed; releases do not count), and that key reaches the keyboard as
+    // it would the port after the BIOS's pause loop. The retrace clock then starts afresh, so no
+    // frames are made up. A stop request ends the pause too.
+    void pause();
+    bool paused() const;
     // From the next retrace on, Esc is down and nothing else typed reaches the keyboard.
     void request_leave();
     // The next retrace, or the wait for the screen, throws RunStopped.
@@ -74,10 +80,14 @@ class LivePresenter final : public Presenter {
     std::function<void()> wake_;
     RetraceTimes times_;
 
-    std::mutex mutex_;
+    void wait_while_paused();
+
+    mutable std::mutex mutex_;
     std::condition_variable handed_back_;
+    std::condition_variable unpaused_;
     std::vector<std::uint8_t> typed_;  // the one queue between the display and the keyboard
     bool leaving_ = false;
     bool aborting_ = false;
     bool screen_handed_back_ = false;
+    bool paused_ = false;
 };

@@ -27,6 +27,12 @@ class RetraceClock {
     // Sleeps (never spins) until the next retrace; returns its deadline.
     TimePoint wait_for_next();
 
+    // A new timeline from `now` (after a pause): the next retrace is one period later.
+    void restart(TimePoint now) {
+        origin_ = now;
+        periods_ = 0;
+    }
+
     std::uint64_t resynchronisations() const { return resynchronisations_; }
 
   private:

@@ -1,8 +1,8 @@
 // The PNG sequence and the still.
 #include "host/recorder/png_sinks.h"
 
+#include "host/png/png_encoder.h"
 #include "host/recorder/atomic_file.h"
-#include "host/recorder/png_encoder.h"
 #include "host/recorder/work_queue.h"
 
 namespace {

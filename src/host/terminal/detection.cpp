@@ -61,6 +61,10 @@ Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& e
     drawing.depth = colour_term == "truecolor" || colour_term == "24bit" || chafa.direct_colour
                         ? ColourDepth::truecolor
                         : ColourDepth::indexed_256;
+    // The Linux console's fonts hold the half blocks but no sextants.
+    if (term == "linux") {
+        drawing.symbols = CellSymbols::half_blocks;
+    }
     if (requested != TerminalMode::automatic) {
         drawing.mode = requested;
         return drawing;

@@ -11,6 +11,7 @@
 struct Drawing {
     TerminalMode mode = TerminalMode::symbols;  // never automatic
     ColourDepth depth = ColourDepth::indexed_256;
+    CellSymbols symbols = CellSymbols::sextants;  // half blocks on the Linux console
 
     bool operator==(const Drawing&) const = default;
 };

@@ -27,4 +27,7 @@ class Renderer {
 
     // Appends what removes the renderer's traces before the terminal is handed back.
     virtual void clean_up(std::string& out) { (void)out; }
+
+    // One line for the user once the terminal is theirs again, or nothing.
+    virtual std::string note_after_leaving() const { return {}; }
 };

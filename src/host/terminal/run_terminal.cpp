@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ std::unique_ptr<Renderer> make_renderer(const Drawing& drawing) {
         case TerminalMode::sixel:
             return std::make_unique<SixelRenderer>();
         default:
-            return std::make_unique<SymbolsRenderer>(drawing.depth);
+            return std::make_unique<SymbolsRenderer>(drawing.depth, drawing.symbols);
     }
 }
 
@@ -87,5 +88,8 @@ int run_terminal(const Options& options) {
         raw_mode.reset();  // handed back before the intro may print its credit
         return to_text_mode;
     });
+    if (const std::string note = renderer->note_after_leaving(); !note.empty()) {
+        std::fprintf(stderr, "intro: %s\n", note.c_str());
+    }
     return report_outcome(outcome);
 }

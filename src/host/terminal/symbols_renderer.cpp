@@ -2,11 +2,17 @@
 #include "host/terminal/symbols_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 constexpr const char* upper_half_block = "\xE2\x96\x80";  // U+2580
+
+// The message's 9 rows stay apart when a cell pixel covers no more than 4/3 of a picture pixel.
+constexpr int readable_columns = screen_width * 3 / 4;
+constexpr int readable_rows = screen_height * 3 / 4;
 
 constexpr std::array<int, 6> cube_levels{0, 95, 135, 175, 215, 255};
 
@@ -63,6 +69,44 @@ std::uint8_t nearest_xterm_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b
     return static_cast<std::uint8_t>(cube);
 }
 
+std::string SymbolsRenderer::sextant(unsigned pattern) {
+    pattern &= 63;
+    switch (pattern) {
+        case 0:
+            return " ";
+        case 21:
+            return "\xE2\x96\x8C";  // U+258C, the left half
+        case 42:
+            return "\xE2\x96\x90";  // U+2590, the right half
+        case 63:
+            return "\xE2\x96\x88";  // U+2588, the full block
+        default:
+            break;
+    }
+    // The sextants run through the patterns in order, leaving out the two halves.
+    const unsigned offset = pattern - 1 - (pattern > 21 ? 1 : 0) - (pattern > 42 ? 1 : 0);
+    return {'\xF0', '\x9F', '\xAC', static_cast<char>(0x80 + offset)};
+}
+
+TerminalGeometry SymbolsRenderer::readable_size(CellSymbols symbols, double cell_aspect) {
+    const int across = symbols == CellSymbols::sextants ? 2 : 1;
+    const int down = symbols == CellSymbols::sextants ? 3 : 2;
+    int rows = (readable_rows + down - 1) / down;
+    const int columns_needed = (readable_columns + across - 1) / across;
+    rows = std::max(rows, static_cast<int>(std::ceil(0.75 * columns_needed / cell_aspect)));
+    const int columns = static_cast<int>(std::lround(4.0 / 3.0 * rows * cell_aspect));
+    return {.columns = std::max(columns, columns_needed), .rows = rows};
+}
+
+std::string SymbolsRenderer::note_after_leaving() const {
+    if (too_small_.empty()) {
+        return {};
+    }
+    const TerminalGeometry needed = readable_size(symbols_);
+    return "the message is readable in a terminal of " + std::to_string(needed.columns) + " x " +
+           std::to_string(needed.rows) + " cells or more; this one had " + too_small_;
+}
+
 void SymbolsRenderer::resize(const TerminalGeometry& geometry) {
     const double aspect = geometry.cell_width_px > 0 && geometry.cell_height_px > 0
                               ? static_cast<double>(geometry.cell_height_px) /
@@ -70,47 +114,147 @@ void SymbolsRenderer::resize(const TerminalGeometry& geometry) {
                               : 2.0;
     terminal_columns_ = geometry.columns;
     area_ = fit_four_by_three(geometry.columns, geometry.rows, aspect);
+    across_ = symbols_ == CellSymbols::sextants ? 2 : 1;
+    down_ = symbols_ == CellSymbols::sextants ? 3 : 2;
 
-    const int width = area_.columns;
-    const int height = area_.rows * 2;
+    const int width = area_.columns * across_;
+    const int height = area_.rows * down_;
+    if (too_small_.empty() && (width < readable_columns || height < readable_rows)) {
+        too_small_ = std::to_string(geometry.columns) + " x " + std::to_string(geometry.rows);
+    }
     column_edges_.resize(static_cast<std::size_t>(width) + 1);
     row_edges_.resize(static_cast<std::size_t>(height) + 1);
-    for (int x = 0; x <= width; ++x) {
-        column_edges_[static_cast<std::size_t>(x)] = x * screen_width / width;
-    }
-    for (int y = 0; y <= height; ++y) {
-        row_edges_[static_cast<std::size_t>(y)] = y * screen_height / height;
-    }
+    column_centres_.resize(static_cast<std::size_t>(width));
+    row_centres_.resize(static_cast<std::size_t>(height));
+    // A picture pixel belongs to the cell pixel it falls in, so that each is looked at by one;
+    // the centre is the one nearest the middle of the cell pixel.
+    const auto edges = [](std::vector<int>& edge, std::vector<int>& centre, int cells, int size) {
+        for (int x = 0; x <= cells; ++x) {
+            edge[static_cast<std::size_t>(x)] = std::min(size, (x * size + cells - 1) / cells);
+        }
+        for (int x = 0; x < cells; ++x) {
+            const int left = std::min(size - 1, edge[static_cast<std::size_t>(x)]);
+            const int right = std::max(left + 1, edge[static_cast<std::size_t>(x) + 1]);
+            centre[static_cast<std::size_t>(x)] =
+                std::clamp((2 * x + 1) * size / (2 * cells), left, right - 1);
+        }
+    };
+    edges(column_edges_, column_centres_, width, screen_width);
+    edges(row_edges_, row_centres_, height, screen_height);
     sampled_.assign(static_cast<std::size_t>(width * height), 0);
     drawn_.assign(static_cast<std::size_t>(area_.columns * area_.rows), Cell{});
     clear_ = true;
 }
 
+// Across, each cell pixel takes the picture pixel in its centre column, so that the one-pixel
+// gaps between letters stay where the grid is fine enough (the brightest of all would fill
+// them); down, the brightest of its rows, so that a bar one row tall is never skipped. A pixel
+// brighter than its four neighbours (a star) elsewhere in the cell pixel wins as well, so that
+// stars of one pixel show in a coarse grid.
 void SymbolsRenderer::sample(const StoredPicture& picture) {
     const std::array<int, 256>& weight = weight_of_index_;
-    const int width = area_.columns;
-    const int height = area_.rows * 2;
+    const int width = area_.columns * across_;
+    const int height = area_.rows * down_;
+    const auto at = [&](int column, int row) {
+        if (column < 0 || column >= screen_width || row < 0 || row >= screen_height) {
+            return 0;
+        }
+        return weight[picture.pixels[static_cast<std::size_t>(row * screen_width + column)]];
+    };
     for (int y = 0; y < height; ++y) {
-        const int top = row_edges_[static_cast<std::size_t>(y)];
+        const int top = std::min(screen_height - 1, row_edges_[static_cast<std::size_t>(y)]);
         const int bottom = std::max(top + 1, row_edges_[static_cast<std::size_t>(y) + 1]);
         for (int x = 0; x < width; ++x) {
-            const int left = column_edges_[static_cast<std::size_t>(x)];
+            const int left = std::min(screen_width - 1, column_edges_[static_cast<std::size_t>(x)]);
             const int right = std::max(left + 1, column_edges_[static_cast<std::size_t>(x) + 1]);
-            std::uint8_t best = picture.pixels[static_cast<std::size_t>(top * screen_width + left)];
+            const int centre = column_centres_[static_cast<std::size_t>(x)];
+            std::uint8_t best =
+                picture.pixels[static_cast<std::size_t>(top * screen_width + centre)];
             int best_weight = weight[best];
             for (int row = top; row < bottom; ++row) {
                 const std::uint8_t* line =
                     picture.pixels.data() + static_cast<std::size_t>(row * screen_width);
                 for (int column = left; column < right; ++column) {
-                    if (weight[line[column]] > best_weight) {
+                    const int w = weight[line[column]];
+                    if (w <= best_weight) {
+                        continue;
+                    }
+                    if (column == centre || (w > at(column - 1, row) && w > at(column + 1, row) &&
+                                             w > at(column, row - 1) && w > at(column, row + 1))) {
                         best = line[column];
-                        best_weight = weight[best];
+                        best_weight = w;
                     }
                 }
             }
             sampled_[static_cast<std::size_t>(y * width + x)] = best;
         }
     }
+}
+
+// Two colours per cell. Of the colours its pixels have, the pair that shows them with the least
+// error in brightness wins, each pixel taking the nearer of the two; so a star in a corner of a
+// cell of the message's reds gives way to the text, and the darker red joins the brighter one
+// against black. The brighter of the pair is the foreground.
+SymbolsRenderer::Cell SymbolsRenderer::cell_at(int column, int row) const {
+    const int width = area_.columns * across_;
+    std::uint8_t pixels[6] = {};
+    int count = 0;
+    for (int dy = 0; dy < down_; ++dy) {
+        for (int dx = 0; dx < across_; ++dx) {
+            pixels[count++] = sampled_[static_cast<std::size_t>((row * down_ + dy) * width +
+                                                                column * across_ + dx)];
+        }
+    }
+    if (symbols_ == CellSymbols::half_blocks) {
+        // The upper pixel is the foreground of "▀", the lower one its background.
+        const std::uint32_t top = colour_of_index_[pixels[0]];
+        const std::uint32_t bottom = colour_of_index_[pixels[1]];
+        return {top, bottom, static_cast<std::uint8_t>(top == bottom ? 0 : 1)};
+    }
+    std::uint8_t distinct[6] = {};
+    int kinds = 0;
+    for (int i = 0; i < count; ++i) {
+        if (std::find(distinct, distinct + kinds, pixels[i]) == distinct + kinds) {
+            distinct[kinds++] = pixels[i];
+        }
+    }
+    const auto weight = [this](std::uint8_t index) { return weight_of_index_[index]; };
+    std::uint8_t bright = distinct[0];
+    std::uint8_t dark = distinct[kinds > 1 ? 1 : 0];
+    if (weight(dark) > weight(bright)) {
+        std::swap(bright, dark);
+    }
+    int best_error = kinds > 2 ? -1 : 0;  // with two colours or one there is nothing to choose
+    for (int a = 0; a < kinds && kinds > 2; ++a) {
+        for (int b = a + 1; b < kinds; ++b) {
+            int error = 0;
+            for (int i = 0; i < count; ++i) {
+                const int w = weight(pixels[i]);
+                error +=
+                    std::min(std::abs(w - weight(distinct[a])), std::abs(w - weight(distinct[b])));
+            }
+            if (best_error < 0 || error < best_error) {
+                best_error = error;
+                const bool a_brighter = weight(distinct[a]) >= weight(distinct[b]);
+                bright = a_brighter ? distinct[a] : distinct[b];
+                dark = a_brighter ? distinct[b] : distinct[a];
+            }
+        }
+    }
+    Cell cell{colour_of_index_[bright], colour_of_index_[dark], 0};
+    if (cell.foreground == cell.background) {
+        return {unknown, cell.background, 0};
+    }
+    for (int i = 0; i < count; ++i) {
+        const int w = weight(pixels[i]);
+        if (std::abs(w - weight(bright)) < std::abs(w - weight(dark)) || (pixels[i] == bright)) {
+            cell.pattern = static_cast<std::uint8_t>(cell.pattern | 1u << i);
+        }
+    }
+    if (cell.pattern == 0) {
+        cell.foreground = unknown;
+    }
+    return cell;
 }
 
 void SymbolsRenderer::append_colours(std::string& out, std::uint32_t foreground,
@@ -175,11 +319,7 @@ void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
     int cursor_column = -1;
     for (int row = 0; row < area_.rows; ++row) {
         for (int column = 0; column < area_.columns; ++column) {
-            const std::size_t upper = static_cast<std::size_t>(2 * row * area_.columns + column);
-            const Cell cell{
-                colour_of_index_[sampled_[upper]],
-                colour_of_index_[sampled_[upper + static_cast<std::size_t>(area_.columns)]],
-            };
+            const Cell cell = cell_at(column, row);
             Cell& shown = drawn_[static_cast<std::size_t>(row * area_.columns + column)];
             if (cell == shown) {
                 continue;
@@ -195,12 +335,13 @@ void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
                 append_number(out, static_cast<unsigned>(screen_column + 1));
                 out += 'H';
             }
-            if (cell.top == cell.bottom) {
-                append_colours(out, unknown, cell.bottom);  // a blank in the background colour
+            if (cell.pattern == 0) {
+                append_colours(out, unknown, cell.background);  // a blank in that colour
                 out += ' ';
             } else {
-                append_colours(out, cell.top, cell.bottom);
-                out += upper_half_block;
+                append_colours(out, cell.foreground, cell.background);
+                out +=
+                    symbols_ == CellSymbols::half_blocks ? upper_half_block : sextant(cell.pattern);
             }
             cursor_row = screen_row;
             // In the last column the cursor waits to wrap, so the next cell is placed anew.

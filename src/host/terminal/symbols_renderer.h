@@ -1,6 +1,7 @@
-// The picture in Unicode half blocks: every cell shows two pixels of a coarser picture, the
-// upper one as the foreground of "▀" and the lower one as its background. Only the cells that
-// differ from the last picture drawn are sent.
+// The picture in Unicode block symbols: every cell shows 2 x 3 pixels of a coarser picture as
+// one of the sextants (U+1FB00..U+1FB3B, with the half blocks and the space), in two colours,
+// or, where the font has no sextants (the Linux console), two pixels as the half block "▀".
+// Only the cells that differ from the last picture drawn are sent.
 #pragma once
 
 #include <array>
@@ -12,35 +13,54 @@
 #include "platform/emulated/dac_colours.h"
 
 enum class ColourDepth { truecolor, indexed_256 };
+enum class CellSymbols { sextants, half_blocks };
 
 class SymbolsRenderer final : public Renderer {
   public:
-    explicit SymbolsRenderer(ColourDepth depth) : depth_(depth) {}
+    explicit SymbolsRenderer(ColourDepth depth, CellSymbols symbols = CellSymbols::sextants)
+        : depth_(depth), symbols_(symbols) {}
 
     void resize(const TerminalGeometry& geometry) override;
     void draw(const StoredPicture& picture, std::string& out) override;
+    // When the terminal was ever too small for the message to be read: how large it must be.
+    std::string note_after_leaving() const override;
 
     const CellArea& area() const { return area_; }
+
+    // The smallest terminal (at this cell shape) in which the message can be read: its 9 rows
+    // need at least three quarters of the picture's rows and columns.
+    static TerminalGeometry readable_size(CellSymbols symbols, double cell_aspect = 2.0);
+    // UTF-8 of the symbol whose pixels are set in `pattern`: bit 0 top left, bit 1 top right,
+    // bit 2 middle left, ... bit 5 bottom right.
+    static std::string sextant(unsigned pattern);
 
   private:
     static constexpr std::uint32_t unknown = 0xFFFFFFFF;  // no colour drawn there yet
     struct Cell {
-        std::uint32_t top = unknown;
-        std::uint32_t bottom = unknown;
+        std::uint32_t foreground = unknown;
+        std::uint32_t background = unknown;
+        std::uint8_t pattern = 0;  // which of its pixels are in the foreground
         bool operator==(const Cell&) const = default;
     };
 
     void sample(const StoredPicture& picture);
+    Cell cell_at(int column, int row) const;
     void append_colours(std::string& out, std::uint32_t foreground, std::uint32_t background);
 
     ColourDepth depth_;
+    CellSymbols symbols_;
+    int across_ = 2;  // pixels of a cell
+    int down_ = 3;
     int terminal_columns_ = 0;
     CellArea area_;
+    std::string too_small_;  // the first size seen at which the message could not be read
     bool clear_ = true;
-    // Source columns and rows each half-cell pixel takes its colour from.
+    // Source columns and rows each cell pixel covers, and the one at its centre.
     std::vector<int> column_edges_;
     std::vector<int> row_edges_;
-    std::vector<std::uint8_t> sampled_;  // palette index of each half-cell pixel
+    std::vector<int> column_centres_;
+    std::vector<int> row_centres_;
+    std::vector<std::uint8_t> sampled_;  // palette index of each cell pixel
     std::vector<Cell> drawn_;
     DacColours colours_;
     // Derived from the DAC when it changes: what each index is sent as, and its weight.

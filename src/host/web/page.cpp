@@ -13,6 +13,10 @@ EM_JS(void, js_show_picture, (double number, const std::uint8_t* pixels, const s
                               HEAPU8.subarray(dac, dac + 768),
                               new Uint8ClampedArray(HEAPU8.buffer, rgba, 256000));
 });
+EM_JS(void, js_describe, (const char* message, std::size_t length), {
+    const host = Module["host"];
+    if (host["message"]) host["message"](String.fromCharCode(...HEAPU8.subarray(message, message + length)));
+});
 EM_JS(int, js_take_scan_code, (), {
     return Module["host"]["takeScanCode"]();
 });
@@ -32,6 +36,10 @@ EM_JS(void, js_ended, (int code, const char* console, std::size_t length), {
 void page_show_picture(std::uint64_t number, const std::uint8_t* pixels, const std::uint8_t* dac,
                        const std::uint8_t* rgba) {
     js_show_picture(static_cast<double>(number), pixels, dac, rgba);
+}
+
+void page_describe(const char* message, std::size_t length) {
+    js_describe(message, length);
 }
 
 int page_take_scan_code() {

@@ -10,6 +10,8 @@
 void page_show_picture(std::uint64_t number, const std::uint8_t* pixels, const std::uint8_t* dac,
                        const std::uint8_t* rgba);
 
+// The message the intro scrolls, for the page to name its picture by (a screen reader reads it).
+void page_describe(const char* message, std::size_t length);
 // The oldest scan code typed since the last call, or -1 when none is waiting.
 int page_take_scan_code();
 

@@ -1,7 +1,7 @@
 // The browser presenter's entry, called by the module's main: the intro on the emulated PC with
 // the browser presenter. The page passes its settings as arguments: --frames N (Esc at picture
-// N), --hold N (stay at picture N while the page holds it) and --unpaced (no waiting for retrace
-// deadlines).
+// N), --hold N (stay at picture N while the page holds it), --still N (pictures up to N at once,
+// then held there) and --unpaced (no waiting for retrace deadlines).
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "host/web/page.h"
 #include "host/web/web_presenter.h"
 #include "platform/emulated/emulated_pc.h"
+#include "scroller/message.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ std::string parse_settings(int argc, char** argv, WebSettings& settings) {
         }
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
-        if (equals == std::string_view::npos || (name != "--frames" && name != "--hold")) {
+        if (equals == std::string_view::npos ||
+            (name != "--frames" && name != "--hold" && name != "--still")) {
             return "unknown setting " + std::string(argument);
         }
         const std::optional<std::uint64_t> number =
@@ -46,7 +48,9 @@ std::string parse_settings(int argc, char** argv, WebSettings& settings) {
         if (!number) {
             return std::string(name) + " needs a picture number from 1";
         }
-        (name == "--frames" ? settings.loop_frames : settings.hold_picture) = number;
+        (name == "--frames" ? settings.loop_frames
+         : name == "--hold" ? settings.hold_picture
+                            : settings.still_picture) = number;
     }
     return "";
 }
@@ -81,6 +85,7 @@ int run_web(int argc, char** argv, std::string& console_text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    page_describe(scroll_message, scroll_message_length);
     std::string console_text;
     const int code = run_web(argc, argv, console_text);
     page_ended(code, console_text.data(), console_text.size());

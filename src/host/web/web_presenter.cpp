@@ -25,7 +25,8 @@ void WebPresenter::wait_for_deadline() {
 }
 
 void WebPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
-    if (settings_.paced) {
+    const bool before_still = settings_.still_picture && picture.number <= *settings_.still_picture;
+    if (settings_.paced && !before_still) {
         wait_for_deadline();
     }
     rgba_.convert(picture);
@@ -38,7 +39,7 @@ void WebPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     for (int code = page_take_scan_code(); code >= 0; code = page_take_scan_code()) {
         keyboard.send(static_cast<std::uint8_t>(code));
     }
-    if (settings_.hold_picture == picture.number) {
+    if (settings_.hold_picture == picture.number || settings_.still_picture == picture.number) {
         while (page_holding()) {
             page_sleep(hold_poll_ms);
         }

@@ -14,6 +14,9 @@ struct WebSettings {
     bool paced = true;                          // false: as fast as possible (tests under node)
     std::optional<std::uint64_t> loop_frames;   // Esc pressed at this picture, as --frames does
     std::optional<std::uint64_t> hold_picture;  // stays at this picture while the page holds it
+    // The pictures up to this one come at once, and the run stays at it while the page holds
+    // it: a still picture to start from (for those who asked for reduced motion).
+    std::optional<std::uint64_t> still_picture;
 };
 
 class WebPresenter final : public Presenter {

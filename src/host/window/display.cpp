@@ -1,9 +1,17 @@
 // SDL's window, renderer and textures.
 #include "host/window/display.h"
 
+#include <algorithm>
+
+#include "host/png/png_decoder.h"
 #include "host/window/texture_rows.h"
+#include "host/window/window_manager.h"
+#include "window_icon_png.h"
 
 namespace {
+
+constexpr char title[] = "intro";
+constexpr char paused_title[] = "intro (paused: any key goes on)";
 
 std::string sdl_failure(const std::string& what) {
     return what + ": " + SDL_GetError();
@@ -21,16 +29,16 @@ Display::Display(const Options& options) : options_(options) {
         SDL_GetDisplayBounds(0, &usable);
     }
     const int multiple = initial_window_multiple(usable.w, usable.h);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    window_.reset(SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // The desktop matches the window to the program's menu entry by this class.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title);
+    window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    320 * multiple, 240 * multiple, flags));
     if (!window_) {
         throw DisplayError(sdl_failure("cannot open a window"));
     }
     SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
+    set_icon();
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     renderer_.reset(SDL_CreateRenderer(
         window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
@@ -42,7 +50,10 @@ Display::Display(const Options& options) : options_(options) {
         throw DisplayError(sdl_failure("cannot draw in the window"));
     }
     recreate_textures();
-    set_fullscreen_cursor(options_.fullscreen);
+    window_manager_ = has_window_manager(window_.get());
+    if (options_.fullscreen) {
+        toggle_fullscreen();
+    }
 }
 
 Display::~Display() {
@@ -99,6 +110,28 @@ void Display::show(const StoredPicture& picture) {
     SDL_RenderPresent(renderer_.get());
 }
 
+// The icon of the desktop entry, a piece of the intro's own picture (scripts/make-icon).
+void Display::set_icon() {
+    RgbaImage icon = decode_png_rgba(window_icon_png);
+    if (icon.pixels.empty()) {
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
+        static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window_.get(), surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+void Display::show_paused(bool paused) {
+    if (paused != paused_) {
+        paused_ = paused;
+        SDL_SetWindowTitle(window_.get(), paused ? paused_title : title);
+    }
+}
+
 void Display::redraw() {
     if (visible()) {
         draw();
@@ -107,9 +140,29 @@ void Display::redraw() {
 }
 
 void Display::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    set_fullscreen_cursor(!fullscreen);
+    fullscreen_ = !fullscreen_;
+    set_fullscreen_cursor(fullscreen_);
+    if (window_manager_) {
+        SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // Nobody would act on SDL's request, and SDL would draw for a size the window never got:
+    // the window covers its display itself, without a border, and goes back the same way.
+    SDL_Window* window = window_.get();
+    if (fullscreen_) {
+        SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+        SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    }
 }
 
 void Display::make_prescaled(const Layout& layout) {

@@ -51,6 +51,9 @@ class Display {
     // Draws the last picture again (the window was resized or uncovered).
     void redraw();
     void toggle_fullscreen();
+    bool fullscreen() const { return fullscreen_; }
+    // The title says so while the intro is paused.
+    void show_paused(bool paused);
     // The textures were lost with the graphics device; they come back with the next picture.
     void recreate_textures();
 
@@ -66,6 +69,7 @@ class Display {
   private:
     bool visible() const;
     void draw();
+    void set_icon();
     void make_prescaled(const Layout& layout);
 
     Options options_;
@@ -77,6 +81,10 @@ class Display {
     int prescaled_x_ = 0;
     int prescaled_y_ = 0;
     bool have_picture_ = false;
+    bool window_manager_ = true;
+    bool fullscreen_ = false;
+    SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
+    bool paused_ = false;
     DacColours colours_;
     std::chrono::steady_clock::duration upload_time_{};
 };

@@ -1,10 +1,13 @@
 // The main thread's loop: events in, pictures out.
 #include "host/window/event_loop.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "host/interrupt_requests.h"
+#include "host/png/screenshot.h"
 #include "host/window/keys.h"
 #include "host/window/x11_faults.h"
 
@@ -28,10 +31,12 @@ class Loop {
             ++closes_;  // by another client: a close like any other
         }
         presenter_.count_stop_requests(interrupt_requests() + closes_);
+        display_.show_paused(presenter_.paused());
     }
 
     void show(const StoredPicture& picture) {
         display_.show(picture);
+        on_screen_ = &picture;
         ++shown_;
         if (observer_ != nullptr) {
             observer_->shown(picture, display_);
@@ -62,8 +67,17 @@ class Loop {
                     event.type == SDL_KEYDOWN, event.key.repeat != 0, typed_);
                 if (command == KeyRouter::Command::toggle_fullscreen) {
                     display_.toggle_fullscreen();
+                } else if (command == KeyRouter::Command::screenshot) {
+                    save_screenshot_of_screen();
+                } else if (command == KeyRouter::Command::pause) {
+                    presenter_.pause();
                 }
-                presenter_.type(typed_);
+                if (!typed_.empty()) {
+                    presenter_.type(typed_);
+                    if (observer_ != nullptr) {
+                        observer_->typed(typed_);
+                    }
+                }
                 break;
             }
             case SDL_RENDER_TARGETS_RESET:
@@ -77,8 +91,26 @@ class Loop {
         }
     }
 
+    // In the current folder, told on stderr; a failure is told too, and the intro goes on.
+    void save_screenshot_of_screen() {
+        if (on_screen_ == nullptr) {
+            return;
+        }
+        try {
+            const ScreenshotFiles files = save_screenshot(on_screen_->view(), ".");
+            std::fprintf(stderr, "intro: picture %llu saved as %s and %s\n",
+                         static_cast<unsigned long long>(on_screen_->number),
+                         std::filesystem::absolute(files.picture).lexically_normal().c_str(),
+                         std::filesystem::absolute(files.four_by_three).lexically_normal().c_str());
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "intro: %s\n", failure.what());
+        }
+    }
+
     Display& display_;
     LivePresenter& presenter_;
+    // What the window shows: the mailbox keeps it until the next picture is taken.
+    const StoredPicture* on_screen_ = nullptr;
     EventLoopObserver* observer_;
     KeyRouter router_;
     std::vector<std::uint8_t> typed_;

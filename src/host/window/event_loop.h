@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "host/live/live_presenter.h"
@@ -16,6 +17,8 @@ class EventLoopObserver {
   public:
     virtual ~EventLoopObserver() = default;
     virtual void shown(const StoredPicture& picture, Display& display) = 0;
+    // The bytes one key event sent to the keyboard, if it sent any.
+    virtual void typed(std::span<const std::uint8_t> /*scan_codes*/) {}
 };
 
 struct EventLoopResult {

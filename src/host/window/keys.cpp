@@ -133,9 +133,19 @@ constexpr std::array<PcKey, SDL_NUM_SCANCODES> build_table() {
 
 constexpr std::array<PcKey, SDL_NUM_SCANCODES> table = build_table();
 
-bool is_window_command(SDL_Scancode scancode, SDL_Keymod modifiers) {
+KeyRouter::Command window_command(SDL_Scancode scancode, SDL_Keymod modifiers) {
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    return scancode == SDL_SCANCODE_F11 || (enter && (modifiers & KMOD_ALT) != 0);
+    if (scancode == SDL_SCANCODE_F11 || (enter && (modifiers & KMOD_ALT) != 0)) {
+        return KeyRouter::Command::toggle_fullscreen;
+    }
+    if (scancode == SDL_SCANCODE_PRINTSCREEN ||
+        (scancode == SDL_SCANCODE_F5 && (modifiers & KMOD_CTRL) != 0)) {
+        return KeyRouter::Command::screenshot;
+    }
+    if (scancode == SDL_SCANCODE_PAUSE) {
+        return KeyRouter::Command::pause;
+    }
+    return KeyRouter::Command::none;
 }
 
 }  // namespace
@@ -169,9 +179,10 @@ KeyRouter::Command KeyRouter::route(SDL_Scancode scancode, SDL_Keymod modifiers,
         }
         return Command::none;
     }
-    if (pressed && is_window_command(scancode, modifiers)) {
+    const Command command = window_command(scancode, modifiers);
+    if (pressed && command != Command::none) {
         held_by_window_[index] = true;
-        return repeat ? Command::none : Command::toggle_fullscreen;
+        return repeat ? Command::none : command;
     }
     if (scancode == SDL_SCANCODE_F11) {
         return Command::none;  // released after a press the window never saw
