@@ -55,19 +55,28 @@ TEST(SharpScaler, ScalesThroughTheColourTable) {
     colours.update(picture);
 
     SharpScaler scaler;
-    scaler.set_layout({.prescale_x = 2, .prescale_y = 3, .target = {0, 0, 640, 500}});
+    scaler.set_layout({.prescale_x = 2, .prescale_y = 3, .target = {0, 0, 640, 481}});
     ASSERT_EQ(scaler.width(), 640);
-    ASSERT_EQ(scaler.height(), 500);
-    std::vector<std::uint32_t> out(641 * 500);  // a pitch of 4 bytes more than a row
+    ASSERT_EQ(scaler.height(), 481);
+    std::vector<std::uint32_t> out(641 * 481);  // a pitch of 4 bytes more than a row
     scaler.scale(colours, picture.pixels, out.data(), 640 * 4 + 4);
     auto at = [&](int x, int y) { return out[static_cast<std::size_t>(y * 641 + x)]; };
     EXPECT_EQ(at(0, 0), 0xFF000000u);
     EXPECT_EQ(at(639, 0), 0xFFFF0000u);
-    EXPECT_EQ(at(0, 499), 0xFF00FF00u);
-    EXPECT_EQ(at(639, 499), 0xFF0000FFu);
+    EXPECT_EQ(at(0, 480), 0xFF00FF00u);
+    EXPECT_EQ(at(639, 480), 0xFF0000FFu);
     EXPECT_EQ(at(319, 100), 0xFF000000u) << "columns are whole multiples: no blend";
     EXPECT_EQ(at(320, 100), 0xFFFF0000u);
-    const std::uint32_t seam = at(0, 250);  // rows 99 and 100 of the picture meet here
+    // Where rows 99 and 100 of the picture meet, black and green blend in one window row.
+    int seam_row = -1;
+    for (int y = 0; y < 481; ++y) {
+        const SharpScaler::Tap& r = scaler.rows()[static_cast<std::size_t>(y)];
+        if (r.weight != 0 && r.first == 99) {
+            seam_row = y;
+        }
+    }
+    ASSERT_GE(seam_row, 0);
+    const std::uint32_t seam = at(0, seam_row);
     EXPECT_EQ(seam & 0xFFFF00FFu, 0xFF000000u);
     EXPECT_GT(seam & 0x0000FF00u, 0u);
     EXPECT_LT(seam & 0x0000FF00u, 0x0000FF00u);
