@@ -51,14 +51,40 @@ void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
     for (unsigned row = 0; row < screen_height; ++row) {
         const std::uint8_t* source = picture.pixels.data() + std::size_t{row} * screen_width;
         // One output row through the column map, then copied down; a loop of repeats per pixel
-        // would become a call per pixel.
-        std::uint8_t* first = out.data[0] + std::ptrdiff_t{out.stride[0]} * (row * sy);
-        for (std::size_t x = 0; x < width; ++x) {
-            first[x] = y_[source[columns[x]]];
+        // would become a call per pixel. Full chroma is made in the same pass.
+        std::uint8_t* first[3];
+        const unsigned planes = geometry_.subsampled ? 1 : 3;
+        for (unsigned plane = 0; plane < planes; ++plane) {
+            first[plane] = out.data[plane] + std::ptrdiff_t{out.stride[plane]} * (row * sy);
         }
-        for (unsigned copy = 1; copy < sy; ++copy) {
-            std::memcpy(first + std::ptrdiff_t{out.stride[0]} * copy, first, width);
+        if (planes == 1) {
+            for (std::size_t x = 0; x < width; ++x) {
+                first[0][x] = y_[source[columns[x]]];
+            }
+        } else if (width == screen_width) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t index = source[x];
+                first[0][x] = y_[index];
+                first[1][x] = cb_[index];
+                first[2][x] = cr_[index];
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t index = source[columns[x]];
+                first[0][x] = y_[index];
+                first[1][x] = cb_[index];
+                first[2][x] = cr_[index];
+            }
         }
+        for (unsigned plane = 0; plane < planes; ++plane) {
+            for (unsigned copy = 1; copy < sy; ++copy) {
+                std::memcpy(first[plane] + std::ptrdiff_t{out.stride[plane]} * copy, first[plane],
+                            width);
+            }
+        }
+    }
+    if (!geometry_.subsampled) {
+        return;
     }
 
     // Chroma: the mean of the (up to four) source pixels a sample covers, rounded.
