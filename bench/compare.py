@@ -26,7 +26,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RATE = 70.086
 
 
-def run_measured(command, env=None, stdout=subprocess.DEVNULL, stdin=None):
+def run_measured(command, env=None, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
     """Runs to the end; returns wall seconds, CPU seconds and peak memory in MiB."""
     start = time.perf_counter()
     process = subprocess.Popen(command, env=env, stdout=stdout, stderr=subprocess.DEVNULL,
@@ -76,15 +76,28 @@ def window_size(pid, env):
 
 def live_cpu(command, env, cwd=None, settle=2.0, span=8.0):
     """CPU in per cent of a core over `span` seconds after `settle`, peak MiB, window size."""
-    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
+    # DOSBox 0.74 now and then ends at once when it starts; it is started again.
+    for _ in range(5):
+        figures = live_cpu_once(command, env, cwd, settle, span)
+        if figures is not None:
+            return figures
+    raise RuntimeError(f"{command[0]} does not keep running")
+
+
+def live_cpu_once(command, env, cwd, settle, span):
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
     try:
         time.sleep(settle)
+        if process.poll() is not None:
+            return None
         size = window_size(process.pid, env)
         before, started = process_cpu(process.pid), time.perf_counter()
         time.sleep(span)
         cpu = 100 * (process_cpu(process.pid) - before) / (time.perf_counter() - started)
-        return cpu, peak_mib(process.pid), size
+        peak = peak_mib(process.pid)
+        return (cpu, peak, size) if process.poll() is None else None
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()

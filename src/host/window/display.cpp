@@ -2,6 +2,7 @@
 #include "host/window/display.h"
 
 #include "host/window/texture_rows.h"
+#include "host/window/x_server.h"
 
 namespace {
 
@@ -61,14 +62,19 @@ Display::Display(const Options& options) : options_(options) {
         throw DisplayError(sdl_failure("cannot open a window"));
     }
     SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
+    if (x_server_without_gpu(window_.get())) {
+        use_software_renderer();
+    }
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    renderer_.reset(SDL_CreateRenderer(
-        window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+    if (!renderer_) {
+        renderer_.reset(SDL_CreateRenderer(
+            window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+    }
     if (!renderer_) {
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                            SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
     }
-    if (renderer_ && draws_in_software(renderer_.get())) {
+    if (renderer_ && !on_processor_ && draws_in_software(renderer_.get())) {
         use_software_renderer();
     }
     if (!renderer_) {
