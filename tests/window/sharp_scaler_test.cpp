@@ -22,8 +22,9 @@ TEST(SharpScaler, TapsRepeatAndBlendAtMostOnePixelASeam) {
         for (std::size_t i = 0; i < taps.size(); ++i) {
             const SharpScaler::Tap& tap = taps[i];
             if (c.pixels * c.prescale == c.target) {
-                EXPECT_EQ(tap, (SharpScaler::Tap{static_cast<std::uint16_t>(i / c.prescale),
-                                                 static_cast<std::uint16_t>(i / c.prescale), 0}));
+                const auto pixel =
+                    static_cast<std::uint16_t>(i / static_cast<std::size_t>(c.prescale));
+                EXPECT_EQ(tap, (SharpScaler::Tap{pixel, pixel, 0}));
                 continue;
             }
             if (tap.weight == 0) {

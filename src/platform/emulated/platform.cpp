@@ -2,7 +2,6 @@
 // same ports and services, so the machine model sees the intro's real access pattern.
 #include "platform/platform.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "platform/emulated/emulated_pc.h"
