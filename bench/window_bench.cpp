@@ -83,6 +83,11 @@ void BM_WindowRun(benchmark::State& state) {
         state.counters["frames_in_10s"] = static_cast<double>(result.retraces.within(10s));
         state.counters["largest_gap_ms"] = seconds(result.retraces.largest_gap()) * 1000.0;
         state.counters["pictures_shown"] = static_cast<double>(result.pictures_shown);
+        // Of the pictures the intro made (graphics and text mode), the share the window showed,
+        // as pictures a second of the display's 70.086.
+        const auto made = static_cast<double>(result.retraces.begun.size());
+        state.counters["pictures_shown_per_s"] =
+            made > 0 ? 70.086 * static_cast<double>(result.pictures_shown) / made : 0.0;
         // Per second of wall time, in per cent of one core.
         state.counters["cpu_process_pct"] = 100.0 * seconds(cpu) / wall_s;
         state.counters["cpu_intro_thread_pct"] =

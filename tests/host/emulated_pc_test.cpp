@@ -142,6 +142,43 @@ TEST(EmulatedPc, PlatformCallsReachTheHardwareModel) {
     EXPECT_TRUE(presenter.finished);
 }
 
+// Every move, whether one block or byte by byte, must equal the processor's ascending byte copy
+// within the 64 KB segment: wrapping ranges, overlaps both ways, empty and whole-segment moves.
+TEST(EmulatedPc, FrameBufferMoveIsAnAscendingByteCopyThatWraps) {
+    struct Case {
+        std::uint16_t to, from, count;
+    };
+    const Case cases[] = {
+        {0, 320, 63680},       // the scroll's one move: a row up, no wrap
+        {320, 0, 1000},        // onto a higher, overlapping range: bytes repeat
+        {100, 101, 5000},      // onto a lower, overlapping range
+        {1, 65535, 2},         // the source wraps
+        {65530, 10, 20},       // the destination wraps
+        {65000, 64990, 2000},  // both wrap, overlapping
+        {7, 7, 100},           // onto itself
+        {0, 1, 65535},         // the whole segment but one byte
+        {40, 50, 0},           // nothing
+    };
+    CapturingPresenter presenter;
+    ConsoleFile console;
+    EmulatedPc pc(presenter, console.get());
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> expected(65536);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            expected[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        }
+        std::copy(expected.begin(), expected.end(), pc.video_memory().begin());
+        for (std::uint16_t i = 0; i < c.count; ++i) {
+            expected[static_cast<std::uint16_t>(c.to + i)] =
+                expected[static_cast<std::uint16_t>(c.from + i)];
+        }
+        program_body = [&] { frame_buffer_move(c.to, c.from, c.count); };
+        pc.run(run_program_body);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pc.video_memory().begin()))
+            << "to " << c.to << ", from " << c.from << ", count " << c.count;
+    }
+}
+
 TEST(EmulatedPc, RecordsNPlus64PicturesOfTheWholeIntro) {
     CapturingPresenter presenter;
     presenter.keys = [](std::uint64_t number, Keyboard& keyboard) {

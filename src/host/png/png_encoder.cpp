@@ -4,7 +4,9 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "host/png/square_pixels.h"
 #include "platform/emulated/dac_colours.h"
@@ -18,6 +20,67 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void flush_nothing(png_structp) {}
 
+// libpng's and zlib's memory, kept by each thread from one picture to the next: every picture
+// asks for the same few blocks (the deflate window and hash tables, the row buffers), and
+// handing them back to the system each time costs more than the encoding.
+class BlockCache {
+  public:
+    BlockCache() = default;
+    BlockCache(const BlockCache&) = delete;
+    BlockCache& operator=(const BlockCache&) = delete;
+    ~BlockCache() {
+        for (const Block& block : free_) {
+            std::free(block.memory);
+        }
+    }
+
+    void* take(std::size_t size) {
+        for (std::size_t i = 0; i < free_.size(); ++i) {
+            if (free_[i].size == size) {
+                void* memory = free_[i].memory;
+                free_[i] = free_.back();
+                free_.pop_back();
+                sizes_.emplace_back(memory, size);
+                return memory;
+            }
+        }
+        void* memory = std::malloc(size);
+        if (memory != nullptr) {
+            sizes_.emplace_back(memory, size);
+        }
+        return memory;
+    }
+
+    void give_back(void* memory) {
+        for (std::size_t i = 0; i < sizes_.size(); ++i) {
+            if (sizes_[i].first == memory) {
+                free_.push_back({memory, sizes_[i].second});
+                sizes_[i] = sizes_.back();
+                sizes_.pop_back();
+                return;
+            }
+        }
+    }
+
+  private:
+    struct Block {
+        void* memory;
+        std::size_t size;
+    };
+    std::vector<Block> free_;
+    std::vector<std::pair<void*, std::size_t>> sizes_;  // the blocks in use
+};
+
+png_voidp cache_malloc(png_structp png, png_alloc_size_t size) {
+    return static_cast<BlockCache*>(png_get_mem_ptr(png))->take(size);
+}
+
+void cache_free(png_structp png, png_voidp memory) {
+    if (memory != nullptr) {
+        static_cast<BlockCache*>(png_get_mem_ptr(png))->give_back(memory);
+    }
+}
+
 // A 4:3 screen of 320 x 200 has pixels 5 wide and 6 tall: 6 pixels per unit across, 5 down.
 constexpr png_uint_32 pixels_per_unit_x = 6;
 constexpr png_uint_32 pixels_per_unit_y = 5;
@@ -26,7 +89,9 @@ constexpr png_uint_32 pixels_per_unit_y = 5;
 // `row` is the buffer for one widened row, sized by the caller.
 bool encode_into(const IndexedImage& image, const DacColours& colours,
                  std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    thread_local BlockCache cache;
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+                                                &cache, cache_malloc, cache_free);
     if (png == nullptr) {
         return false;
     }

@@ -27,6 +27,7 @@ void WorkQueue::stop() {
         stopping_ = true;
         jobs_.clear();
     }
+    job_ready_.notify_all();
     changed_.notify_all();
     for (std::thread& thread : threads_) {
         thread.join();
@@ -50,7 +51,7 @@ void WorkQueue::submit(std::function<void()> job) {
     rethrow_failure();
     jobs_.push_back(std::move(job));
     lock.unlock();
-    changed_.notify_all();
+    job_ready_.notify_one();
 }
 
 void WorkQueue::drain() {
@@ -71,7 +72,7 @@ void WorkQueue::wait(std::unique_lock<std::mutex>& lock, const std::function<boo
 void WorkQueue::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && !failure_); });
+        job_ready_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && !failure_); });
         if (stopping_) {
             return;
         }

@@ -38,6 +38,9 @@ class WorkQueue {
     void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
 
     std::mutex mutex_;
+    // Workers wait for jobs on job_ready_, one woken a job; the owner waits on changed_ for room
+    // in the queue or for the work to end.
+    std::condition_variable job_ready_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> jobs_;
     std::size_t depth_;

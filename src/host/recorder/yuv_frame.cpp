@@ -18,7 +18,9 @@ YuvColour to_yuv(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool high_defin
 }
 
 YuvConverter::YuvConverter(YuvGeometry geometry) : geometry_(geometry) {
-    luma_row_.resize(geometry_.width());
+    for (unsigned x = 0; x < geometry_.width(); ++x) {
+        column_source_.push_back(static_cast<std::uint16_t>(x / geometry_.scale_x));
+    }
     const unsigned step = geometry_.subsampled ? 2 : 1;
     for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
         const unsigned left = cx * step;
@@ -43,22 +45,46 @@ void YuvConverter::load_palette(const Picture& picture) {
 
 void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
     load_palette(picture);
-    const unsigned sx = geometry_.scale_x;
     const unsigned sy = geometry_.scale_y;
     const std::size_t width = geometry_.width();
+    const std::uint16_t* columns = column_source_.data();
     for (unsigned row = 0; row < screen_height; ++row) {
         const std::uint8_t* source = picture.pixels.data() + std::size_t{row} * screen_width;
-        std::uint8_t* line = luma_row_.data();
-        for (unsigned column = 0; column < screen_width; ++column) {
-            const std::uint8_t level = y_[source[column]];
-            for (unsigned k = 0; k < sx; ++k) {
-                *line++ = level;
+        // One output row through the column map, then copied down; a loop of repeats per pixel
+        // would become a call per pixel. Full chroma is made in the same pass.
+        std::uint8_t* first[3];
+        const unsigned planes = geometry_.subsampled ? 1 : 3;
+        for (unsigned plane = 0; plane < planes; ++plane) {
+            first[plane] = out.data[plane] + std::ptrdiff_t{out.stride[plane]} * (row * sy);
+        }
+        if (planes == 1) {
+            for (std::size_t x = 0; x < width; ++x) {
+                first[0][x] = y_[source[columns[x]]];
+            }
+        } else if (width == screen_width) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t index = source[x];
+                first[0][x] = y_[index];
+                first[1][x] = cb_[index];
+                first[2][x] = cr_[index];
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint8_t index = source[columns[x]];
+                first[0][x] = y_[index];
+                first[1][x] = cb_[index];
+                first[2][x] = cr_[index];
             }
         }
-        for (unsigned copy = 0; copy < sy; ++copy) {
-            std::memcpy(out.data[0] + std::ptrdiff_t{out.stride[0]} * (row * sy + copy),
-                        luma_row_.data(), width);
+        for (unsigned plane = 0; plane < planes; ++plane) {
+            for (unsigned copy = 1; copy < sy; ++copy) {
+                std::memcpy(first[plane] + std::ptrdiff_t{out.stride[plane]} * copy, first[plane],
+                            width);
+            }
         }
+    }
+    if (!geometry_.subsampled) {
+        return;
     }
 
     // Chroma: the mean of the (up to four) source pixels a sample covers, rounded.

@@ -6,6 +6,7 @@
 #include "host/png/png_decoder.h"
 #include "host/window/texture_rows.h"
 #include "host/window/window_manager.h"
+#include "host/window/x_server.h"
 #include "window_icon_png.h"
 
 namespace {
@@ -19,6 +20,36 @@ std::string sdl_failure(const std::string& what) {
 
 void set_fullscreen_cursor(bool fullscreen) {
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// Whether the renderer draws on the processor after all: SDL's own software renderer, or
+// OpenGL by Mesa's llvmpipe, softpipe or swrast (a VM, remote desktop, Xvfb, a missing driver).
+// Those spend a core on the two-step scaling, and the vsync they offer is a timer.
+bool draws_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return false;
+    }
+    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || SDL_strcmp(info.name, "software") == 0) {
+        return true;
+    }
+    if (SDL_strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned gl_renderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string != nullptr ? get_string(gl_renderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const auto* text = reinterpret_cast<const char*>(name);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (SDL_strstr(text, software) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -39,12 +70,20 @@ Display::Display(const Options& options) : options_(options) {
     }
     SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
     set_icon();
+    if (x_server_without_gpu(window_.get())) {
+        use_software_renderer();
+    }
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    renderer_.reset(SDL_CreateRenderer(
-        window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+    if (!renderer_) {
+        renderer_.reset(SDL_CreateRenderer(
+            window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+    }
     if (!renderer_) {
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                            SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    }
+    if (renderer_ && !on_processor_ && draws_in_software(renderer_.get())) {
+        use_software_renderer();
     }
     if (!renderer_) {
         throw DisplayError(sdl_failure("cannot draw in the window"));
@@ -56,6 +95,17 @@ Display::Display(const Options& options) : options_(options) {
     }
 }
 
+// SDL's software renderer, drawing into the window's own pixels (shared memory on X11) rather
+// than a texture of another renderer, and presenting as soon as a picture is drawn: the picture
+// hand-over paces the loop, so no vsync is asked for that would only be a timer.
+void Display::use_software_renderer() {
+    renderer_.reset();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_.reset(
+        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    on_processor_ = true;
+}
+
 Display::~Display() {
     SDL_ShowCursor(SDL_ENABLE);
 }
@@ -63,6 +113,8 @@ Display::~Display() {
 void Display::recreate_textures() {
     prescaled_.reset();
     prescaled_x_ = prescaled_y_ = 0;
+    window_sized_.reset();
+    window_sized_current_ = false;
     picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height));
     if (!picture_) {
@@ -97,6 +149,16 @@ void Display::show(const StoredPicture& picture) {
     }
     const auto started = std::chrono::steady_clock::now();
     colours_.update(picture);
+    if (on_processor_) {
+        last_ = picture;
+        have_picture_ = true;
+        const Layout current = layout();
+        scale_on_processor(current);
+        upload_time_ += std::chrono::steady_clock::now() - started;
+        draw_on_processor(current);
+        SDL_RenderPresent(renderer_.get());
+        return;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) {
@@ -181,8 +243,69 @@ void Display::make_prescaled(const Layout& layout) {
     prescaled_y_ = layout.prescale_y;
 }
 
+void Display::scale_on_processor(const Layout& layout) {
+    scaler_.set_layout(layout);
+    int width = 0;
+    int height = 0;
+    if (window_sized_) {
+        SDL_QueryTexture(window_sized_.get(), nullptr, nullptr, &width, &height);
+    }
+    if (!window_sized_ || width != scaler_.width() || height != scaler_.height()) {
+        // In the window's own format when that is 32-bit RGB, so that drawing it is a copy.
+        const Uint32 window_format = SDL_GetWindowPixelFormat(window_.get());
+        const Uint32 format = window_format == SDL_PIXELFORMAT_RGB888
+                                  ? Uint32{SDL_PIXELFORMAT_RGB888}
+                                  : Uint32{SDL_PIXELFORMAT_ARGB8888};
+        window_sized_.reset(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STREAMING,
+                                              scaler_.width(), scaler_.height()));
+        if (!window_sized_) {
+            throw DisplayError(sdl_failure("cannot make the window's texture"));
+        }
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(window_sized_.get(), nullptr, &pixels, &pitch) != 0) {
+        throw DisplayError(sdl_failure("cannot update the picture"));
+    }
+    scaler_.scale(colours_, last_.pixels, pixels, static_cast<std::size_t>(pitch));
+    SDL_UnlockTexture(window_sized_.get());
+    window_sized_current_ = true;
+}
+
+// The texture one to one into the target, and black only where the letterbox is.
+void Display::draw_on_processor(const Layout& layout) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+    const Rect& t = layout.target;
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    if (!have_picture_) {
+        SDL_RenderClear(renderer_.get());
+        return;
+    }
+    const SDL_Rect bars[] = {{0, 0, width, t.y},
+                             {0, t.y + t.h, width, height - t.y - t.h},
+                             {0, t.y, t.x, t.h},
+                             {t.x + t.w, t.y, width - t.x - t.w, t.h}};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_RenderFillRect(renderer_.get(), &bar);
+        }
+    }
+    const SDL_Rect target{t.x, t.y, t.w, t.h};
+    SDL_RenderCopy(renderer_.get(), window_sized_.get(), nullptr, &target);
+}
+
 void Display::draw() {
     const Layout current = layout();
+    if (on_processor_) {
+        if (have_picture_ && (!window_sized_current_ || scaler_.width() != current.target.w ||
+                              scaler_.height() != current.target.h)) {
+            scale_on_processor(current);  // the window changed since the picture was scaled
+        }
+        draw_on_processor(current);
+        return;
+    }
     const SDL_Rect target{current.target.x, current.target.y, current.target.w, current.target.h};
     if (have_picture_ && current.smooth()) {
         make_prescaled(current);

@@ -13,6 +13,7 @@
 
 #include "host/options.h"
 #include "host/window/geometry.h"
+#include "host/window/sharp_scaler.h"
 #include "platform/emulated/dac_colours.h"
 #include "platform/emulated/presenter.h"
 
@@ -63,6 +64,9 @@ class Display {
     Layout layout() const;
     SDL_Window* window() const { return window_.get(); }
     std::string renderer_name() const;
+    // Whether the pictures are scaled on the processor into a window-sized texture, because
+    // the renderer draws in software anyway.
+    bool scales_on_processor() const { return on_processor_; }
     // Time spent converting and uploading pictures.
     std::chrono::steady_clock::duration upload_time() const { return upload_time_; }
 
@@ -71,6 +75,9 @@ class Display {
     void draw();
     void set_icon();
     void make_prescaled(const Layout& layout);
+    void use_software_renderer();
+    void scale_on_processor(const Layout& layout);
+    void draw_on_processor(const Layout& layout);
 
     Options options_;
     // Declared in the order they are made, so they go in the opposite one: textures first.
@@ -86,5 +93,11 @@ class Display {
     SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
     bool paused_ = false;
     DacColours colours_;
+    // The processor's path: the last picture, kept to scale again when the window changes.
+    bool on_processor_ = false;
+    SharpScaler scaler_;
+    SdlTexture window_sized_;
+    StoredPicture last_;
+    bool window_sized_current_ = false;
     std::chrono::steady_clock::duration upload_time_{};
 };

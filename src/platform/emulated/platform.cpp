@@ -2,6 +2,8 @@
 // same ports and services, so the machine model sees the intro's real access pattern.
 #include "platform/platform.h"
 
+#include <cstring>
+
 #include "platform/emulated/emulated_pc.h"
 
 void set_video_mode(std::uint8_t mode) {
@@ -70,6 +72,16 @@ void frame_buffer_write(std::uint16_t offset, std::uint8_t colour) {
 
 void frame_buffer_move(std::uint16_t to, std::uint16_t from, std::uint16_t count) {
     auto& memory = EmulatedPc::active().video_memory();
+    // A range that stays inside the segment is one block move; a forward copy onto a higher,
+    // overlapping range repeats bytes as the processor's string move does, so that and a range
+    // that wraps go byte by byte.
+    const bool wraps =
+        std::size_t{to} + count > memory.size() || std::size_t{from} + count > memory.size();
+    const bool repeats = to > from && to < std::size_t{from} + count;
+    if (!wraps && !repeats) {
+        std::memmove(memory.data() + to, memory.data() + from, count);
+        return;
+    }
     for (std::uint16_t i = 0; i < count; ++i) {
         memory[static_cast<std::uint16_t>(to + i)] = memory[static_cast<std::uint16_t>(from + i)];
     }

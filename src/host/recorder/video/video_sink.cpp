@@ -200,6 +200,16 @@ int close_own_file(AVFormatContext*, AVIOContext* context) {
     return 0;
 }
 
+// An H.264 encoder with two threads holds about 85 MB at 1600 x 1200, a VP9 encoder about 200 MB;
+// the chunks encoded at once are as many as fit in 180 MB, so that a recording of any length
+// stays near 250 MB in all.
+unsigned chunks_in_flight(RecordingFormat format, const YuvGeometry& geometry, unsigned encoders) {
+    constexpr std::size_t budget = std::size_t{180} << 20;
+    const std::size_t per_pixel = format == RecordingFormat::webm ? 110 : 44;
+    const std::size_t per_encoder = std::size_t{geometry.width()} * geometry.height() * per_pixel;
+    return std::clamp(static_cast<unsigned>(budget / per_encoder), 1u, encoders);
+}
+
 class VideoSink final : public PictureSink {
   public:
     VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale)
@@ -210,7 +220,8 @@ class VideoSink final : public PictureSink {
           // Half the cores, each encoder using two; VP9's encoders take twice the memory.
           encoders_(std::clamp(std::thread::hardware_concurrency() / 2, 1u,
                                format == RecordingFormat::webm ? 4u : 8u)),
-          queue_(encoders_, encoders_) {
+          in_flight_(chunks_in_flight(format, geometry_, encoders_)),
+          queue_(in_flight_, 1) {
         av_log_set_level(AV_LOG_QUIET);  // failures are reported by what the calls return
         try {
             open();
@@ -431,7 +442,8 @@ class VideoSink final : public PictureSink {
     RecordingFormat format_;
     YuvGeometry geometry_;
     bool square_scale_;
-    unsigned encoders_;  // chunks encoded side by side
+    unsigned encoders_;   // the share of the cores each encoder's threads are sized for
+    unsigned in_flight_;  // chunks encoded side by side
     const AVCodec* encoder_ = nullptr;
     AVFormatContext* muxer_ = nullptr;
     AVStream* stream_ = nullptr;

@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""The intro's figures side by side with their peers, measured in one run, each with its goal.
+
+Usage: bench/compare.py [--build build/default] [--dos build/dos] [--web build/web/site]
+                        [--runs N] [--markdown]
+
+Peers: DOSBox running the 8086 INTRO.COM in the same Xvfb at the same window size; a build of
+the intro without video, configured and built here (build/compare-without-video); ffmpeg
+re-encoding the same PNG pictures, and encoding the same Y4M with libx264 at the recorder's
+settings. Needs Xvfb, xdotool, dosbox, ffmpeg, valgrind and node, as the tests do.
+"""
+
+import argparse
+import datetime
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+RATE = 70.086
+
+
+def run_measured(command, env=None, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
+    """Runs to the end; returns wall seconds, CPU seconds and peak memory in MiB."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, env=env, stdout=stdout, stderr=subprocess.DEVNULL,
+                               stdin=stdin)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} ended with status {process.returncode}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+
+
+def median_of(runs, measure):
+    results = [measure() for _ in range(runs)]
+    return tuple(statistics.median(r[i] for r in results) for i in range(len(results[0])))
+
+
+def process_cpu(pid):
+    """User and system seconds of a live process, all its threads."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def peak_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def window_size(pid, env):
+    try:
+        ids = subprocess.run(["xdotool", "search", "--pid", str(pid), "--onlyvisible", "--name",
+                              "."], env=env, capture_output=True, text=True, timeout=5).stdout
+        for window in ids.split():
+            out = subprocess.run(["xdotool", "getwindowgeometry", window], env=env,
+                                 capture_output=True, text=True, timeout=5).stdout
+            match = re.search(r"Geometry: (\d+)x(\d+)", out)
+            if match and int(match.group(1)) > 100:
+                return f"{match.group(1)} x {match.group(2)}"
+    except (OSError, subprocess.TimeoutExpired):
+        pass
+    return "?"
+
+
+def live_cpu(command, env, cwd=None, settle=2.0, span=8.0):
+    """CPU in per cent of a core over `span` seconds after `settle`, peak MiB, window size."""
+    # DOSBox 0.74 now and then ends at once when it starts; it is started again.
+    for _ in range(5):
+        figures = live_cpu_once(command, env, cwd, settle, span)
+        if figures is not None:
+            return figures
+    raise RuntimeError(f"{command[0]} does not keep running")
+
+
+def live_cpu_once(command, env, cwd, settle, span):
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        time.sleep(settle)
+        if process.poll() is not None:
+            return None
+        size = window_size(process.pid, env)
+        before, started = process_cpu(process.pid), time.perf_counter()
+        time.sleep(span)
+        cpu = 100 * (process_cpu(process.pid) - before) / (time.perf_counter() - started)
+        peak = peak_mib(process.pid)
+        return (cpu, peak, size) if process.poll() is None else None
+    finally:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+class Busy:
+    """One busy loop a core, for the figures taken on a loaded machine."""
+
+    def __enter__(self):
+        self.loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"])
+                      for _ in range(os.cpu_count() or 1)]
+        return self
+
+    def __exit__(self, *exc):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait()
+
+
+def start_xvfb():
+    for number in range(90, 140):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24",
+                                       "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                    return server, f":{number}"
+                time.sleep(0.05)
+            server.kill()
+    raise RuntimeError("no free display for Xvfb")
+
+
+DOSBOX_CONF = """[sdl]
+fullscreen=false
+output=surface
+[render]
+scaler=normal3x
+aspect=true
+[mixer]
+nosound=true
+[autoexec]
+mount c "{folder}"
+c:
+INTRO.COM
+"""
+
+
+def first_png_time(intro, work):
+    """Seconds from exec to the first file of a PNG sequence in place."""
+    folder = tempfile.mkdtemp(dir=work)
+    start = time.perf_counter()
+    process = subprocess.Popen([intro, "--quiet", "--record", f"{folder}/f%05d.png"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while True:
+            if any(name.endswith(".png") for name in os.listdir(folder)):
+                return (time.perf_counter() - start,)
+            if process.poll() is not None:
+                raise RuntimeError("the PNG sequence ended with no file")
+    finally:
+        process.kill()
+        process.wait()
+        shutil.rmtree(folder)
+
+
+def callgrind_figures(intro, work):
+    """Instructions a frame of the intro's own work, and of the Y4M conversion a picture."""
+    out = f"{work}/callgrind.out"
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", intro,
+                    "--quiet", "--record", f"{work}/cg.y4m", "--frames", "300"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+                          check=True, capture_output=True, text=True).stdout
+    os.remove(f"{work}/cg.y4m")
+
+    def inclusive(pattern):
+        total = 0
+        for line in text.splitlines():
+            match = re.match(r"\s*([\d,]+)\s.*?\s(\S*" + pattern + r"\S*)", line)
+            if match and re.search(pattern, line.split(None, 1)[1]):
+                total = max(total, int(match.group(1).replace(",", "")))
+        return total
+
+    pictures = 300 + 64
+    own = inclusive(r"run_intro\(\)") - inclusive(r"Recorder::retrace\(") - \
+        inclusive(r"Recorder::video_mode_changed\(")
+    return own / pictures, inclusive(r"YuvConverter::convert\(") / pictures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=f"{ROOT}/build/default")
+    parser.add_argument("--dos", default=f"{ROOT}/build/dos")
+    parser.add_argument("--web", default=f"{ROOT}/build/web/site")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    intro = f"{args.build}/intro"
+    rows = []  # figure, ours, peer, ratio, goal, met
+
+    def row(figure, ours, peer, ratio, goal, met):
+        rows.append((figure, ours, peer, ratio, goal, "yes" if met else "**no**"))
+        print(" | ".join(str(x) for x in rows[-1]), file=sys.stderr, flush=True)
+
+    # A build without video, for start-up.
+    plain = f"{ROOT}/build/compare-without-video"
+    if not os.path.exists(f"{plain}/build.ninja"):
+        subprocess.run(["cmake", "-S", ROOT, "-B", plain, "-G", "Ninja",
+                        "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DINTRO_VIDEO=OFF",
+                        "-DINTRO_TESTS=OFF", "-DINTRO_BENCHMARKS=OFF",
+                        "-DINTRO_DOS_PROGRAMS=OFF", "-DINTRO_WEB_PAGE=OFF"],
+                       check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", plain, "--target", "intro", "-j8"], check=True,
+                   stdout=subprocess.DEVNULL)
+    plain_intro = f"{plain}/intro"
+
+    work = tempfile.mkdtemp(prefix="intro-compare-")
+    server = None
+    try:
+        # The window against DOSBox, in one Xvfb, at 960 x 720.
+        server, display = start_xvfb()
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+        env.pop("WAYLAND_DISPLAY", None)
+        dos_folder = f"{work}/dos"
+        os.makedirs(dos_folder)
+        shutil.copy(f"{args.dos}/INTRO.COM", dos_folder)
+        with open(f"{dos_folder}/dosbox.conf", "w") as conf:
+            conf.write(DOSBOX_CONF.format(folder=dos_folder))
+        dos_env = dict(env, HOME=dos_folder)
+        for loaded in (False, True):
+            label = "loaded" if loaded else "quiet"
+            with Busy() if loaded else open(os.devnull):
+                ours = live_cpu([intro], env)
+                peer = live_cpu(["dosbox", "-conf", f"{dos_folder}/dosbox.conf"], dos_env,
+                                cwd=dos_folder)
+            row(f"window CPU, % of a core ({label}; windows {ours[2]} and {peer[2]})",
+                f"{ours[0]:.1f}", f"DOSBox {peer[0]:.1f}", f"{ours[0] / peer[0]:.2f}",
+                "≤ 0.5", ours[0] <= 0.5 * peer[0])
+            if not loaded:
+                row("window peak memory, MiB", f"{ours[1]:.0f}", f"DOSBox {peer[1]:.0f}",
+                    f"{ours[1] / peer[1]:.2f}", "≤ 1", ours[1] <= peer[1])
+        server.kill()
+        server.wait()
+        server = None
+
+        # Pictures shown a second (the window bench counts them, under its own Xvfb).
+        bench = f"{args.build}/bench/window_bench"
+        for loaded in (False, True):
+            with Busy() if loaded else open(os.devnull):
+                out = subprocess.run([bench], capture_output=True, text=True).stdout
+            match = re.search(r"pictures_shown_per_s=([\d.]+)", out)
+            shown = float(match.group(1)) if match else float("nan")
+            row(f"pictures shown a second ({'loaded' if loaded else 'quiet'})",
+                f"{shown:.2f}", f"made {RATE}", f"{shown / RATE:.4f}", "≥ 0.995",
+                shown >= 0.995 * RATE)
+
+        # Start-up against the build without video.
+        def libraries(binary):
+            return len(subprocess.run(["ldd", binary], capture_output=True,
+                                      text=True).stdout.splitlines())
+
+        ours = median_of(args.runs * 4, lambda: run_measured([intro, "--version"]))
+        peer = median_of(args.runs * 4, lambda: run_measured([plain_intro, "--version"]))
+        row(f"--version, ms (MiB {ours[2]:.0f} / {peer[2]:.0f}, libraries {libraries(intro)} / "
+            f"{libraries(plain_intro)})", f"{ours[0] * 1000:.1f}",
+            f"without video {peer[0] * 1000:.1f}", f"{ours[0] / peer[0]:.2f}", "≤ 15 ms",
+            ours[0] <= 0.015)
+        ours = median_of(args.runs * 4, lambda: first_png_time(intro, work))
+        peer = median_of(args.runs * 4, lambda: first_png_time(plain_intro, work))
+        row("exec to the first PNG, ms", f"{ours[0] * 1000:.1f}",
+            f"without video {peer[0] * 1000:.1f}", f"{ours[0] / peer[0]:.2f}", "≤ 15 ms",
+            ours[0] <= 0.015)
+
+        # The PNG sequence against ffmpeg re-encoding the same pictures.
+        def record_pngs():
+            folder = tempfile.mkdtemp(dir=work)
+            try:
+                return run_measured([intro, "--quiet", "--record", f"{folder}/f%05d.png"])
+            finally:
+                shutil.rmtree(folder)
+
+        pngs = f"{work}/pngs"
+        os.makedirs(pngs)
+        run_measured([intro, "--quiet", "--record", f"{pngs}/f%05d.png"])
+
+        def ffmpeg_pngs():
+            folder = tempfile.mkdtemp(dir=work)
+            try:
+                return run_measured(["ffmpeg", "-nostdin", "-loglevel", "error", "-i",
+                                     f"{pngs}/f%05d.png", f"{folder}/f%05d.png"])
+            finally:
+                shutil.rmtree(folder)
+
+        ours = median_of(args.runs, record_pngs)
+        peer = median_of(args.runs, ffmpeg_pngs)
+        row("PNG sequence CPU, s (832 pictures)", f"{ours[1]:.3f}", f"ffmpeg {peer[1]:.3f}",
+            f"{ours[1] / peer[1]:.2f}", "≤ 0.8", ours[1] <= 0.8 * peer[1])
+
+        # MP4 against ffmpeg's libx264 with the recorder's settings, from the same Y4M.
+        y4m = f"{work}/intro.y4m"
+        run_measured([intro, "--quiet", "--record", y4m])
+        ours = median_of(3, lambda: run_measured([intro, "--quiet", "--record",
+                                                  f"{work}/intro.mp4"]))
+        peer = median_of(3, lambda: run_measured([
+            "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", y4m, "-vf",
+            "scale=1600:1200:flags=neighbor", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+            "-preset", "superfast", "-tune", "animation", "-crf", "16", "-profile:v", "high",
+            "-x264-params", "bframes=0:rc-lookahead=0", f"{work}/ffmpeg.mp4"]))
+        row("MP4 wall, s", f"{ours[0]:.2f}", f"ffmpeg {peer[0]:.2f}", f"{ours[0] / peer[0]:.2f}",
+            "(none)", True)
+        row("MP4 CPU, s", f"{ours[1]:.2f}", f"ffmpeg {peer[1]:.2f}", f"{ours[1] / peer[1]:.2f}",
+            "(none)", True)
+        long = run_measured([intro, "--quiet", "--record", f"{work}/long.mp4", "--frames",
+                             "4000"])
+        row(f"MP4 peak memory, MiB (4064 pictures: {long[2]:.0f})", f"{ours[2]:.0f}",
+            f"ffmpeg {peer[2]:.0f}", f"{ours[2] / peer[2]:.2f}", "≤ 250 MiB",
+            max(ours[2], long[2]) <= 250)
+        os.remove(y4m)
+
+        # The web module, one picture under node, and the page's weight.
+        web_us = float(subprocess.run(["node", f"{ROOT}/bench/web_picture.mjs", args.web,
+                                       str(args.runs)], check=True, capture_output=True,
+                                      text=True).stdout)
+        page = sum(os.path.getsize(f"{args.web}/{name}")
+                   for name in ("index.html", "intro.js", "intro.wasm"))
+        row(f"web module, µs a picture (page {page / 1000:.1f} KB, goal < 100 KB)",
+            f"{web_us:.1f}", "goal 100", f"{web_us / 100:.2f}", "≤ 1, page < 100 KB",
+            web_us <= 100 and page < 100_000)
+
+        # Instructions, counted by callgrind.
+        own, yuv = callgrind_figures(intro, work)
+        row("the intro's own work, instructions a frame", f"{own:,.0f}", "goal 22,000",
+            f"{own / 22000:.2f}", "≤ 1", own <= 22000)
+        row("Y4M conversion, instructions a picture", f"{yuv:,.0f}", "before 3,200,000",
+            f"{3_200_000 / yuv:.2f} × the rate", "≥ 2 ×", yuv * 2 <= 3_200_000)
+    finally:
+        if server is not None:
+            server.kill()
+            server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+    print(f"Measured {datetime.date.today().isoformat()} on {os.cpu_count()} cores with "
+          f"`bench/compare.py` ({args.runs} runs a figure, medians).\n")
+    print("| figure | intro | peer | ratio | goal | met |")
+    print("| --- | --- | --- | --- | --- | --- |")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,106 @@
+// Column and row maps, and the pixel loop that follows them.
+#include "host/window/sharp_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+std::vector<SharpScaler::Tap> sharp_taps(int pixels, int prescale, int target) {
+    std::vector<SharpScaler::Tap> taps(static_cast<std::size_t>(std::max(target, 0)));
+    const int enlarged = pixels * prescale;
+    for (int i = 0; i < target; ++i) {
+        // The centre of window pixel i in the enlarged picture, as a linear filter samples it.
+        const double at = std::clamp((i + 0.5) * enlarged / target - 0.5, 0.0, enlarged - 1.0);
+        const int left = static_cast<int>(at);
+        const int right = std::min(left + 1, enlarged - 1);
+        const auto weight = static_cast<int>(std::lround((at - left) * 256));
+        SharpScaler::Tap& tap = taps[static_cast<std::size_t>(i)];
+        tap.first = static_cast<std::uint16_t>(left / prescale);
+        tap.second = static_cast<std::uint16_t>(right / prescale);
+        if (tap.first == tap.second || weight == 0) {
+            tap.second = tap.first;
+        } else if (weight == 256) {
+            tap.first = tap.second;
+        } else {
+            tap.weight = static_cast<std::uint16_t>(weight);
+        }
+    }
+    return taps;
+}
+
+void SharpScaler::set_layout(const Layout& layout) {
+    if (layout == layout_) {
+        return;
+    }
+    layout_ = layout;
+    columns_ = sharp_taps(screen_width, layout.prescale_x, layout.target.w);
+    rows_ = sharp_taps(screen_height, layout.prescale_y, layout.target.h);
+}
+
+namespace {
+
+// a + (b - a) x weight / 256 in each 8-bit channel; alpha stays opaque.
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+    const std::uint32_t keep = 256 - weight;
+    const std::uint32_t red_blue =
+        (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
+    const std::uint32_t green =
+        (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8) & 0x00FF00u;
+    return 0xFF000000u | red_blue | green;
+}
+
+}  // namespace
+
+void SharpScaler::scale(const DacColours& colours,
+                        std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                        std::size_t pitch) const {
+    const std::uint32_t* argb = colours.argb_words().data();
+    const std::size_t width = columns_.size();
+    const Tap* columns = columns_.data();
+    // The last two picture rows through the column map: the window rows go down the picture,
+    // so each picture row is widened once.
+    std::uint32_t colour[screen_width];
+    std::vector<std::uint32_t> widened[2] = {std::vector<std::uint32_t>(width),
+                                             std::vector<std::uint32_t>(width)};
+    int widened_row[2] = {-1, -1};
+    auto widen = [&](std::uint16_t row) -> const std::uint32_t* {
+        for (int i = 0; i < 2; ++i) {
+            if (widened_row[i] == row) {
+                return widened[i].data();
+            }
+        }
+        const int slot = widened_row[0] < widened_row[1] ? 0 : 1;  // the older one goes
+        const std::uint8_t* source = pixels.data() + std::size_t{row} * screen_width;
+        for (std::size_t x = 0; x < screen_width; ++x) {
+            colour[x] = argb[source[x]];
+        }
+        std::uint32_t* into = widened[slot].data();
+        for (std::size_t x = 0; x < width; ++x) {
+            const Tap c = columns[x];
+            into[x] = c.weight == 0 ? colour[c.first]
+                                    : blend(colour[c.first], colour[c.second], c.weight);
+        }
+        widened_row[slot] = row;
+        return into;
+    };
+    std::vector<std::uint32_t> line(width);
+    auto* row_bytes = static_cast<unsigned char*>(out);
+    for (std::size_t y = 0; y < rows_.size(); ++y, row_bytes += pitch) {
+        const Tap r = rows_[y];
+        if (y > 0 && r == rows_[y - 1]) {
+            std::memcpy(row_bytes, row_bytes - pitch, width * 4);  // most rows repeat the last
+            continue;
+        }
+        const std::uint32_t* upper = widen(r.first);
+        const std::uint32_t* shown = upper;
+        if (r.weight != 0) {
+            const std::uint32_t* lower = widen(r.second);
+            for (std::size_t x = 0; x < width; ++x) {
+                line[x] = upper[x] == lower[x] ? upper[x] : blend(upper[x], lower[x], r.weight);
+            }
+            shown = line.data();
+        }
+        // The texture's rows need not be aligned for 32-bit stores, so the row goes in whole.
+        std::memcpy(row_bytes, shown, width * 4);
+    }
+}
