@@ -25,24 +25,18 @@ namespace {
 std::string build_options() {
     std::string built;
     std::string missing;
-    // A presenter that cannot run here (no display) is still built; a format whose encoder the
-    // installed libraries lack says so.
-    const auto add = [&](const Availability& availability, const char* name,
-                         bool say_unusable = false) {
+    // A presenter that cannot run here (no display) is still built.
+    const auto add = [&](const Availability& availability, const char* name) {
         std::string& list = availability.built() ? built : missing;
         list += (list.empty() ? "" : ", ") + std::string(name);
-        if (say_unusable && availability.built() && !availability.available()) {
-            list += " (no encoder installed)";
-        }
     };
-    add(window_availability(), "window");
+    add(window_built(), "window");
     add(terminal_availability(), "terminal");
     add(Availability::yes(), "PNG");
     add(gif_availability(), "GIF");
     add(Availability::yes(), "Y4M");
-    add(video_availability(RecordingFormat::mp4), "MP4", true);
-    add(video_availability(RecordingFormat::mkv), "Matroska", true);
-    add(video_availability(RecordingFormat::webm), "WebM", true);
+    // The video module is not loaded for this: --version starts as fast as a build without it.
+    add(video_built(), "MP4, Matroska and WebM (FFmpeg, loaded when a video is recorded)");
     std::string text = "Built with: " + built + "\n";
     if (!missing.empty()) {
         text += "Built without: " + missing + "\n";

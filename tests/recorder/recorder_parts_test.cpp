@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "host/png/square_pixels.h"
 #include "host/recorder/atomic_file.h"
 #include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/progress_bar.h"
-#include "host/png/square_pixels.h"
 #include "host/recorder/target.h"
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"

@@ -404,7 +404,9 @@ TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
         }
     }
     EXPECT_GE(begun[longest] - begun[longest - 1], std::chrono::milliseconds(600));
-    EXPECT_GE(longest, paused_at);
+    // The window shows a picture as soon as it is published, so the key can reach the intro
+    // within the very retrace that handed it on.
+    EXPECT_GE(longest + 1, paused_at);
     EXPECT_LE(longest, paused_at + 3) << "paused at picture " << paused_at;
     // Twenty retraces after the pause take twenty periods (14.27 ms), not a burst.
     ASSERT_LT(longest + 20, begun.size());

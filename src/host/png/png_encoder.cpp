@@ -112,10 +112,9 @@ bool encode_into(const IndexedImage& image, const DacColours& colours,
         palette[entry] = {rgb.r, rgb.g, rgb.b};
     }
     png_set_PLTE(png, info, palette, dac_entries);
+    // Square pixels are what a PNG without the chunk means.
     if (image.shape == PixelShape::five_by_six) {
         png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
-    } else {
-        png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
     }
     // Rows of palette indexes compress best unfiltered, and mostly-black pictures quickly.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);

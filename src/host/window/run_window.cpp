@@ -24,6 +24,10 @@ bool set(const char* name) {
 
 }  // namespace
 
+Availability window_built() {
+    return Availability::yes();
+}
+
 Availability window_availability() {
     if (video_running) {
         return Availability::yes();

@@ -7,5 +7,7 @@
 // Whether this build has a window and a display can be opened; once it said yes, SDL's video
 // subsystem is running.
 Availability window_availability();
+// Whether this build has the window at all, without asking for a display (for --version).
+Availability window_built();
 
 int run_window(const Options& options);

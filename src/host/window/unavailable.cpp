@@ -7,6 +7,10 @@ Availability window_availability() {
         "this build has no window; record the intro with --record out/f%05d.png");
 }
 
+Availability window_built() {
+    return window_availability();
+}
+
 int run_window(const Options&) {
     return report_failure(exit_usage, window_availability().why_not());
 }

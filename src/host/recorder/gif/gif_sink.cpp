@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <array>
 
+#include "host/png/square_pixels.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/refresh_rate.h"
-#include "host/png/square_pixels.h"
 #include "host/recorder/work_queue.h"
 #include "platform/emulated/dac_colours.h"
 

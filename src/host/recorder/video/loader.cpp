@@ -75,6 +75,10 @@ const Loaded& loaded() {
 
 }  // namespace
 
+Availability video_built() {
+    return Availability::yes();
+}
+
 Availability video_availability(RecordingFormat format) {
     const Loaded& video = loaded();
     if (video.module == nullptr) {

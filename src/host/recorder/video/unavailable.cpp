@@ -6,6 +6,10 @@ Availability video_availability(RecordingFormat) {
         "this intro was built without video recording (INTRO_VIDEO=OFF)");
 }
 
+Availability video_built() {
+    return video_availability(RecordingFormat::mp4);
+}
+
 std::unique_ptr<PictureSink> make_video_sink(OutputFile, RecordingFormat format,
                                              std::optional<unsigned>) {
     throw RecordError(video_availability(format).why_not());
