@@ -2,7 +2,6 @@
 #include "host/interrupt_requests.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -4,8 +4,6 @@
 // program has not obeyed within a second ends it regardless, after the last-resort clean-up.
 #pragma once
 
-#include <atomic>
-
 // Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, ignores SIGPIPE (a closed pipe
 // is a write error to report) and starts the last-resort watch; call once, before the intro starts.
 void install_interrupt_handlers();

@@ -3,7 +3,6 @@
 // caller allows, and the standard descriptors are always open, so no other file takes their place.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>

@@ -1,8 +1,6 @@
 // The intro's thread, the hand-back and the outcome.
 #include "host/live/run_live.h"
 
-#include <pthread.h>
-
 #include <csignal>
 #include <ctime>
 #include <exception>

@@ -1,7 +1,6 @@
 // Screenshots: two PNG files under names that are new, written whole.
 #include "host/png/screenshot.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // alternate screen, cursor. Restoring is safe to ask for more than once.
 #pragma once
 
-#include <termios.h>
+#include <termios.h>  // IWYU pragma: keep (struct termios)
 
 #include <functional>
 #include <string>

@@ -2,8 +2,7 @@
 // on release, with the E0 prefix for the keys the AT keyboard added.
 #pragma once
 
-#include <SDL_keyboard.h>
-#include <SDL_scancode.h>
+#include <SDL.h>
 
 #include <bitset>
 #include <cstdint>

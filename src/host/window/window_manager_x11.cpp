@@ -2,7 +2,7 @@
 // window (the extended window manager hints); other video drivers always have a compositor.
 #include "host/window/window_manager.h"
 
-#include <SDL_syswm.h>
+#include <SDL_syswm.h>  // IWYU pragma: keep (SDL.h does not include it)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

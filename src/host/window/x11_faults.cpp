@@ -1,7 +1,7 @@
 // Xlib's process-wide handlers; libX11 is the one SDL's X11 driver loads, so they are its too.
 #include "host/window/x11_faults.h"
 
-#include <SDL_syswm.h>
+#include <SDL_syswm.h>  // IWYU pragma: keep (SDL.h does not include it)
 #include <X11/Xlib.h>
 #include <unistd.h>
 

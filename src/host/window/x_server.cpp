@@ -1,7 +1,7 @@
 // The X server's extensions, through the display connection SDL opened.
 #include "host/window/x_server.h"
 
-#include <SDL_syswm.h>
+#include <SDL_syswm.h>  // IWYU pragma: keep (SDL.h does not include it)
 
 #include <initializer_list>
 

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "host/availability.h"
 #include "host/recorder/atomic_file.h"
