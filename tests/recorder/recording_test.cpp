@@ -208,6 +208,10 @@ TEST_F(RecordingTest, VideosHoldEveryPictureSharplyAtTheDisplayRate) {
         const Outcome outcome = run(arguments);
         ASSERT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
         EXPECT_EQ(outcome.err, "") << c.name;
+        // The same options give the same bytes, Matroska's IDs included.
+        arguments[1] = (dir_ / (std::string("again-") + c.name)).string();
+        ASSERT_EQ(run(arguments).status, 0) << c.name;
+        EXPECT_TRUE(read_text(video) == read_text(arguments[1])) << c.name << ": two runs differ";
         const unsigned width = 320 * c.scale_x, height = 200 * c.scale_y;
         const std::string streams =
             probe(video, "codec_name,width,height,sample_aspect_ratio,nb_read_frames", dir_);

@@ -328,6 +328,11 @@ class VideoSink final : public PictureSink {
         check(avformat_alloc_output_context2(&muxer_, nullptr, codec.muxer, nullptr),
               "cannot record");
         muxer_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Matroska's muxer gives each file random segment and track IDs unless asked to be
+        // exact; MP4's has none, and keeps its bytes as they were.
+        if (format_ != RecordingFormat::mp4) {
+            muxer_->flags |= AVFMT_FLAG_BITEXACT;
+        }
         muxer_->io_open = reopen_own_file;
         muxer_->io_close2 = close_own_file;
         stream_ = avformat_new_stream(muxer_, nullptr);
