@@ -2,7 +2,7 @@
 """The intro's figures side by side with their peers, measured in one run, each with its goal.
 
 Usage: bench/compare.py [--build build/default] [--dos build/dos] [--web build/web/site]
-                        [--runs N] [--markdown]
+                        [--runs N]
 
 Peers: DOSBox running the 8086 INTRO.COM in the same Xvfb at the same window size; a build of
 the intro without video, configured and built here (build/compare-without-video); ffmpeg

@@ -1,7 +1,6 @@
 // Screenshots: two PNG files under names that are new, written whole.
 #include "host/png/screenshot.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/output.h"
 #include "host/png/png_encoder.h"
 
 namespace {
@@ -21,16 +21,6 @@ std::string failure(const std::filesystem::path& where, int error) {
     return "cannot save a screenshot in " + where.string() + ": " + std::strerror(error);
 }
 
-// mkstemp makes the file private; a screenshot is an ordinary file, as the user's umask says.
-void make_ordinary(int fd) {
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    ::fchmod(fd, 0666 & ~mask);
-}
-
 // A temporary file beside the names, holding `bytes`; removed again by the caller.
 std::filesystem::path write_temporary(const std::filesystem::path& directory,
                                       const std::vector<std::uint8_t>& bytes) {
@@ -39,7 +29,7 @@ std::filesystem::path write_temporary(const std::filesystem::path& directory,
     if (fd < 0) {
         throw ScreenshotError(failure(directory, errno));
     }
-    make_ordinary(fd);
+    make_ordinary_file(fd);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);

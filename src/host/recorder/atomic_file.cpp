@@ -20,16 +20,6 @@ std::string describe(const std::string& what, const std::string& path, int error
     return what + " " + path + ": " + std::strerror(error);
 }
 
-// mkstemp makes the file private; a recording is an ordinary file like any other.
-void make_ordinary(int fd) {
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    ::fchmod(fd, 0666 & ~mask);
-}
-
 // A recording's writes end on an interrupt instead of waiting for a reader that takes nothing.
 int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return write_with_way_out(fd, data, size, [] { return interrupt_requests() > 0; });
@@ -116,7 +106,7 @@ OutputFile OutputFile::create(const std::string& path) {
         if (fd < 0) {
             throw RecordError(describe("cannot create", temporary, errno));
         }
-        make_ordinary(fd);
+        make_ordinary_file(fd);
     }
     OutputFile file(fd, path, temporary, true);
     stop_here_for_test("INTRO_TEST_STOP_AFTER_TEMPORARY");
