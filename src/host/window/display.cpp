@@ -6,6 +6,7 @@
 #include "host/png/png_decoder.h"
 #include "host/window/texture_rows.h"
 #include "host/window/window_manager.h"
+#include "host/window/x11_faults.h"
 #include "host/window/x_server.h"
 #include "window_icon_png.h"
 
@@ -68,6 +69,7 @@ Display::Display(const Options& options) : options_(options) {
     if (!window_) {
         throw DisplayError(sdl_failure("cannot open a window"));
     }
+    guard_x11_faults();  // the window is there for anyone to kill from now on
     SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
     set_icon();
     if (x_server_without_gpu(window_.get())) {

@@ -54,6 +54,7 @@ Availability window_availability() {
         return Availability::unusable(no_display);
     }
     video_running = true;
+    guard_x11_faults();
     return Availability::yes();
 }
 

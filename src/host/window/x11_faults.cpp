@@ -39,6 +39,10 @@ void install() {
 
 }  // namespace
 
+void guard_x11_faults() {
+    install();
+}
+
 void watch_x11_faults(SDL_Window* window) {
     SDL_SysWMinfo info{};
     SDL_VERSION(&info.version);

@@ -6,6 +6,11 @@
 
 #include <SDL.h>
 
+// Installs the handlers now, before there is a window to watch: a window is on the screen, for
+// anyone to kill, from the moment SDL makes it, before the renderer is ready. Call as soon as
+// SDL's video has started, and again as soon as the window is made.
+void guard_x11_faults();
+
 // Installs Xlib's error and I/O error handlers when `window` is on X11; call once it is made,
 // since SDL's X11 driver and GL set handlers of their own on the way.
 void watch_x11_faults(SDL_Window* window);
