@@ -442,15 +442,18 @@ std::string stalled_pipe_case() {
     return status_text(ended) + " within 3 s of one SIGINT";
 }
 
-std::string stalled_terminal_case() {
-    const Pty pty(false);  // nobody reads it
-    const fs::path err = scratch / "stalled-terminal.err";
-    Launch launch{{"--terminal", "--terminal-mode", "symbols"},
+// The program drawing in symbols mode on `pty`, its stderr in the scratch file `name`.err.
+pid_t start_in_terminal(const Pty& pty, const std::string& name) {
+    return start({{"--terminal", "--terminal-mode", "symbols"},
                   terminal_env(),
                   pty.slave(),
                   pty.slave(),
-                  err};
-    const pid_t pid = start(launch);
+                  scratch / (name + ".err")});
+}
+
+std::string stalled_terminal_case() {
+    const Pty pty(false);  // nobody reads it
+    const pid_t pid = start_in_terminal(pty, "stalled-terminal");
     std::this_thread::sleep_for(1s);
     ::kill(pid, SIGINT);
     std::this_thread::sleep_for(100ms);
@@ -475,13 +478,7 @@ std::string signalled_recorder_case(int number) {
 
 std::string hang_up_terminal_case() {
     const Pty pty;
-    const fs::path err = scratch / "hang-up-terminal.err";
-    Launch launch{{"--terminal", "--terminal-mode", "symbols"},
-                  terminal_env(),
-                  pty.slave(),
-                  pty.slave(),
-                  err};
-    const pid_t pid = start(launch);
+    const pid_t pid = start_in_terminal(pty, "hang-up-terminal");
     std::this_thread::sleep_for(700ms);
     ::kill(pid, SIGHUP);
     const auto ended = finish(pid, 3s);
@@ -505,13 +502,7 @@ std::string window_case(const std::function<std::string(Desktop&, pid_t, const f
 
 std::string tstp_case() {
     const Pty pty;
-    const fs::path err = scratch / "tstp.err";
-    Launch launch{{"--terminal", "--terminal-mode", "symbols"},
-                  terminal_env(),
-                  pty.slave(),
-                  pty.slave(),
-                  err};
-    const pid_t pid = start(launch);
+    const pid_t pid = start_in_terminal(pty, "tstp");
     std::this_thread::sleep_for(700ms);
     ::kill(pid, SIGTSTP);
     const bool stopped = becomes_stopped(pid, 5s);
