@@ -87,7 +87,7 @@ constexpr png_uint_32 pixels_per_unit_y = 5;
 
 // Kept apart from any C++ object with a destructor, since libpng leaves by longjmp on error.
 // `row` is the buffer for one widened row, sized by the caller.
-bool encode_into(const IndexedImage& image, const DacColours& colours,
+bool encode_into(const Picture& picture, const DacColours& colours, unsigned square_scale,
                  std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& out) {
     thread_local BlockCache cache;
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
@@ -101,9 +101,9 @@ bool encode_into(const IndexedImage& image, const DacColours& colours,
         return false;
     }
     png_set_write_fn(png, &out, append_bytes, flush_nothing);
-    const SquarePixels square{image.square_scale};
-    const png_uint_32 width = image.square_scale == 0 ? image.width : square.width();
-    const png_uint_32 height = image.square_scale == 0 ? image.height : square.height();
+    const SquarePixels square{square_scale};
+    const png_uint_32 width = square_scale == 0 ? screen_width : square.width();
+    const png_uint_32 height = square_scale == 0 ? screen_height : square.height();
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[dac_entries];
@@ -113,24 +113,24 @@ bool encode_into(const IndexedImage& image, const DacColours& colours,
     }
     png_set_PLTE(png, info, palette, dac_entries);
     // Square pixels are what a PNG without the chunk means.
-    if (image.shape == PixelShape::five_by_six) {
+    if (square_scale == 0) {
         png_set_pHYs(png, info, pixels_per_unit_x, pixels_per_unit_y, PNG_RESOLUTION_UNKNOWN);
     }
     // Rows of palette indexes compress best unfiltered, and mostly-black pictures quickly.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
-    if (image.square_scale == 0) {
-        for (std::size_t y = 0; y < image.height; ++y) {
-            png_write_row(png, image.pixels + y * image.width);
+    if (square_scale == 0) {
+        for (std::size_t y = 0; y < screen_height; ++y) {
+            png_write_row(png, picture.pixels.data() + y * screen_width);
         }
     } else {
-        unsigned widened = image.height;  // the source row now in `row`
+        unsigned widened = screen_height;  // the source row now in `row`
         for (unsigned y = 0; y < height; ++y) {
             if (const unsigned source = square.source_row(y); source != widened) {
-                const std::uint8_t* pixels = image.pixels + source * image.width;
+                const std::uint8_t* pixels = picture.pixels.data() + source * screen_width;
                 for (unsigned x = 0; x < width; ++x) {
-                    row[x] = pixels[x / image.square_scale];
+                    row[x] = pixels[x / square_scale];
                 }
                 widened = source;
             }
@@ -144,25 +144,15 @@ bool encode_into(const IndexedImage& image, const DacColours& colours,
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const IndexedImage& image, const DacColours& colours) {
-    std::vector<std::uint8_t> out;
-    std::vector<std::uint8_t> row(
-        image.square_scale == 0 ? 0 : SquarePixels{image.square_scale}.width());
-    out.reserve(16 * 1024);
-    if (!encode_into(image, colours, row, out)) {
-        throw std::runtime_error("the PNG encoder failed");
-    }
-    return out;
-}
-
 std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_scale) {
+    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> row(square_scale == 0 ? 0 : SquarePixels{square_scale}.width());
+    out.reserve(16 * 1024);
     // Pictures are encoded on several threads and out of order, so each has colours of its own.
     DacColours colours;
     colours.update(picture);
-    return encode_png({.pixels = picture.pixels.data(),
-                       .width = screen_width,
-                       .height = screen_height,
-                       .shape = square_scale == 0 ? PixelShape::five_by_six : PixelShape::square,
-                       .square_scale = square_scale},
-                      colours);
+    if (!encode_into(picture, colours, square_scale, row, out)) {
+        throw std::runtime_error("the PNG encoder failed");
+    }
+    return out;
 }

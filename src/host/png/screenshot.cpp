@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::size_t block_width = 5;
-constexpr std::size_t block_height = 6;
+// The 4:3 copy: 320 x 240 square pixels times 5, which is exactly 5 x 6 blocks, 1600 x 1200.
+constexpr unsigned four_by_three_scale = 5;
 constexpr unsigned most_numbers = 9999;
 
 std::string failure(const std::filesystem::path& where, int error) {
@@ -30,19 +30,12 @@ std::filesystem::path write_temporary(const std::filesystem::path& directory,
         throw ScreenshotError(failure(directory, errno));
     }
     make_ordinary_file(fd);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            const int error = count < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(name.c_str());
-            throw ScreenshotError(failure(directory, error));
-        }
-        written += static_cast<std::size_t>(count);
+    // A file takes every write at once; nothing to give up on.
+    if (const int error = write_with_way_out(fd, bytes.data(), bytes.size(), [] { return false; });
+        error != 0) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        throw ScreenshotError(failure(directory, error));
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int error = errno;
@@ -70,33 +63,11 @@ std::string numbered(unsigned number, const char* suffix) {
 
 }  // namespace
 
-std::vector<std::uint8_t> four_by_three_pixels(const Picture& picture) {
-    const std::size_t width = screen_width * block_width;
-    std::vector<std::uint8_t> out(width * screen_height * block_height);
-    for (std::size_t row = 0; row < screen_height; ++row) {
-        std::uint8_t* first = out.data() + row * block_height * width;
-        for (std::size_t column = 0; column < screen_width; ++column) {
-            std::memset(first + column * block_width, picture.pixels[row * screen_width + column],
-                        block_width);
-        }
-        for (std::size_t copy = 1; copy < block_height; ++copy) {
-            std::memcpy(first + copy * width, first, width);
-        }
-    }
-    return out;
-}
-
 ScreenshotFiles save_screenshot(const Picture& picture, const std::filesystem::path& directory) {
-    DacColours colours;
-    colours.update(picture);
-    const std::vector<std::uint8_t> large = four_by_three_pixels(picture);
     Temporaries temporaries;
     temporaries.paths.push_back(write_temporary(directory, encode_png(picture)));
-    temporaries.paths.push_back(write_temporary(
-        directory,
-        encode_png({large.data(), static_cast<std::uint32_t>(screen_width * block_width),
-                    static_cast<std::uint32_t>(screen_height * block_height), PixelShape::square},
-                   colours)));
+    temporaries.paths.push_back(
+        write_temporary(directory, encode_png(picture, four_by_three_scale)));
 
     for (unsigned number = 1; number <= most_numbers; ++number) {
         ScreenshotFiles files{directory / numbered(number, ""),

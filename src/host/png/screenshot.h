@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "platform/emulated/presenter.h"
 
@@ -25,6 +24,3 @@ struct ScreenshotFiles {
 // each is written to a temporary file that is then linked to its name. Throws ScreenshotError
 // with the line to show.
 ScreenshotFiles save_screenshot(const Picture& picture, const std::filesystem::path& directory);
-
-// The picture enlarged to 4:3 with square pixels: every pixel a block 5 wide and 6 tall.
-std::vector<std::uint8_t> four_by_three_pixels(const Picture& picture);
