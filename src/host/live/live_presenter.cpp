@@ -49,9 +49,7 @@ void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     // the intro waits, so what they type meanwhile is sampled in the frame that picture begins,
     // not one frame later. The window's tests time Esc against the picture it was typed over.
     mailbox_.publish(picture);
-    if (wake_) {
-        wake_();
-    }
+    wake_display();
     clock_.wait_for_next();
     wait_while_paused();
     if (times_.begun.size() < RetraceTimes::kept) {
@@ -96,9 +94,7 @@ void LivePresenter::video_mode_changed(std::uint8_t mode) {
         return;
     }
     mailbox_.close();
-    if (wake_) {
-        wake_();
-    }
+    wake_display();
     std::unique_lock lock(mutex_);
     handed_back_.wait(lock, [this] { return screen_handed_back_ || aborting_; });
     if (aborting_) {
@@ -108,6 +104,10 @@ void LivePresenter::video_mode_changed(std::uint8_t mode) {
 
 void LivePresenter::intro_ended() {
     mailbox_.close();
+    wake_display();
+}
+
+void LivePresenter::wake_display() const {
     if (wake_) {
         wake_();
     }
@@ -170,15 +170,7 @@ bool LivePresenter::count_stop_requests(int requests) {
         return true;
     }
     if (requests == 1) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (leaving_) {
-                return false;
-            }
-            leaving_ = true;
-            typed_.clear();
-        }
-        unpaused_.notify_all();
+        request_leave();  // again at every count: nothing is typed once leaving
     }
     return false;
 }

@@ -74,6 +74,8 @@ class LivePresenter final : public Presenter {
     const RetraceTimes& times() const { return times_; }
 
   private:
+    void wake_display() const;
+
     PictureMailbox& mailbox_;
     std::optional<FrameLimit> limit_;
     RetraceClock clock_;
