@@ -34,11 +34,7 @@ void append_base64(std::string& out, const std::uint8_t* data, std::size_t size)
 }
 
 void KittyRenderer::resize(const TerminalGeometry& geometry) {
-    const double aspect = geometry.cell_width_px > 0 && geometry.cell_height_px > 0
-                              ? static_cast<double>(geometry.cell_height_px) /
-                                    static_cast<double>(geometry.cell_width_px)
-                              : 2.0;
-    area_ = fit_four_by_three(geometry.columns, geometry.rows, aspect);
+    area_ = fit_four_by_three(geometry.columns, geometry.rows, geometry.cell_size().aspect());
     clear_ = true;
     last_rgb_.clear();
 }

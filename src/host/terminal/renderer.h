@@ -12,6 +12,12 @@ struct TerminalGeometry {
     int rows = 24;
     int cell_width_px = 0;  // 0 when the terminal does not say
     int cell_height_px = 0;
+
+    // The cells' size in pixels, guessed when the terminal does not say.
+    CellSize cell_size() const {
+        return cell_width_px > 0 && cell_height_px > 0 ? CellSize{cell_width_px, cell_height_px}
+                                                       : CellSize{};
+    }
 };
 
 class Renderer {

@@ -38,15 +38,11 @@ SixelRenderer::~SixelRenderer() {
 }
 
 void SixelRenderer::resize(const TerminalGeometry& geometry) {
-    const int cell_width =
-        geometry.cell_width_px > 0 ? geometry.cell_width_px : default_cell_width_px;
-    const int cell_height =
-        geometry.cell_height_px > 0 ? geometry.cell_height_px : default_cell_height_px;
+    const CellSize cell = geometry.cell_size();
     // One row fewer: a sixel image reaching the last row would scroll the screen.
-    area_ = fit_four_by_three(geometry.columns, std::max(1, geometry.rows - 1),
-                              static_cast<double>(cell_height) / cell_width);
-    width_px_ = area_.columns * cell_width;
-    height_px_ = area_.rows * cell_height;
+    area_ = fit_four_by_three(geometry.columns, std::max(1, geometry.rows - 1), cell.aspect());
+    width_px_ = area_.columns * cell.width_px;
+    height_px_ = area_.rows * cell.height_px;
     source_column_ = nearest_sources(width_px_, screen_width);
     source_row_ = nearest_sources(height_px_, screen_height);
     rgba_.assign(static_cast<std::size_t>(width_px_) * static_cast<std::size_t>(height_px_) * 4,
@@ -59,7 +55,7 @@ void SixelRenderer::resize(const TerminalGeometry& geometry) {
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_geometry(config, area_.columns, area_.rows);
-    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+    chafa_canvas_config_set_cell_geometry(config, cell.width_px, cell.height_px);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);  // 256 colours at most
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     chafa_->canvas = chafa_canvas_new(config);

@@ -11,10 +11,6 @@
 
 class SixelRenderer final : public Renderer {
   public:
-    // Cells of this size are assumed when the terminal does not give its pixel size.
-    static constexpr int default_cell_width_px = 10;
-    static constexpr int default_cell_height_px = 20;
-
     SixelRenderer();
     ~SixelRenderer() override;
     SixelRenderer(const SixelRenderer&) = delete;

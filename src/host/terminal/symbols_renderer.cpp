@@ -108,12 +108,8 @@ std::string SymbolsRenderer::note_after_leaving() const {
 }
 
 void SymbolsRenderer::resize(const TerminalGeometry& geometry) {
-    const double aspect = geometry.cell_width_px > 0 && geometry.cell_height_px > 0
-                              ? static_cast<double>(geometry.cell_height_px) /
-                                    static_cast<double>(geometry.cell_width_px)
-                              : 2.0;
     terminal_columns_ = geometry.columns;
-    area_ = fit_four_by_three(geometry.columns, geometry.rows, aspect);
+    area_ = fit_four_by_three(geometry.columns, geometry.rows, geometry.cell_size().aspect());
     across_ = symbols_ == CellSymbols::sextants ? 2 : 1;
     down_ = symbols_ == CellSymbols::sextants ? 3 : 2;
 

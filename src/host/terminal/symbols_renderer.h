@@ -29,7 +29,8 @@ class SymbolsRenderer final : public Renderer {
 
     // The smallest terminal (at this cell shape) in which the message can be read: its 9 rows
     // need at least three quarters of the picture's rows and columns.
-    static TerminalGeometry readable_size(CellSymbols symbols, double cell_aspect = 2.0);
+    static TerminalGeometry readable_size(CellSymbols symbols,
+                                          double cell_aspect = CellSize{}.aspect());
     // UTF-8 of the symbol whose pixels are set in `pattern`: bit 0 top left, bit 1 top right,
     // bit 2 middle left, ... bit 5 bottom right.
     static std::string sextant(unsigned pattern);
