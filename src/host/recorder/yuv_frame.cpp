@@ -87,12 +87,11 @@ void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
         return;
     }
 
-    // Chroma: the mean of the (up to four) source pixels a sample covers, rounded.
-    const unsigned step = geometry_.subsampled ? 2 : 1;
+    // 4:2:0 chroma: the mean of the (up to four) source pixels a sample covers, rounded.
     unsigned previous_top = ~0u, previous_bottom = ~0u;
     for (unsigned cy = 0; cy < geometry_.chroma_height(); ++cy) {
-        const unsigned top = cy * step / sy;
-        const unsigned bottom = std::min(cy * step + step - 1, geometry_.height() - 1) / sy;
+        const unsigned top = cy * 2 / sy;
+        const unsigned bottom = std::min(cy * 2 + 1, geometry_.height() - 1) / sy;
         std::uint8_t* cb_line = out.data[1] + std::ptrdiff_t{out.stride[1]} * cy;
         std::uint8_t* cr_line = out.data[2] + std::ptrdiff_t{out.stride[2]} * cy;
         if (top == previous_top && bottom == previous_bottom) {
@@ -104,13 +103,6 @@ void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
         previous_bottom = bottom;
         const std::uint8_t* upper = picture.pixels.data() + std::size_t{top} * screen_width;
         const std::uint8_t* lower = picture.pixels.data() + std::size_t{bottom} * screen_width;
-        if (!geometry_.subsampled) {
-            for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
-                cb_line[cx] = cb_[upper[chroma_left_[cx]]];
-                cr_line[cx] = cr_[upper[chroma_left_[cx]]];
-            }
-            continue;
-        }
         for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
             const std::uint8_t a = upper[chroma_left_[cx]], b = upper[chroma_right_[cx]];
             const std::uint8_t c = lower[chroma_left_[cx]], d = lower[chroma_right_[cx]];
