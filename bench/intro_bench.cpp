@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "driver/intro.h"
+#include "host/files/output_file.h"
 #include "host/options.h"
 #include "host/png/png_encoder.h"
-#include "host/recorder/atomic_file.h"
 #include "host/recorder/file_pattern.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
@@ -117,7 +117,7 @@ void BM_RecordPicture(benchmark::State& state) {
                               ("intro-bench-" + std::to_string(getpid()) + ".png"))
                                  .string();
     for (auto _ : state) {
-        write_file_atomically(path, encode_png(picture));
+        write_whole_file(path, encode_png(picture));
     }
     std::filesystem::remove(path);
 }

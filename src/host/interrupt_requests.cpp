@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <thread>
 
 #include "host/report.h"
@@ -108,12 +107,6 @@ void install_interrupt_handlers() {
 
 void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-void stop_here_for_test(const char* variable) {
-    if (std::getenv(variable) != nullptr) {
-        ::raise(SIGSTOP);
-    }
 }
 
 int interrupt_requests() {

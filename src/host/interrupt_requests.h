@@ -28,10 +28,6 @@ void set_last_resort(void (*clean_up)());
 // options that print and leave before any presenter starts.
 void ignore_broken_pipes();
 
-// For the fault-injection tests: stops the process (SIGSTOP) here when the environment variable
-// `variable` is set, so a test can act at exactly this moment and then continue it.
-void stop_here_for_test(const char* variable);
-
 // SIGTSTP (kill -TSTP, a stop from the shell) counted instead of stopping at once, for a
 // presenter that must hand the terminal back before it stops.
 void install_stop_handler();

@@ -12,6 +12,7 @@
 #include "host/recorder/video/video_sink.h"
 #include "host/report.h"
 #include "host/terminal/run_terminal.h"
+#include "host/test_hooks.h"
 #include "host/window/run_window.h"
 
 #ifndef INTRO_VERSION
@@ -47,6 +48,7 @@ std::string build_options() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    read_test_hooks();
     open_missing_standard_descriptors();
     ignore_broken_pipes();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

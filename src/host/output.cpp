@@ -105,12 +105,3 @@ std::string write_console(std::FILE* console, const std::string& text, const cha
     }
     return check_console(console, what);
 }
-
-void make_ordinary_file(int fd) {
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    ::fchmod(fd, 0666 & ~mask);
-}

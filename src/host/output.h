@@ -15,10 +15,6 @@
 int write_with_way_out(int fd, const void* data, std::size_t size,
                        const std::function<bool()>& give_up);
 
-// mkstemp makes a file private (0600); a recording or a screenshot is an ordinary file, whose
-// mode the user's umask decides, as for any file the user makes.
-void make_ordinary_file(int fd);
-
 // Opens /dev/null onto any of descriptors 0, 1 and 2 that is closed, so that the first file or
 // socket the program opens cannot become its standard output. Call first thing in main.
 void open_missing_standard_descriptors();

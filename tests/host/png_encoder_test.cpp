@@ -1,8 +1,14 @@
-// The PNG pictures: the pixel shape, and a lossless round trip of indexes and palette.
+// The PNG pictures: the pixel shape, a lossless round trip of indexes and palette, and the
+// screenshots' names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "host/png/png_encoder.h"
+#include "host/png/screenshot.h"
 #include "platform/emulated/dac_colours.h"
+#include "support/files.h"
 #include "support/png_reader.h"
 
 #include <png.h>
@@ -40,6 +46,33 @@ TEST(PngEncoder, RoundTripKeepsIndexesPaletteAndPixelShape) {
     EXPECT_EQ(decoded->unit, PNG_RESOLUTION_UNKNOWN);
     EXPECT_DOUBLE_EQ(320.0 / decoded->pixels_per_unit_x / (200.0 / decoded->pixels_per_unit_y),
                      4.0 / 3.0);
+}
+
+// A screenshot takes the first number free for both of its files, and never touches a file
+// that was there: here the picture's name of 1 and the 4:3 copy's of 2 are taken.
+TEST(Screenshot, TakesTheFirstNumberFreeForBothFiles) {
+    namespace fs = std::filesystem;
+    const fs::path folder = test_support::fresh_test_folder("intro-screenshot");
+    std::ofstream(folder / "intro-0001-4x3.png") << "taken";
+    std::ofstream(folder / "intro-0002.png") << "taken";
+    const std::vector<std::uint8_t> pixels(frame_buffer_size, 3);
+    const std::vector<std::uint8_t> dac(dac_components, 40);
+    const Picture picture{.number = 7,
+                          .pixels = std::span<const std::uint8_t, frame_buffer_size>(pixels),
+                          .dac = std::span<const std::uint8_t, dac_components>(dac),
+                          .dac_version = 1};
+
+    const ScreenshotFiles files = save_screenshot(picture, folder);
+    EXPECT_EQ(files.picture, folder / "intro-0003.png");
+    EXPECT_EQ(files.four_by_three, folder / "intro-0003-4x3.png");
+    EXPECT_EQ(test_support::files_in(folder),
+              (std::vector<std::string>{"intro-0001-4x3.png", "intro-0002.png",
+                                        "intro-0003-4x3.png", "intro-0003.png"}));
+    EXPECT_EQ(test_support::read_text(folder / "intro-0001-4x3.png"), "taken");
+    EXPECT_EQ(test_support::read_text(folder / "intro-0002.png"), "taken");
+    EXPECT_EQ(test_support::read_bytes(folder / "intro-0003.png"), encode_png(picture));
+    EXPECT_EQ(test_support::read_bytes(folder / "intro-0003-4x3.png"), encode_png(picture, 5));
+    fs::remove_all(folder);
 }
 
 }  // namespace

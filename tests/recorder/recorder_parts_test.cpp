@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <cstdlib>
 
 #include <atomic>
 #include <chrono>
@@ -12,12 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "host/files/output_file.h"
 #include "host/png/square_pixels.h"
-#include "host/recorder/atomic_file.h"
 #include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/progress_bar.h"
+#include "host/recorder/record_error.h"
 #include "host/recorder/target.h"
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
@@ -89,17 +89,14 @@ class OutputFileTest : public testing::Test {
 
 TEST_F(OutputFileTest, AbandonedFileLeavesTheOldOneAlone) {
     // The new file has no name while it is written; where the file system cannot make such
-    // files (forced here), a temporary one sits beside the target until it is removed.
-    for (const bool named : {false, true}) {
-        if (named) {
-            ::setenv("INTRO_TEST_NAMED_TEMPORARY", "1", 1);
-        }
+    // files (asked for here), a temporary one sits beside the target until it is removed.
+    for (const Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+        const bool named = temporary == Temporary::named;
         {
-            OutputFile out = OutputFile::create((dir_ / "kept.gif").string());
+            OutputFile out = OutputFile::create((dir_ / "kept.gif").string(), temporary);
             out.write(std::string(3'000'000, 'x'));  // more than the buffer holds
             EXPECT_EQ(names().size(), named ? 2u : 1u) << named;
         }
-        ::unsetenv("INTRO_TEST_NAMED_TEMPORARY");
         EXPECT_EQ(names(), std::vector<std::string>{"kept.gif"}) << named;
         EXPECT_EQ(test_support::read_text(dir_ / "kept.gif"), "old") << named;
     }
@@ -113,6 +110,24 @@ TEST_F(OutputFileTest, CommittedFileReplacesTheOldOneWhole) {
     out.commit();
     EXPECT_EQ(names(), std::vector<std::string>{"kept.gif"});
     EXPECT_EQ(test_support::read_text(dir_ / "kept.gif"), "GIF" + text);
+}
+
+// The never-replace mode (screenshots): a name that is taken stays as it was, and the file can
+// be offered the next one.
+TEST_F(OutputFileTest, LinkIfFreeNeverReplacesAFile) {
+    for (const Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+        const bool named = temporary == Temporary::named;
+        {
+            OutputFile out = OutputFile::create_in(dir_.string(), temporary);
+            out.write(std::string("new"));
+            EXPECT_FALSE(out.link_if_free((dir_ / "kept.gif").string())) << named;
+            EXPECT_TRUE(out.link_if_free((dir_ / "new.gif").string())) << named;
+        }
+        EXPECT_EQ(names().size(), 2u) << named;
+        EXPECT_EQ(test_support::read_text(dir_ / "kept.gif"), "old") << named;
+        EXPECT_EQ(test_support::read_text(dir_ / "new.gif"), "new") << named;
+        fs::remove(dir_ / "new.gif");
+    }
 }
 
 TEST(WorkQueue, OneWorkerKeepsOrderAndAFailureStopsTheRest) {

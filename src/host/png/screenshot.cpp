@@ -3,12 +3,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <vector>
+#include <string>
 
-#include "host/output.h"
+#include "host/files/output_file.h"
 #include "host/png/png_encoder.h"
 
 namespace {
@@ -17,78 +15,55 @@ namespace {
 constexpr unsigned four_by_three_scale = 5;
 constexpr unsigned most_numbers = 9999;
 
-std::string failure(const std::filesystem::path& where, int error) {
-    return "cannot save a screenshot in " + where.string() + ": " + std::strerror(error);
-}
-
-// A temporary file beside the names, holding `bytes`; removed again by the caller.
-std::filesystem::path write_temporary(const std::filesystem::path& directory,
-                                      const std::vector<std::uint8_t>& bytes) {
-    std::string name = (directory / ".intro-screenshot-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        throw ScreenshotError(failure(directory, errno));
-    }
-    make_ordinary_file(fd);
-    // A file takes every write at once; nothing to give up on.
-    if (const int error = write_with_way_out(fd, bytes.data(), bytes.size(), [] { return false; });
-        error != 0) {
-        ::close(fd);
-        ::unlink(name.c_str());
-        throw ScreenshotError(failure(directory, error));
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(name.c_str());
-        throw ScreenshotError(failure(directory, error));
-    }
-    return name;
-}
-
-// Removes the temporary files whatever happens.
-struct Temporaries {
-    std::vector<std::filesystem::path> paths;
-    ~Temporaries() {
-        for (const auto& path : paths) {
-            ::unlink(path.c_str());
-        }
-    }
-};
-
 std::string numbered(unsigned number, const char* suffix) {
     char name[32];
     std::snprintf(name, sizeof name, "intro-%04u%s.png", number, suffix);
     return name;
 }
 
-}  // namespace
+// A name the picture was given while its 4:3 partner's was taken, removed once the picture has
+// its next name (a file without any name left could not be given another) or the save fails.
+struct StaleName {
+    std::filesystem::path path;
+    ~StaleName() { drop(); }
+    void drop() {
+        if (!path.empty()) {
+            ::unlink(path.c_str());
+            path.clear();
+        }
+    }
+};
 
-ScreenshotFiles save_screenshot(const Picture& picture, const std::filesystem::path& directory) {
-    Temporaries temporaries;
-    temporaries.paths.push_back(write_temporary(directory, encode_png(picture)));
-    temporaries.paths.push_back(
-        write_temporary(directory, encode_png(picture, four_by_three_scale)));
+ScreenshotFiles save(const Picture& picture, const std::filesystem::path& directory) {
+    OutputFile original = OutputFile::create_in(directory.string());
+    original.write(encode_png(picture));
+    OutputFile four_by_three = OutputFile::create_in(directory.string());
+    four_by_three.write(encode_png(picture, four_by_three_scale));
 
+    StaleName stale;
     for (unsigned number = 1; number <= most_numbers; ++number) {
         ScreenshotFiles files{directory / numbered(number, ""),
                               directory / numbered(number, "-4x3")};
-        // link() never replaces a file: a name taken meanwhile moves on to the next number.
-        if (::link(temporaries.paths[0].c_str(), files.picture.c_str()) != 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            throw ScreenshotError(failure(directory, errno));
+        // A name taken, even meanwhile, moves the pair on to the next number.
+        if (!original.link_if_free(files.picture.string())) {
+            continue;
         }
-        if (::link(temporaries.paths[1].c_str(), files.four_by_three.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(files.picture.c_str());
-            if (error == EEXIST) {
-                continue;
-            }
-            throw ScreenshotError(failure(directory, error));
+        stale.drop();
+        if (four_by_three.link_if_free(files.four_by_three.string())) {
+            return files;
         }
-        return files;
+        stale.path = files.picture;
     }
     throw ScreenshotError("cannot save a screenshot in " + directory.string() + ": intro-0001 to " +
                           numbered(most_numbers, "") + " are all taken");
+}
+
+}  // namespace
+
+ScreenshotFiles save_screenshot(const Picture& picture, const std::filesystem::path& directory) {
+    try {
+        return save(picture, directory);
+    } catch (const FileError& failure) {
+        throw ScreenshotError(std::string("cannot save a screenshot: ") + failure.what());
+    }
 }

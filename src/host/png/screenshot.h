@@ -20,7 +20,6 @@ struct ScreenshotFiles {
 };
 
 // Writes intro-NNNN.png and intro-NNNN-4x3.png into `directory`, with the first number from 1
-// for which neither name is taken. No file is ever replaced, and none is left half-written:
-// each is written to a temporary file that is then linked to its name. Throws ScreenshotError
-// with the line to show.
+// for which neither name is taken. No file is ever replaced, and none is left half-written
+// (host/files/output_file.h). Throws ScreenshotError with the line to show.
 ScreenshotFiles save_screenshot(const Picture& picture, const std::filesystem::path& directory);

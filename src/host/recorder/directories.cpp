@@ -1,4 +1,5 @@
-// mkdir for each missing folder, and rmdir for each of them again on failure.
+// mkdir for each missing folder, and rmdir for each of them again on failure; the target's
+// folder looked at before any work starts.
 #include "host/recorder/directories.h"
 
 #include <sys/stat.h>
@@ -55,6 +56,20 @@ std::string MadeDirectories::make(const std::string& directory) {
         }
         problem.append(": cannot make ").append(path).append(": ").append(std::strerror(error));
         return problem;
+    }
+    return {};
+}
+
+std::string check_writable_directory(const std::string& directory) {
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0) {
+        return "cannot record into " + directory + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return "cannot record into " + directory + ": not a directory";
+    }
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+        return "cannot record into " + directory + ": " + std::strerror(errno);
     }
     return {};
 }

@@ -1,5 +1,5 @@
 // The folders on the way to a recording's target: the missing ones are made, and taken away
-// again, when still empty, if the recording fails.
+// again, when still empty, if the recording fails; the last must take new files.
 #pragma once
 
 #include <string>
@@ -23,3 +23,6 @@ class MadeDirectories {
   private:
     std::vector<std::string> made_;  // deepest first
 };
+
+// Empty when `directory` exists and files can be made in it, else a line for the user.
+std::string check_writable_directory(const std::string& directory);

@@ -1,6 +1,8 @@
 // Parsing and expanding picture file name patterns.
 #include "host/recorder/file_pattern.h"
 
+#include "host/files/paths.h"
+
 namespace {
 
 // Copies a literal stretch of the pattern, turning "%%" into "%"; false on any other '%'.
@@ -86,9 +88,5 @@ std::string FilePattern::format(std::uint64_t number) const {
 }
 
 std::string FilePattern::directory() const {
-    const std::size_t slash = prefix_.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : prefix_.substr(0, slash);
+    return directory_of(prefix_);  // the number is in the file's name, never in a folder's
 }

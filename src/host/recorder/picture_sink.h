@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
+#include "host/recorder/work_queue.h"
 #include "platform/emulated/presenter.h"
 
 class PictureSink {
@@ -20,6 +23,19 @@ class PictureSink {
     // Called by the sink, on whichever thread finished the work, once a picture is encoded.
     void picture_encoded(std::uint64_t count = 1) const {
         encoded_.fetch_add(count, std::memory_order_relaxed);
+    }
+
+    // Hands `encode` a copy of `picture` on one of `queue`'s workers (the intro draws its next
+    // picture over the one it showed meanwhile), then counts `pictures` as encoded.
+    template <typename Encode>
+    void encode_on(WorkQueue& queue, const Picture& picture, Encode encode,
+                   std::uint64_t pictures = 1) {
+        auto held = std::make_shared<StoredPicture>();
+        held->assign(picture);
+        queue.submit([this, held, encode = std::move(encode), pictures] {
+            encode(*held);
+            picture_encoded(pictures);
+        });
     }
 
   private:

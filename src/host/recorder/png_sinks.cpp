@@ -1,26 +1,26 @@
 // The PNG sequence and the still.
 #include "host/recorder/png_sinks.h"
 
+#include "host/files/output_file.h"
 #include "host/png/png_encoder.h"
-#include "host/recorder/atomic_file.h"
+#include "host/recorder/record_error.h"
 #include "host/recorder/work_queue.h"
 
 namespace {
 
 class PngSequenceSink final : public PictureSink {
   public:
-    PngSequenceSink(FilePattern pattern, unsigned workers, unsigned square_scale)
+    PngSequenceSink(FilePattern pattern, unsigned workers, unsigned square_scale,
+                    Temporary temporary)
         : pattern_(std::move(pattern)),
           square_scale_(square_scale),
+          temporary_(temporary),
           queue_(workers, 2 * std::size_t{workers}) {}
 
     void add(const Picture& picture) override {
-        auto held = std::make_shared<StoredPicture>();
-        held->assign(picture);
-        queue_.submit([this, held] {
-            write_file_atomically(pattern_.format(held->number),
-                                  encode_png(held->view(), square_scale_));
-            picture_encoded();
+        encode_on(queue_, picture, [this](const StoredPicture& held) {
+            write_whole_file(pattern_.format(held.number), encode_png(held.view(), square_scale_),
+                             temporary_);
         });
     }
 
@@ -29,13 +29,17 @@ class PngSequenceSink final : public PictureSink {
   private:
     FilePattern pattern_;
     unsigned square_scale_;
+    Temporary temporary_;
     WorkQueue queue_;  // last: its workers stop before the pattern goes
 };
 
 class PngStillSink final : public PictureSink {
   public:
-    PngStillSink(std::string path, std::uint64_t number, unsigned square_scale)
-        : path_(std::move(path)), number_(number), square_scale_(square_scale) {}
+    PngStillSink(std::string path, std::uint64_t number, unsigned square_scale, Temporary temporary)
+        : path_(std::move(path)),
+          number_(number),
+          square_scale_(square_scale),
+          temporary_(temporary) {}
 
     void add(const Picture& picture) override {
         if (picture.number == number_) {
@@ -48,24 +52,25 @@ class PngStillSink final : public PictureSink {
         if (png_.empty()) {
             throw RecordError("the intro ended before picture " + std::to_string(number_));
         }
-        write_file_atomically(path_, png_);
+        write_whole_file(path_, png_, temporary_);
     }
 
   private:
     std::string path_;
     std::uint64_t number_;
     unsigned square_scale_;
+    Temporary temporary_;
     std::vector<std::uint8_t> png_;
 };
 
 }  // namespace
 
 std::unique_ptr<PictureSink> make_png_sequence_sink(FilePattern pattern, unsigned workers,
-                                                    unsigned square_scale) {
-    return std::make_unique<PngSequenceSink>(std::move(pattern), workers, square_scale);
+                                                    unsigned square_scale, Temporary temporary) {
+    return std::make_unique<PngSequenceSink>(std::move(pattern), workers, square_scale, temporary);
 }
 
 std::unique_ptr<PictureSink> make_png_still_sink(std::string path, std::uint64_t number,
-                                                 unsigned square_scale) {
-    return std::make_unique<PngStillSink>(std::move(path), number, square_scale);
+                                                 unsigned square_scale, Temporary temporary) {
+    return std::make_unique<PngStillSink>(std::move(path), number, square_scale, temporary);
 }

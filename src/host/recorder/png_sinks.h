@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/files/output_file.h"
 #include "host/recorder/file_pattern.h"
 #include "host/recorder/picture_sink.h"
 
@@ -11,8 +12,10 @@
 // whole or absent, and the bytes do not depend on how many threads made them. A `square_scale`
 // N makes them 320N x 240N with square pixels (encode_png).
 std::unique_ptr<PictureSink> make_png_sequence_sink(FilePattern pattern, unsigned workers,
-                                                    unsigned square_scale = 0);
+                                                    unsigned square_scale = 0,
+                                                    Temporary temporary = Temporary::unnamed);
 
 // The picture numbered `number` (the last frame of the loop) as one file.
 std::unique_ptr<PictureSink> make_png_still_sink(std::string path, std::uint64_t number,
-                                                 unsigned square_scale = 0);
+                                                 unsigned square_scale = 0,
+                                                 Temporary temporary = Temporary::unnamed);

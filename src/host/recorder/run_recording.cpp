@@ -8,12 +8,13 @@
 #include <cstdlib>
 
 #include "driver/intro.h"
+#include "host/files/output_file.h"
 #include "host/interrupt_requests.h"
 #include "host/output.h"
-#include "host/recorder/atomic_file.h"
 #include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
+#include "host/recorder/record_error.h"
 #include "host/recorder/recorder.h"
 #include "host/recorder/target.h"
 #include "host/recorder/video/video_sink.h"
@@ -21,6 +22,7 @@
 #include "host/recorder/y4m_sink.h"
 #include "host/report.h"
 #include "host/run_stopped.h"
+#include "host/test_hooks.h"
 #include "palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 
@@ -53,21 +55,25 @@ std::string check_not_a_directory(const RecordingTarget& target) {
 
 std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Options& options,
                                        std::uint64_t loop_frames) {
+    const Temporary temporary = named_temporary_for_test() ? Temporary::named : Temporary::unnamed;
+    const unsigned square_scale = options.scale.value_or(0);
     switch (target.format) {
         case RecordingFormat::png_sequence:
             return make_png_sequence_sink(*target.pattern, WorkQueue::encoding_threads(),
-                                          options.scale.value_or(0));
+                                          square_scale, temporary);
         case RecordingFormat::png_still:
-            return make_png_still_sink(target.path, loop_frames, options.scale.value_or(0));
+            return make_png_still_sink(target.path, loop_frames, square_scale, temporary);
         case RecordingFormat::gif:
-            return make_gif_sink(OutputFile::create(target.path), loop_frames + fade_steps,
-                                 options.scale.value_or(0));
+            return make_gif_sink(OutputFile::create(target.path, temporary),
+                                 loop_frames + fade_steps, square_scale);
         case RecordingFormat::y4m:
-            return make_y4m_sink(target.to_standard_output ? OutputFile::standard_output()
-                                                           : OutputFile::create(target.path),
+            return make_y4m_sink(target.to_standard_output
+                                     ? OutputFile::standard_output()
+                                     : OutputFile::create(target.path, temporary),
                                  options.scale.value_or(1));
         default:
-            return make_video_sink(OutputFile::create(target.path), target.format, options.scale);
+            return make_video_sink(OutputFile::create(target.path, temporary), target.format,
+                                   options.scale);
     }
 }
 
@@ -147,6 +153,14 @@ int run_recording(const Options& options) {
         }
         return report_failure(exit_interrupted, what);
     };
+    // A failure once an interrupt came is most likely a write the signal cut short.
+    const auto failed = [&](const std::exception& failure) {
+        if (interrupt_requests() > 0) {
+            return interrupted(failure.what());
+        }
+        progress.clear();
+        return report_failure(exit_failure, failure.what());
+    };
     try {
         Recorder recorder(make_sink(*target, options, loop_frames), FrameLimit(loop_frames),
                           &progress);
@@ -154,12 +168,10 @@ int run_recording(const Options& options) {
         status = pc.run(run_intro);
     } catch (const RunStopped& stop) {
         return interrupted(stop.what());
+    } catch (const FileError& failure) {
+        return failed(failure);
     } catch (const RecordError& failure) {
-        if (interrupt_requests() > 0) {
-            return interrupted(failure.what());  // a write the signal cut short
-        }
-        progress.clear();
-        return report_failure(exit_failure, failure.what());
+        return failed(failure);
     } catch (const std::exception& failure) {
         progress.clear();
         return report_failure(exit_failure, failure.what());

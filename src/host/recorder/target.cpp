@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "host/recorder/atomic_file.h"
+#include "host/files/paths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/run_stopped.h"
+#include "host/test_hooks.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void WorkQueue::submit(std::function<void()> job) {
 }
 
 void WorkQueue::drain() {
-    stop_here_for_test("INTRO_TEST_STOP_BEFORE_DRAIN");
+    stop_here_for_test(TestStop::before_drain);
     std::unique_lock lock(mutex_);
     wait(lock, [this] { return (jobs_.empty() && running_ == 0) || failure_; });
     rethrow_failure();

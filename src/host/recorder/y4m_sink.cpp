@@ -21,12 +21,7 @@ class Y4mSink final : public PictureSink {
     }
 
     void add(const Picture& picture) override {
-        auto held = std::make_shared<StoredPicture>();
-        held->assign(picture);
-        queue_.submit([this, held] {
-            write_frame(held->view());
-            picture_encoded();
-        });
+        encode_on(queue_, picture, [this](const StoredPicture& held) { write_frame(held.view()); });
     }
 
     void finish() override {

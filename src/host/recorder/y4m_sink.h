@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/recorder/atomic_file.h"
+#include "host/files/output_file.h"
 #include "host/recorder/picture_sink.h"
 
 // Each pixel becomes `scale` x `scale`; the header gives the pixels' 5:6 shape.

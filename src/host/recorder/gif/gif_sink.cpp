@@ -9,6 +9,7 @@
 
 #include "host/png/square_pixels.h"
 #include "host/recorder/gif/gif_sink.h"
+#include "host/recorder/record_error.h"
 #include "host/recorder/refresh_rate.h"
 #include "host/recorder/work_queue.h"
 #include "platform/emulated/dac_colours.h"
@@ -48,12 +49,9 @@ class GifSink final : public PictureSink {
         if ((picture.number - 1) % pictures_per_frame != 0 || picture.number >= total_) {
             return;
         }
-        auto held = std::make_shared<StoredPicture>();
-        held->assign(picture);
-        queue_.submit([this, held] {
-            add_frame(*held);
-            picture_encoded(pictures_per_frame);
-        });
+        encode_on(
+            queue_, picture, [this](const StoredPicture& held) { add_frame(held); },
+            pictures_per_frame);
     }
 
     void finish() override {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/availability.h"
-#include "host/recorder/atomic_file.h"
+#include "host/files/output_file.h"
 #include "host/recorder/picture_sink.h"
 
 // Not built when this build was made without GIF support.

@@ -1,5 +1,6 @@
 // Stands in for GIF recording in a build without it.
 #include "host/recorder/gif/gif_sink.h"
+#include "host/recorder/record_error.h"
 
 Availability gif_availability() {
     return Availability::not_built("this intro was built without GIF recording (INTRO_GIF=OFF)");

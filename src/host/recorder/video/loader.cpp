@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/recorder/record_error.h"
 #include "host/recorder/video/video_module.h"
 #include "host/recorder/video/video_sink.h"
 

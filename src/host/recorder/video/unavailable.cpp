@@ -1,4 +1,5 @@
 // Stands in for video recording in a build without it.
+#include "host/recorder/record_error.h"
 #include "host/recorder/video/video_sink.h"
 
 Availability video_availability(RecordingFormat) {

@@ -23,6 +23,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "host/recorder/record_error.h"
 #include "host/recorder/refresh_rate.h"
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "host/availability.h"
-#include "host/recorder/atomic_file.h"
+#include "host/files/output_file.h"
 #include "host/recorder/picture_sink.h"
 #include "host/recorder/target.h"
 

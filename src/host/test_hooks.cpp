@@ -1,0 +1,40 @@
+// The hooks' switches, set once from the environment.
+#include "host/test_hooks.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+struct Hooks {
+    bool stop_after_temporary = false;
+    bool stop_before_drain = false;
+    bool named_temporary = false;
+};
+
+// Written by main before any other thread exists, only read afterwards.
+Hooks hooks;
+
+bool set(const char* variable) {
+    return std::getenv(variable) != nullptr;
+}
+
+}  // namespace
+
+void read_test_hooks() {
+    hooks.stop_after_temporary = set("INTRO_TEST_STOP_AFTER_TEMPORARY");
+    hooks.stop_before_drain = set("INTRO_TEST_STOP_BEFORE_DRAIN");
+    hooks.named_temporary = set("INTRO_TEST_NAMED_TEMPORARY");
+}
+
+void stop_here_for_test(TestStop point) {
+    const bool asked =
+        point == TestStop::after_temporary ? hooks.stop_after_temporary : hooks.stop_before_drain;
+    if (asked) {
+        std::raise(SIGSTOP);
+    }
+}
+
+bool named_temporary_for_test() {
+    return hooks.named_temporary;
+}
