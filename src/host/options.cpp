@@ -4,7 +4,7 @@
 #include <functional>
 
 // The text of --help, in GNU's layout and at most 80 columns; data/intro.6, the manual page,
-// says the same at more length, and a test keeps the two in step.
+// says the same at more length, option for option.
 const char usage_text[] =
     "Usage: intro [OPTION]...\n"
     "Play the intro: 250 stars fly out of the depth while a message scrolls through a\n"

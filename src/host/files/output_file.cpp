@@ -84,7 +84,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 }
 
 OutputFile OutputFile::create(const std::string& path, Temporary temporary) {
-    return make(directory_of(path), path, temporary);
+    OutputFile file = make(directory_of(path), path, temporary);
+    stop_here_for_test(TestStop::after_temporary);
+    return file;
 }
 
 OutputFile OutputFile::create_in(const std::string& directory, Temporary temporary) {
@@ -108,9 +110,7 @@ OutputFile OutputFile::make(const std::string& directory, std::string path, Temp
         }
         make_ordinary_file(fd);
     }
-    OutputFile file(fd, std::move(path), directory, name, true);
-    stop_here_for_test(TestStop::after_temporary);
-    return file;
+    return {fd, std::move(path), directory, name, true};
 }
 
 OutputFile OutputFile::standard_output() {

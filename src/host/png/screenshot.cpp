@@ -21,8 +21,9 @@ std::string numbered(unsigned number, const char* suffix) {
     return name;
 }
 
-// A name the picture was given while its 4:3 partner's was taken, removed once the picture has
-// its next name (a file without any name left could not be given another) or the save fails.
+// A name the picture was given before its 4:3 partner had one: removed when the partner's name
+// is taken, but only once the picture has its next name (a file without any name left cannot be
+// given another), or when the save fails.
 struct StaleName {
     std::filesystem::path path;
     ~StaleName() { drop(); }
@@ -49,10 +50,11 @@ ScreenshotFiles save(const Picture& picture, const std::filesystem::path& direct
             continue;
         }
         stale.drop();
+        stale.path = files.picture;  // until its partner has a name too
         if (four_by_three.link_if_free(files.four_by_three.string())) {
+            stale.path.clear();
             return files;
         }
-        stale.path = files.picture;
     }
     throw ScreenshotError("cannot save a screenshot in " + directory.string() + ": intro-0001 to " +
                           numbered(most_numbers, "") + " are all taken");
