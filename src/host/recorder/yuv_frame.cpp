@@ -21,10 +21,12 @@ YuvConverter::YuvConverter(YuvGeometry geometry) : geometry_(geometry) {
     for (unsigned x = 0; x < geometry_.width(); ++x) {
         column_source_.push_back(static_cast<std::uint16_t>(x / geometry_.scale_x));
     }
-    const unsigned step = geometry_.subsampled ? 2 : 1;
+    if (!geometry_.subsampled) {
+        return;  // full chroma comes with the luma, pixel by pixel
+    }
     for (unsigned cx = 0; cx < geometry_.chroma_width(); ++cx) {
-        const unsigned left = cx * step;
-        const unsigned right = std::min(left + step - 1, geometry_.width() - 1);
+        const unsigned left = cx * 2;
+        const unsigned right = std::min(left + 1, geometry_.width() - 1);
         chroma_left_.push_back(static_cast<std::uint16_t>(left / geometry_.scale_x));
         chroma_right_.push_back(static_cast<std::uint16_t>(right / geometry_.scale_x));
     }

@@ -46,7 +46,7 @@ class YuvConverter {
     YuvGeometry geometry_;
     DacColours colours_;
     std::uint8_t y_[256]{}, cb_[256]{}, cr_[256]{};  // derived from colours_ when it changes
-    // For each chroma column, the two source columns it covers (equal when it covers one).
+    // For each 4:2:0 chroma column, the two source columns it covers (equal when it covers one).
     std::vector<std::uint16_t> chroma_left_, chroma_right_;
     std::vector<std::uint16_t> column_source_;  // for each output column, its source column
 };
