@@ -44,7 +44,7 @@ class OutputFile {
     // For a library that writes the file itself: the descriptor, open for reading and writing.
     // It is the only way to the file; nothing may open it again by name.
     int descriptor() const { return fd_; }
-    // What the user's lines call the file: its name, or the folder it is made in.
+    // What the user's lines call the file: its name, or "a file in" its folder before it has one.
     const std::string& path() const { return path_; }
 
     // Flushes, closes and links the file into place, replacing a file of that name in one step
