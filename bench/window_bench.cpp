@@ -94,8 +94,7 @@ void BM_WindowRun(benchmark::State& state) {
             made > 0 ? 70.086 * static_cast<double>(watched.pictures_shown()) / made : 0.0;
         // Per second of wall time, in per cent of one core.
         state.counters["cpu_process_pct"] = 100.0 * seconds(cpu) / wall_s;
-        state.counters["cpu_intro_thread_pct"] =
-            100.0 * seconds(outcome.intro_thread_cpu) / wall_s;
+        state.counters["cpu_intro_thread_pct"] = 100.0 * seconds(outcome.intro_thread_cpu) / wall_s;
         state.counters["cpu_upload_pct"] = 100.0 * seconds(window.upload_time()) / wall_s;
     }
     SDL_Quit();

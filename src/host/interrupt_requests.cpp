@@ -66,9 +66,9 @@ struct Handled {
     bool live_display_only;
 };
 constexpr Handled handled[] = {
-    {SIGINT, count_request, false},  {SIGTERM, count_request, false},
-    {SIGHUP, count_request, false},  {SIGQUIT, count_request, false},
-    {SIGTSTP, note_stop, true},      {SIGWINCH, note_resize, true},
+    {SIGINT, count_request, false}, {SIGTERM, count_request, false},
+    {SIGHUP, count_request, false}, {SIGQUIT, count_request, false},
+    {SIGTSTP, note_stop, true},     {SIGWINCH, note_resize, true},
 };
 
 void install(bool live_display) {

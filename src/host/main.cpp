@@ -36,7 +36,8 @@ std::string build_options() {
     add(gif_availability(), "GIF");
     add(Availability::yes(), "Y4M");
     // Nothing is opened or loaded for this: --version starts as fast as a build without them.
-    add(video_availability(Probe::build), "MP4, Matroska and WebM (FFmpeg, loaded when a video is recorded)");
+    add(video_availability(Probe::build),
+        "MP4, Matroska and WebM (FFmpeg, loaded when a video is recorded)");
     std::string text = "Built with: " + built + "\n";
     if (!missing.empty()) {
         text += "Built without: " + missing + "\n";

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -57,7 +56,7 @@ struct Ended {
     std::string console;
 };
 
-Ended run(ScriptedDisplay& display, Options options = {}) {
+Ended run(ScriptedDisplay& display, const Options& options = {}) {
     reset_intro();
     std::FILE* console = std::tmpfile();
     Ended result{run_live(options, display, console), {}};

@@ -13,7 +13,7 @@
 // Whether this build and the installed libraries can write `format`; loads the video module.
 Availability video_availability(RecordingFormat format);
 // With Probe::build, whether this build has video recording at all, loading nothing (for
-// --version).
+// --version); with Probe::here, whether it can write MP4.
 Availability video_availability(Probe probe);
 
 // Without `scale`, each pixel becomes 5 x 6 (1600 x 1200, square pixels on a 4:3 picture);
