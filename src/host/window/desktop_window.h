@@ -48,9 +48,6 @@ class DesktopWindow {
     Layout layout() const;
     SDL_Window* sdl_window() const { return window_.get(); }
     std::string renderer_name() const;
-    // Whether the pictures are scaled on the processor into a window-sized texture, because
-    // the renderer draws in software anyway.
-    bool scales_on_processor() const { return on_processor_; }
     // Time spent converting and uploading pictures.
     std::chrono::steady_clock::duration upload_time() const { return drawing_->upload_time(); }
 
@@ -64,6 +61,7 @@ class DesktopWindow {
     SdlWindow window_;
     SdlRenderer renderer_;
     std::unique_ptr<PictureDrawing> drawing_;
+    // Whether the renderer draws in software anyway, so the picture is scaled on the processor.
     bool on_processor_ = false;
     bool window_manager_ = true;
     bool fullscreen_ = false;

@@ -22,10 +22,9 @@ WindowDisplay::WindowDisplay(const Options& options)
     : window_(std::make_unique<DesktopWindow>(options)) {}
 
 // SDL cannot wait on a descriptor of ours, and a signal handler cannot push an SDL event, so the
-// one wake pipe (poked by the intro's thread for every picture, and by the signals) is what the
-// wait blocks on: a picture is shown the moment it is published. Between looks at the pipe, at
-// least every 10 ms, SDL's own queue is emptied, so a key or a close is seen as promptly as a
-// picture would be at 100 Hz.
+// wait blocks on the one wake pipe (poked by the intro's thread for every picture, and by the
+// signals): a picture is shown the moment it is published. The desktop's own events are looked
+// at before each wait and after at most 10 ms of it, so a key or a close is never later than that.
 UserRequests WindowDisplay::take_events(const Waiting& waiting, KeyQueue& keys) {
     window_->show_paused(waiting.paused);
     SDL_PumpEvents();
