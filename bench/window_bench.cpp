@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/window/event_loop.h"
+#include "host/live/run_live.h"
 #include "host/window/run_window.h"
 #include "host/window/texture_rows.h"
+#include "host/window/window_display.h"
+#include "support/watched_display.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -71,28 +73,29 @@ void BM_WindowRun(benchmark::State& state) {
     for (auto _ : state) {
         const auto cpu_before = process_cpu();
         const auto started = std::chrono::steady_clock::now();
-        const EventLoopResult result = run_event_loop(options);
+        WindowDisplay window(options);
+        test_support::WatchedDisplay watched(window);
+        const LiveOutcome outcome = run_live(options, watched);
         const auto wall = std::chrono::steady_clock::now() - started;
         const auto cpu = process_cpu() - cpu_before;
-        if (!result.outcome.error.empty()) {
-            state.SkipWithError(result.outcome.error.c_str());
+        if (!outcome.error.empty()) {
+            state.SkipWithError(outcome.error.c_str());
             return;
         }
         const double wall_s = seconds(wall);
-        state.SetLabel("renderer " + result.renderer);
-        state.counters["frames_in_10s"] = static_cast<double>(result.retraces.within(10s));
-        state.counters["largest_gap_ms"] = seconds(result.retraces.largest_gap()) * 1000.0;
-        state.counters["pictures_shown"] = static_cast<double>(result.pictures_shown);
+        state.SetLabel("renderer " + window.renderer_name());
+        state.counters["frames_in_10s"] = static_cast<double>(outcome.retraces.within(10s));
+        state.counters["largest_gap_ms"] = seconds(outcome.retraces.largest_gap()) * 1000.0;
+        state.counters["pictures_shown"] = static_cast<double>(watched.pictures_shown());
         // Of the pictures the intro made (graphics and text mode), the share the window showed,
         // as pictures a second of the display's 70.086.
-        const auto made = static_cast<double>(result.retraces.begun.size());
+        const auto made = static_cast<double>(outcome.retraces.begun.size());
         state.counters["pictures_shown_per_s"] =
-            made > 0 ? 70.086 * static_cast<double>(result.pictures_shown) / made : 0.0;
+            made > 0 ? 70.086 * static_cast<double>(watched.pictures_shown()) / made : 0.0;
         // Per second of wall time, in per cent of one core.
         state.counters["cpu_process_pct"] = 100.0 * seconds(cpu) / wall_s;
-        state.counters["cpu_intro_thread_pct"] =
-            100.0 * seconds(result.outcome.intro_thread_cpu) / wall_s;
-        state.counters["cpu_upload_pct"] = 100.0 * seconds(result.upload_time) / wall_s;
+        state.counters["cpu_intro_thread_pct"] = 100.0 * seconds(outcome.intro_thread_cpu) / wall_s;
+        state.counters["cpu_upload_pct"] = 100.0 * seconds(window.upload_time()) / wall_s;
     }
     SDL_Quit();
 }

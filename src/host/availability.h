@@ -6,11 +6,17 @@
 #include <string>
 #include <utility>
 
+// How far an availability function looks: only at what this program was built with (for
+// --version, which opens and loads nothing), or also at this machine, now.
+enum class Probe { build, here };
+
 class Availability {
   public:
-    enum class State { available, not_built, unusable };
+    enum class State { available, built, not_built, unusable };
 
     static Availability yes() { return {State::available, {}}; }
+    // Built, and the machine not asked yet (Probe::build).
+    static Availability built_not_asked() { return {State::built, {}}; }
     // Switched off when this program was built.
     static Availability not_built(std::string why) { return {State::not_built, std::move(why)}; }
     // Built, but not here and now (no display, no terminal, no encoder).
@@ -18,7 +24,7 @@ class Availability {
 
     bool available() const { return state_ == State::available; }
     bool built() const { return state_ != State::not_built; }
-    // One line for the user; empty when available.
+    // One line for the user; empty when available or not asked.
     const std::string& why_not() const { return why_not_; }
 
   private:

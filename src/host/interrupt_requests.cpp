@@ -1,9 +1,11 @@
-// Signal handlers that only count, and the watch that ends a program that did not listen.
+// Signal handlers that only count, the wake pipe, and the watch that ends a program that did not
+// listen.
 #include "host/interrupt_requests.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <thread>
@@ -15,11 +17,13 @@ namespace {
 std::atomic<int> requests{0};
 std::atomic<bool> hang_up{false};
 std::atomic<bool> stop_requested{false};
+std::atomic<bool> resized{false};
 std::atomic<void (*)()> last_resort{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free state");
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
-// The handlers write a byte to `watch_pipe` (for the watch) and to `wake_pipe` (for poll loops).
+// The handlers write a byte to `watch_pipe` (for the watch) and to `wake_pipe` (for the live
+// display's wait, which the intro's thread pokes too).
 int watch_pipe[2] = {-1, -1};
 int wake_pipe[2] = {-1, -1};
 
@@ -46,6 +50,37 @@ extern "C" void note_stop(int) {
     stop_requested.store(true);
     poke(wake_pipe[1]);
     errno = saved;
+}
+
+extern "C" void note_resize(int) {
+    const int saved = errno;
+    resized.store(true);
+    poke(wake_pipe[1]);
+    errno = saved;
+}
+
+// Every signal handled here, with its handler.
+struct Handled {
+    int number;
+    void (*handler)(int);
+    bool live_display_only;
+};
+constexpr Handled handled[] = {
+    {SIGINT, count_request, false}, {SIGTERM, count_request, false},
+    {SIGHUP, count_request, false}, {SIGQUIT, count_request, false},
+    {SIGTSTP, note_stop, true},     {SIGWINCH, note_resize, true},
+};
+
+void install(bool live_display) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocking read or sleep returns, so the count is seen
+    for (const Handled& signal : handled) {
+        if (signal.live_display_only == live_display) {
+            action.sa_handler = signal.handler;
+            sigaction(signal.number, &action, nullptr);
+        }
+    }
 }
 
 // After a second request the program has a second to end by itself; a write or a wait that has
@@ -95,14 +130,21 @@ void install_interrupt_handlers() {
         std::thread(watch).detach();
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    struct sigaction action {};
-    action.sa_handler = count_request;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocking read or sleep returns, so the count is seen
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        sigaction(number, &action, nullptr);
-    }
+    install(false);
     ignore_broken_pipes();
+}
+
+void install_live_display_handlers() {
+    install(true);
+}
+
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const Handled& signal : handled) {
+        sigaddset(&set, signal.number);
+    }
+    return set;
 }
 
 void ignore_broken_pipes() {
@@ -117,11 +159,27 @@ bool hung_up() {
     return hang_up.load();
 }
 
-int interrupt_wake_descriptor() {
+bool give_up_waiting() {
+    return interrupt_requests() >= 2 || hung_up();
+}
+
+bool take_stop_request() {
+    return stop_requested.exchange(false);
+}
+
+bool take_resize() {
+    return resized.exchange(false);
+}
+
+int wake_descriptor() {
     return wake_pipe[0];
 }
 
-void drain_interrupt_wake() {
+void wake_display() {
+    poke(wake_pipe[1]);
+}
+
+void drain_wake() {
     char bytes[64];
     while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
     }
@@ -129,16 +187,4 @@ void drain_interrupt_wake() {
 
 void set_last_resort(void (*clean_up)()) {
     last_resort.store(clean_up);
-}
-
-void install_stop_handler() {
-    struct sigaction action {};
-    action.sa_handler = note_stop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGTSTP, &action, nullptr);
-}
-
-bool take_stop_request() {
-    return stop_requested.exchange(false);
 }

@@ -1,24 +1,45 @@
 // The one place for signals. Ctrl+C, SIGTERM, SIGHUP and SIGQUIT are counted: the first asks the
-// intro to leave as Esc would (with the fade), a second one asks to end at once. Presenters poll
-// the count, or watch wake_descriptor(); nothing else runs in the handlers. A second request the
-// program has not obeyed within a second ends it regardless, after the last-resort clean-up.
+// intro to leave as Esc would (with the fade), a second one asks to end at once. A live display
+// also has SIGTSTP (a stop from the shell) and SIGWINCH (the terminal resized) noted. Nothing else
+// runs in the handlers: each one pokes the wake pipe, which the live display's wait watches. A
+// second request the program has not obeyed within a second ends it regardless, after the
+// last-resort clean-up.
 #pragma once
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, ignores SIGPIPE (a closed pipe
-// is a write error to report) and starts the last-resort watch; call once, before the intro starts.
+#include <csignal>
+
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, makes the wake pipe, ignores
+// SIGPIPE (a closed pipe is a write error to report) and starts the last-resort watch; call once,
+// before the intro starts.
 void install_interrupt_handlers();
+
+// For a live display: SIGTSTP and SIGWINCH noted instead of stopping the program at once or
+// being ignored, so the terminal can be handed back before a stop and redrawn after a resize.
+void install_live_display_handlers();
+
+// Every signal handled here: the threads that must not take them (the intro's) block these.
+sigset_t handled_signals();
 
 // How many interrupt requests arrived so far.
 int interrupt_requests();
 
-// Whether one of them was a hang-up (the terminal or the SSH session went away): nobody is
-// watching, so a presenter on the terminal leaves without the fade.
+// Whether one of them was a hang-up (the terminal or the SSH session went away).
 bool hung_up();
 
-// Readable after every request (and stop request); the one poll loop that watches it, to see a
-// request at once, drains it with drain_interrupt_wake().
-int interrupt_wake_descriptor();
-void drain_interrupt_wake();
+// Whether a wait that might never end by itself (a terminal nobody reads) is to be given up: a
+// second request, or a hang-up, since nobody is watching any more.
+bool give_up_waiting();
+
+// Whether SIGTSTP, or SIGWINCH, arrived since the last call.
+bool take_stop_request();
+bool take_resize();
+
+// The one wake pipe: readable after every signal handled here and every wake_display() (the
+// intro's thread has a picture, wants the screen back or ended). The live display's wait polls
+// it; the loop around it drains it. -1 when the pipe could not be made.
+int wake_descriptor();
+void wake_display();  // safe on any thread and in a signal handler; a full pipe is awake already
+void drain_wake();
 
 // What must be put back even when the program is ended by the last resort (the terminal's line
 // settings); runs on the watch's thread, so only async-signal-safe calls. nullptr for nothing.
@@ -27,8 +48,3 @@ void set_last_resort(void (*clean_up)());
 // A closed pipe on standard output is a write error to report, not a silent death; for the
 // options that print and leave before any presenter starts.
 void ignore_broken_pipes();
-
-// SIGTSTP (kill -TSTP, a stop from the shell) counted instead of stopping at once, for a
-// presenter that must hand the terminal back before it stops.
-void install_stop_handler();
-bool take_stop_request();

@@ -31,13 +31,14 @@ std::string build_options() {
         std::string& list = availability.built() ? built : missing;
         list += (list.empty() ? "" : ", ") + std::string(name);
     };
-    add(window_built(), "window");
+    add(window_availability(Probe::build), "window");
     add(terminal_availability(), "terminal");
     add(Availability::yes(), "PNG");
     add(gif_availability(), "GIF");
     add(Availability::yes(), "Y4M");
-    // The video module is not loaded for this: --version starts as fast as a build without it.
-    add(video_built(), "MP4, Matroska and WebM (FFmpeg, loaded when a video is recorded)");
+    // Nothing is opened or loaded for this: --version starts as fast as a build without them.
+    add(video_availability(Probe::build),
+        "MP4, Matroska and WebM (FFmpeg, loaded when a video is recorded)");
     std::string text = "Built with: " + built + "\n";
     if (!missing.empty()) {
         text += "Built without: " + missing + "\n";

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "driver/intro.h"
-#include "host/window/event_loop.h"
+#include "host/live/run_live.h"
 #include "host/window/run_window.h"
+#include "host/window/window_display.h"
 #include "support/png_reader.h"
 #include "support/reference_recording.h"
+#include "support/watched_display.h"
 #include "support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -29,24 +31,26 @@ using test_support::reference_file;
 using test_support::reference_picture;
 using test_support::Xvfb;
 
-class Watcher final : public EventLoopObserver {
-  public:
-    explicit Watcher(std::function<void(const StoredPicture&, Display&)> on_shown)
-        : on_shown_(std::move(on_shown)) {}
-    void shown(const StoredPicture& picture, Display& display) override {
-        on_shown_(picture, display);
-    }
-    void typed(std::span<const std::uint8_t> scan_codes) override {
-        typed_.insert(typed_.end(), scan_codes.begin(), scan_codes.end());
-    }
+// Called with every picture the window showed, right after it was presented, on the main thread.
+using OnShown = std::function<void(const StoredPicture&, DesktopWindow&)>;
 
-    // Every byte that went to the keyboard.
-    const std::vector<std::uint8_t>& typed_bytes() const { return typed_; }
-
-  private:
-    std::function<void(const StoredPicture&, Display&)> on_shown_;
-    std::vector<std::uint8_t> typed_;
+struct Session {
+    LiveOutcome outcome;
+    std::vector<std::uint8_t> typed;  // every byte that went to the keyboard
 };
+
+Session run_session(const Options& options, const OnShown& on_shown = {}) {
+    WindowDisplay window(options);
+    test_support::WatchedDisplay watched(window, [&](const StoredPicture& picture) {
+        if (on_shown) {
+            on_shown(picture, window.window());
+        }
+    });
+    Session session;
+    session.outcome = run_live(options, watched);
+    session.typed = watched.typed_bytes();
+    return session;
+}
 
 void push_key(SDL_Scancode scancode, bool pressed, Uint16 modifiers = KMOD_NONE) {
     SDL_Event event{};
@@ -57,11 +61,11 @@ void push_key(SDL_Scancode scancode, bool pressed, Uint16 modifiers = KMOD_NONE)
     SDL_PushEvent(&event);
 }
 
-void push_close(Display& display) {
+void push_close(DesktopWindow& display) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = SDL_GetWindowID(display.window());
+    event.window.windowID = SDL_GetWindowID(display.sdl_window());
     SDL_PushEvent(&event);
 }
 
@@ -112,9 +116,9 @@ Shown show_at_size(Options options, int width, int height) {
     reset_intro();
     options.loop_frames = 100;
     Shown shown;
-    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
         if (picture.number == 1 || shown.number == 0) {
-            SDL_SetWindowSize(display.window(), width, height);
+            SDL_SetWindowSize(display.sdl_window(), width, height);
         }
         const Layout layout = display.layout();
         if (shown.number == 0 && picture.number >= 60 && picture.number <= 100 &&
@@ -123,8 +127,8 @@ Shown show_at_size(Options options, int width, int height) {
             shown.layout = layout;
             shown.number = picture.number;
         }
-    });
-    const EventLoopResult result = run_event_loop(options, &watcher);
+    };
+    const Session result = run_session(options, on_shown);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     return shown;
 }
@@ -212,7 +216,7 @@ TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
 TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
     std::uint64_t tapped_at = 0;
     std::uint64_t held_at = 0;
-    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
         if (tapped_at == 0 && picture.number >= 30) {
             tapped_at = picture.number;
             push_key(SDL_SCANCODE_ESCAPE, true);
@@ -223,11 +227,11 @@ TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
         } else if (picture.number >= 400) {
             push_close(display);  // Esc did not end it: leave anyway, and fail below
         }
-    });
-    const EventLoopResult result = run_event_loop(Options{}, &watcher);
+    };
+    const Session result = run_session(Options{}, on_shown);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_FALSE(result.outcome.stopped);
-    const std::uint64_t retraces = result.retraces.begun.size();
+    const std::uint64_t retraces = result.outcome.retraces.begun.size();
     EXPECT_GE(retraces, held_at + 64);
     EXPECT_LE(retraces, held_at + 64 + 5) << "Esc held from picture " << held_at;
 }
@@ -236,16 +240,16 @@ TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
     for (const int closes : {1, 2}) {
         reset_intro();
         std::uint64_t closed_at = 0;
-        Watcher watcher([&](const StoredPicture& picture, Display& display) {
+        const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
             if (closed_at == 0 && picture.number >= 20) {
                 closed_at = picture.number;
                 for (int i = 0; i < closes; ++i) {
                     push_close(display);
                 }
             }
-        });
-        const EventLoopResult result = run_event_loop(Options{}, &watcher);
-        const std::uint64_t retraces = result.retraces.begun.size();
+        };
+        const Session result = run_session(Options{}, on_shown);
+        const std::uint64_t retraces = result.outcome.retraces.begun.size();
         EXPECT_EQ(result.outcome.error, "");
         if (closes == 1) {
             EXPECT_FALSE(result.outcome.stopped);
@@ -265,7 +269,7 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
     bool fullscreen_seen = false;
     bool windowed_again = false;
     int stage = 0;
-    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
         const bool fullscreen = display.fullscreen();
         const bool cursor = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
         if (stage == 0 && picture.number >= 10) {
@@ -284,8 +288,8 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
             windowed_again = !fullscreen && cursor;
             ++stage;
         }
-    });
-    const EventLoopResult result = run_event_loop(options, &watcher);
+    };
+    const Session result = run_session(options, on_shown);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_TRUE(fullscreen_seen);
     EXPECT_TRUE(windowed_again);
@@ -306,7 +310,7 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     Options options;
     options.loop_frames = 90;
     std::vector<std::uint64_t> saved;
-    Watcher watcher([&](const StoredPicture& picture, Display&) {
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow&) {
         if (saved.empty() && picture.number >= 30) {
             saved.push_back(picture.number);
             push_key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
@@ -322,11 +326,11 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
             push_key(SDL_SCANCODE_F11, true);
             push_key(SDL_SCANCODE_F11, false);
         }
-    });
-    const EventLoopResult result = run_event_loop(options, &watcher);
+    };
+    const Session result = run_session(options, on_shown);
     fs::current_path(was);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
-    EXPECT_EQ(watcher.typed_bytes(), (std::vector<std::uint8_t>{0x1D, 0x9D}));
+    EXPECT_EQ(result.typed, (std::vector<std::uint8_t>{0x1D, 0x9D}));
 
     ASSERT_EQ(saved.size(), 2u);
     const char* names[][2] = {{"intro-0001.png", "intro-0001-4x3.png"},
@@ -374,28 +378,28 @@ TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
     std::uint64_t paused_at = 0;
     std::thread resume;
     bool title_paused = false;
-    Watcher watcher([&](const StoredPicture& picture, Display& display) {
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
         if (paused_at == 0 && picture.number >= 30) {
             paused_at = picture.number;
             push_key(SDL_SCANCODE_PAUSE, true);
             push_key(SDL_SCANCODE_PAUSE, false);
             push_key(SDL_SCANCODE_PAUSE, false);  // a release alone does not go on
-            resume = std::thread([window = display.window(), &title_paused] {
+            resume = std::thread([window = display.sdl_window(), &title_paused] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
                 title_paused = std::string(SDL_GetWindowTitle(window)) != "intro";
                 push_key(SDL_SCANCODE_SPACE, true);
                 push_key(SDL_SCANCODE_SPACE, false);
             });
         }
-    });
-    const EventLoopResult result = run_event_loop(options, &watcher);
+    };
+    const Session result = run_session(options, on_shown);
     resume.join();
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_TRUE(title_paused);
     // Space ends the pause and reaches the port, as after the BIOS's pause loop; Pause never.
-    EXPECT_EQ(watcher.typed_bytes(), (std::vector<std::uint8_t>{0x39, 0xB9}));
+    EXPECT_EQ(result.typed, (std::vector<std::uint8_t>{0x39, 0xB9}));
 
-    const auto& begun = result.retraces.begun;
+    const auto& begun = result.outcome.retraces.begun;
     ASSERT_EQ(begun.size(), 80u + 64u);
     std::size_t longest = 1;
     for (std::size_t i = 1; i < begun.size(); ++i) {
@@ -428,7 +432,7 @@ TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
         int x = -1;
         int y = -1;
         bool toggled = false;
-        Watcher watcher([&](const StoredPicture& picture, Display& display) {
+        const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
             if (!from_option && !toggled && picture.number >= 5) {
                 toggled = true;
                 push_key(SDL_SCANCODE_F11, true);
@@ -438,10 +442,10 @@ TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
                 shown.capture = display.capture();
                 shown.layout = display.layout();
                 shown.number = picture.number;
-                SDL_GetWindowPosition(display.window(), &x, &y);
+                SDL_GetWindowPosition(display.sdl_window(), &x, &y);
             }
-        });
-        const EventLoopResult result = run_event_loop(options, &watcher);
+        };
+        const Session result = run_session(options, on_shown);
         EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
         ASSERT_NE(shown.number, 0u);
         EXPECT_EQ(x, bounds.x);

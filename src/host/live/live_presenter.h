@@ -33,8 +33,8 @@ struct RetraceTimes {
 class LivePresenter final : public Presenter {
   public:
     // `wake` is called on the intro's thread whenever the display has something new to look
-    // at: a picture, the wish for the screen back, the intro's end. A display that waits on the
-    // mailbox itself needs none.
+    // at: a picture, the wish for the screen back, the intro's end (run_live pokes the wake pipe
+    // its display waits on). A consumer that waits on the mailbox itself needs none.
     LivePresenter(PictureMailbox& mailbox, std::optional<FrameLimit> limit,
                   RetraceClock::TimePoint origin, std::function<void()> wake = {});
 

@@ -1,18 +1,28 @@
-// The intro's thread, the hand-back and the outcome.
+// The live run's wiring: the intro's thread, the loop that shows its pictures, one stop count,
+// the hand-back and the outcome.
 #include "host/live/run_live.h"
 
 #include <csignal>
 #include <ctime>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "driver/intro.h"
+#include "host/interrupt_requests.h"
+#include "host/live/frame_limit.h"
+#include "host/live/picture_mailbox.h"
+#include "host/live/retrace_clock.h"
 #include "host/output.h"
 #include "host/report.h"
 #include "host/run_stopped.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {
+
+// Pictures and signals wake the display's wait; this only bounds a wake that went missing.
+constexpr auto longest_wait = std::chrono::milliseconds(250);
 
 std::chrono::nanoseconds thread_cpu_time() {
     timespec now{};
@@ -30,21 +40,68 @@ std::string describe(const std::exception_ptr& failure) {
     }
 }
 
+class PresenterKeys final : public KeyQueue {
+  public:
+    explicit PresenterKeys(LivePresenter& presenter) : presenter_(presenter) {}
+    void type(std::span<const std::uint8_t> scan_codes) override { presenter_.type(scan_codes); }
+
+  private:
+    LivePresenter& presenter_;
+};
+
+// Until the intro wants the screen back (true) or the run is to end at once (false).
+bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
+                              PictureMailbox& mailbox) {
+    PresenterKeys keys(presenter);
+    int closes = 0;
+    for (;;) {
+        const UserRequests requests =
+            display.take_events({wake_descriptor(), longest_wait, presenter.paused()}, keys);
+        drain_wake();  // before the mailbox is looked at, so a picture after it wakes the next wait
+        closes += requests.closes;
+        if (display.hang_up_ends_the_show() && hung_up()) {
+            return false;  // nobody is watching: no fade
+        }
+        if (take_stop_request()) {
+            display.suspend();
+        }
+        if (requests.pause) {
+            presenter.pause();
+        }
+        if (presenter.count_stop_requests(closes + interrupt_requests())) {
+            return false;
+        }
+        if (presenter.wants_screen_back()) {
+            return true;
+        }
+        if (const StoredPicture* picture = mailbox.take_newest()) {
+            if (!display.show(*picture)) {
+                return false;
+            }
+        }
+    }
+}
+
 }  // namespace
 
-LiveOutcome run_live(LivePresenter& presenter, const std::function<bool()>& display,
-                     std::FILE* console) {
+void LiveDisplay::suspend() {
+    ::raise(SIGSTOP);  // the stop the shell asked for; SIGCONT goes on from here
+}
+
+LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* console) {
+    install_interrupt_handlers();
+    install_live_display_handlers();
     LiveOutcome outcome;
     std::exception_ptr intro_failure;
 
-    sigset_t kept;
-    sigemptyset(&kept);
-    sigaddset(&kept, SIGINT);
-    sigaddset(&kept, SIGTERM);
-    sigaddset(&kept, SIGHUP);
-    sigaddset(&kept, SIGQUIT);
-    sigaddset(&kept, SIGTSTP);
-    sigaddset(&kept, SIGWINCH);
+    PictureMailbox mailbox;
+    std::optional<FrameLimit> limit;
+    if (options.loop_frames) {
+        limit.emplace(*options.loop_frames);
+    }
+    LivePresenter presenter(mailbox, limit, RetraceClock::Clock::now(), wake_display);
+
+    const sigset_t kept = handled_signals();
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &kept, &previous);
     std::thread intro([&] {
@@ -61,11 +118,23 @@ LiveOutcome run_live(LivePresenter& presenter, const std::function<bool()>& disp
     });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
+    bool to_text_mode = false;
     try {
-        outcome.handed_back = display();
+        if (wake_descriptor() < 0) {
+            throw std::runtime_error("cannot make a pipe");
+        }
+        to_text_mode = show_until_screen_wanted(display, presenter, mailbox);
     } catch (const std::exception& failure) {
         outcome.error = failure.what();
     }
+    try {
+        display.hand_back();
+    } catch (const std::exception& failure) {
+        if (outcome.error.empty()) {
+            outcome.error = failure.what();
+        }
+    }
+    outcome.handed_back = to_text_mode && outcome.error.empty();
     if (outcome.handed_back) {
         presenter.hand_back();
     } else {
@@ -80,6 +149,7 @@ LiveOutcome run_live(LivePresenter& presenter, const std::function<bool()>& disp
     if (outcome.error.empty() && outcome.handed_back && !outcome.stopped) {
         outcome.error = check_console(console, "the credit");
     }
+    outcome.retraces = presenter.times();
     return outcome;
 }
 

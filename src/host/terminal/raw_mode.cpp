@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
@@ -19,8 +18,6 @@ namespace {
 constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 // A picture cut short is closed first (string terminator, attributes, synchronised update).
 constexpr std::string_view leave_screen = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[?1049l";
-
-std::atomic<bool> resized{false};
 
 // What the last resort puts back when the program is ended from the signal watch: the
 // settings and descriptors of the one terminal taken over.
@@ -40,15 +37,6 @@ extern "C" void restore_at_last_resort() {
     if (input >= 0) {
         ::tcsetattr(input, TCSANOW, &last_resort_settings);
     }
-}
-
-// A stalled terminal is waited for until a second interrupt or a hang-up.
-bool give_up_on_terminal() {
-    return interrupt_requests() >= 2 || hung_up();
-}
-
-extern "C" void note_resize(int) {
-    resized.store(true);
 }
 
 }  // namespace
@@ -82,7 +70,7 @@ void RawMode::enter() {
         raw_ = ::tcsetattr(input_, TCSANOW, &raw) == 0;
     }
     try {
-        write_all(enter_screen, give_up_on_terminal);
+        write_all(enter_screen, give_up_waiting);
     } catch (...) {
         if (raw_) {
             ::tcsetattr(input_, TCSANOW, &saved_);  // no destructor runs for a failed start
@@ -131,7 +119,7 @@ void RawMode::leave(const std::string& farewell) {
     bytes += leave_screen;
     bool written = true;
     try {
-        written = write_all(bytes, give_up_on_terminal);
+        written = write_all(bytes, give_up_waiting);
     } catch (...) {
         written = false;
     }
@@ -141,7 +129,7 @@ void RawMode::leave(const std::string& farewell) {
         ::tcflush(input_, TCIFLUSH);
         ::tcsetattr(input_, TCSANOW, &saved_);
     }
-    if (!written && !give_up_on_terminal()) {
+    if (!written && !give_up_waiting()) {
         throw std::runtime_error("cannot write to the terminal");
     }
 }
@@ -168,16 +156,4 @@ void RawMode::resume() {
         last_resort_settings = saved_;
     }
     enter();
-}
-
-void install_resize_handler() {
-    struct sigaction action {};
-    action.sa_handler = note_resize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // the display loop's poll returns, so the new size is seen at once
-    sigaction(SIGWINCH, &action, nullptr);
-}
-
-bool take_resize() {
-    return resized.exchange(false);
 }

@@ -49,7 +49,3 @@ class RawMode {
     bool active_ = true;
     termios saved_{};
 };
-
-// SIGWINCH, counted; install before the display loop starts.
-void install_resize_handler();
-bool take_resize();

@@ -7,5 +7,5 @@ Availability terminal_availability() {
 }
 
 int run_terminal(const Options&) {
-    return report_failure(exit_usage, terminal_availability().why_not());
+    return report_failure(exit_failure, terminal_availability().why_not());
 }

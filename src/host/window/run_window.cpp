@@ -6,9 +6,10 @@
 #include <cstdlib>
 
 #include "host/interrupt_requests.h"
+#include "host/live/run_live.h"
 #include "host/report.h"
-#include "host/window/event_loop.h"
-#include "host/window/x11_faults.h"
+#include "host/window/window_display.h"
+#include "host/window/x11.h"
 
 namespace {
 
@@ -24,11 +25,10 @@ bool set(const char* name) {
 
 }  // namespace
 
-Availability window_built() {
-    return Availability::yes();
-}
-
-Availability window_availability() {
+Availability window_availability(Probe probe) {
+    if (probe == Probe::build) {
+        return Availability::built_not_asked();
+    }
     if (video_running) {
         return Availability::yes();
     }
@@ -62,10 +62,16 @@ int run_window(const Options& options) {
     if (const Availability window = window_availability(); !window.available()) {
         return report_failure(exit_failure, window.why_not());
     }
-    install_interrupt_handlers();
-    const EventLoopResult result = run_event_loop(options);
+    install_interrupt_handlers();  // a close or Ctrl+C while the window opens counts already
+    LiveOutcome outcome;
+    try {
+        WindowDisplay display(options);
+        outcome = run_live(options, display);
+    } catch (const WindowError& failure) {
+        outcome.error = failure.what();
+    }
     settle_x11_faults();
     SDL_Quit();
     video_running = false;
-    return report_outcome(result.outcome);
+    return report_outcome(outcome);
 }

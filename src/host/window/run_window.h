@@ -4,10 +4,8 @@
 #include "host/availability.h"
 #include "host/options.h"
 
-// Whether this build has a window and a display can be opened; once it said yes, SDL's video
-// subsystem is running.
-Availability window_availability();
-// Whether this build has the window at all, without asking for a display (for --version).
-Availability window_built();
+// Whether this build has a window and (Probe::here) a display can be opened; once it said yes,
+// SDL's video subsystem is running.
+Availability window_availability(Probe probe = Probe::here);
 
 int run_window(const Options& options);

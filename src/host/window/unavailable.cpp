@@ -2,15 +2,11 @@
 #include "host/report.h"
 #include "host/window/run_window.h"
 
-Availability window_availability() {
+Availability window_availability(Probe) {
     return Availability::not_built(
         "this build has no window; record the intro with --record out/f%05d.png");
 }
 
-Availability window_built() {
-    return window_availability();
-}
-
 int run_window(const Options&) {
-    return report_failure(exit_usage, window_availability().why_not());
+    return report_failure(exit_failure, window_availability().why_not());
 }

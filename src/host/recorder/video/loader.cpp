@@ -75,8 +75,9 @@ const Loaded& loaded() {
 
 }  // namespace
 
-Availability video_built() {
-    return Availability::yes();
+Availability video_availability(Probe probe) {
+    return probe == Probe::build ? Availability::built_not_asked()
+                                 : video_availability(RecordingFormat::mp4);
 }
 
 Availability video_availability(RecordingFormat format) {

@@ -7,7 +7,7 @@ Availability video_availability(RecordingFormat) {
         "this intro was built without video recording (INTRO_VIDEO=OFF)");
 }
 
-Availability video_built() {
+Availability video_availability(Probe) {
     return video_availability(RecordingFormat::mp4);
 }
 

@@ -12,8 +12,9 @@
 
 // Whether this build and the installed libraries can write `format`; loads the video module.
 Availability video_availability(RecordingFormat format);
-// Whether this build has video recording at all, without loading anything (for --version).
-Availability video_built();
+// With Probe::build, whether this build has video recording at all, loading nothing (for
+// --version); with Probe::here, whether it can write MP4.
+Availability video_availability(Probe probe);
 
 // Without `scale`, each pixel becomes 5 x 6 (1600 x 1200, square pixels on a 4:3 picture);
 // with it, scale x scale, and the stream gives the pixels' 5:6 shape.

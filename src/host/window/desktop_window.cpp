@@ -1,23 +1,18 @@
-// SDL's window, renderer and textures.
-#include "host/window/display.h"
+// SDL's window and renderer, and which way the picture is drawn into it.
+#include "host/window/desktop_window.h"
 
 #include <algorithm>
 
 #include "host/png/png_decoder.h"
-#include "host/window/texture_rows.h"
-#include "host/window/window_manager.h"
-#include "host/window/x11_faults.h"
-#include "host/window/x_server.h"
+#include "host/window/gpu_drawing.h"
+#include "host/window/processor_drawing.h"
+#include "host/window/x11.h"
 #include "window_icon_png.h"
 
 namespace {
 
 constexpr char title[] = "intro";
 constexpr char paused_title[] = "intro (paused: any key goes on)";
-
-std::string sdl_failure(const std::string& what) {
-    return what + ": " + SDL_GetError();
-}
 
 void set_fullscreen_cursor(bool fullscreen) {
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
@@ -55,7 +50,7 @@ bool draws_in_software(SDL_Renderer* renderer) {
 
 }  // namespace
 
-Display::Display(const Options& options) : options_(options) {
+DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     SDL_Rect usable{0, 0, 1280, 1024};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         SDL_GetDisplayBounds(0, &usable);
@@ -67,7 +62,7 @@ Display::Display(const Options& options) : options_(options) {
     window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    320 * multiple, 240 * multiple, flags));
     if (!window_) {
-        throw DisplayError(sdl_failure("cannot open a window"));
+        throw sdl_failure("cannot open a window");
     }
     guard_x11_faults();  // the window is there for anyone to kill from now on
     SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
@@ -88,19 +83,25 @@ Display::Display(const Options& options) : options_(options) {
         use_software_renderer();
     }
     if (!renderer_) {
-        throw DisplayError(sdl_failure("cannot draw in the window"));
+        throw sdl_failure("cannot draw in the window");
     }
-    recreate_textures();
+    if (on_processor_) {
+        drawing_ = std::make_unique<ProcessorDrawing>(window_.get(), renderer_.get());
+    } else {
+        drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
+    }
     window_manager_ = has_window_manager(window_.get());
     if (options_.fullscreen) {
         toggle_fullscreen();
     }
+    // Now that it is made: SDL's X11 driver and GL set handlers of their own on the way.
+    watch_x11_faults(window_.get());
 }
 
 // SDL's software renderer, drawing into the window's own pixels (shared memory on X11) rather
 // than a texture of another renderer, and presenting as soon as a picture is drawn: the picture
 // hand-over paces the loop, so no vsync is asked for that would only be a timer.
-void Display::use_software_renderer() {
+void DesktopWindow::use_software_renderer() {
     renderer_.reset();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_.reset(
@@ -108,35 +109,20 @@ void Display::use_software_renderer() {
     on_processor_ = true;
 }
 
-Display::~Display() {
+DesktopWindow::~DesktopWindow() {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-void Display::recreate_textures() {
-    prescaled_.reset();
-    prescaled_x_ = prescaled_y_ = 0;
-    window_sized_.reset();
-    window_sized_current_ = false;
-    picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height));
-    if (!picture_) {
-        throw DisplayError(sdl_failure("cannot make the picture's texture"));
-    }
-    SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
-    have_picture_ = false;
-    colours_ = DacColours();  // conversion restarts with the next picture's DAC
-}
-
-std::string Display::renderer_name() const {
+std::string DesktopWindow::renderer_name() const {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "";
 }
 
-bool Display::visible() const {
+bool DesktopWindow::visible() const {
     return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
-Layout Display::layout() const {
+Layout DesktopWindow::layout() const {
     int width = 0;
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) {
@@ -145,37 +131,16 @@ Layout Display::layout() const {
     return layout_for(width, height, options_.aspect, options_.integer_scale);
 }
 
-void Display::show(const StoredPicture& picture) {
+void DesktopWindow::show(const StoredPicture& picture) {
     if (!visible()) {
         return;  // the intro keeps its time; nothing is converted for a window nobody sees
     }
-    const auto started = std::chrono::steady_clock::now();
-    colours_.update(picture);
-    if (on_processor_) {
-        last_ = picture;
-        have_picture_ = true;
-        const Layout current = layout();
-        scale_on_processor(current);
-        upload_time_ += std::chrono::steady_clock::now() - started;
-        draw_on_processor(current);
-        SDL_RenderPresent(renderer_.get());
-        return;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) {
-        throw DisplayError(sdl_failure("cannot update the picture"));
-    }
-    write_texture_rows(colours_, picture.pixels, pixels, static_cast<std::size_t>(pitch));
-    SDL_UnlockTexture(picture_.get());
-    upload_time_ += std::chrono::steady_clock::now() - started;
-    have_picture_ = true;
-    draw();
+    drawing_->draw(picture, layout());
     SDL_RenderPresent(renderer_.get());
 }
 
 // The icon of the desktop entry, a piece of the intro's own picture (scripts/make-icon).
-void Display::set_icon() {
+void DesktopWindow::set_icon() {
     RgbaImage icon = decode_png_rgba(window_icon_png);
     if (icon.pixels.empty()) {
         return;
@@ -189,21 +154,21 @@ void Display::set_icon() {
     }
 }
 
-void Display::show_paused(bool paused) {
+void DesktopWindow::show_paused(bool paused) {
     if (paused != paused_) {
         paused_ = paused;
         SDL_SetWindowTitle(window_.get(), paused ? paused_title : title);
     }
 }
 
-void Display::redraw() {
+void DesktopWindow::redraw() {
     if (visible()) {
-        draw();
+        drawing_->redraw(layout());
         SDL_RenderPresent(renderer_.get());
     }
 }
 
-void Display::toggle_fullscreen() {
+void DesktopWindow::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
     set_fullscreen_cursor(fullscreen_);
     if (window_manager_) {
@@ -229,109 +194,15 @@ void Display::toggle_fullscreen() {
     }
 }
 
-void Display::make_prescaled(const Layout& layout) {
-    if (prescaled_ && prescaled_x_ == layout.prescale_x && prescaled_y_ == layout.prescale_y) {
-        return;
-    }
-    prescaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, screen_width * layout.prescale_x,
-                                       screen_height * layout.prescale_y));
-    if (!prescaled_) {
-        prescaled_x_ = prescaled_y_ = 0;
-        throw DisplayError(sdl_failure("cannot make the scaling texture"));
-    }
-    SDL_SetTextureScaleMode(prescaled_.get(), SDL_ScaleModeLinear);
-    prescaled_x_ = layout.prescale_x;
-    prescaled_y_ = layout.prescale_y;
-}
-
-void Display::scale_on_processor(const Layout& layout) {
-    scaler_.set_layout(layout);
-    int width = 0;
-    int height = 0;
-    if (window_sized_) {
-        SDL_QueryTexture(window_sized_.get(), nullptr, nullptr, &width, &height);
-    }
-    if (!window_sized_ || width != scaler_.width() || height != scaler_.height()) {
-        // In the window's own format when that is 32-bit RGB, so that drawing it is a copy.
-        const Uint32 window_format = SDL_GetWindowPixelFormat(window_.get());
-        const Uint32 format = window_format == SDL_PIXELFORMAT_RGB888
-                                  ? Uint32{SDL_PIXELFORMAT_RGB888}
-                                  : Uint32{SDL_PIXELFORMAT_ARGB8888};
-        window_sized_.reset(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STREAMING,
-                                              scaler_.width(), scaler_.height()));
-        if (!window_sized_) {
-            throw DisplayError(sdl_failure("cannot make the window's texture"));
-        }
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(window_sized_.get(), nullptr, &pixels, &pitch) != 0) {
-        throw DisplayError(sdl_failure("cannot update the picture"));
-    }
-    scaler_.scale(colours_, last_.pixels, pixels, static_cast<std::size_t>(pitch));
-    SDL_UnlockTexture(window_sized_.get());
-    window_sized_current_ = true;
-}
-
-// The texture one to one into the target, and black only where the letterbox is.
-void Display::draw_on_processor(const Layout& layout) {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-    const Rect& t = layout.target;
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    if (!have_picture_) {
-        SDL_RenderClear(renderer_.get());
-        return;
-    }
-    const SDL_Rect bars[] = {{0, 0, width, t.y},
-                             {0, t.y + t.h, width, height - t.y - t.h},
-                             {0, t.y, t.x, t.h},
-                             {t.x + t.w, t.y, width - t.x - t.w, t.h}};
-    for (const SDL_Rect& bar : bars) {
-        if (bar.w > 0 && bar.h > 0) {
-            SDL_RenderFillRect(renderer_.get(), &bar);
-        }
-    }
-    const SDL_Rect target{t.x, t.y, t.w, t.h};
-    SDL_RenderCopy(renderer_.get(), window_sized_.get(), nullptr, &target);
-}
-
-void Display::draw() {
-    const Layout current = layout();
-    if (on_processor_) {
-        if (have_picture_ && (!window_sized_current_ || scaler_.width() != current.target.w ||
-                              scaler_.height() != current.target.h)) {
-            scale_on_processor(current);  // the window changed since the picture was scaled
-        }
-        draw_on_processor(current);
-        return;
-    }
-    const SDL_Rect target{current.target.x, current.target.y, current.target.w, current.target.h};
-    if (have_picture_ && current.smooth()) {
-        make_prescaled(current);
-        SDL_SetRenderTarget(renderer_.get(), prescaled_.get());
-        SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_.get(), nullptr);
-    }
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    if (have_picture_) {
-        SDL_RenderCopy(renderer_.get(), current.smooth() ? prescaled_.get() : picture_.get(),
-                       nullptr, &target);
-    }
-}
-
-Capture Display::capture() {
-    draw();
+Capture DesktopWindow::capture() {
+    drawing_->redraw(layout());
     Capture capture;
     SDL_GetRendererOutputSize(renderer_.get(), &capture.width, &capture.height);
     capture.pixels.resize(static_cast<std::size_t>(capture.width) *
                           static_cast<std::size_t>(capture.height));
     if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                              capture.pixels.data(), capture.width * 4) != 0) {
-        throw DisplayError(sdl_failure("cannot read the window back"));
+        throw sdl_failure("cannot read the window back");
     }
     return capture;
 }

@@ -1,0 +1,70 @@
+// The desktop window: an SDL window and renderer, the way the picture is drawn into it, and the
+// fullscreen toggle. Lives on the main thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/window/geometry.h"
+#include "host/window/picture_drawing.h"
+#include "host/window/sdl_handles.h"
+#include "platform/emulated/presenter.h"
+
+// What the renderer drew, 0xAARRGGBB a pixel, row by row.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class DesktopWindow {
+  public:
+    // Opens the window; SDL's video subsystem must be running. Throws WindowError.
+    explicit DesktopWindow(const Options& options);
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+    ~DesktopWindow();
+
+    // Converts and uploads the picture and shows it, unless the window cannot be seen.
+    void show(const StoredPicture& picture);
+    // Draws the last picture again (the window was resized or uncovered).
+    void redraw();
+    void toggle_fullscreen();
+    bool fullscreen() const { return fullscreen_; }
+    // The title says so while the intro is paused.
+    void show_paused(bool paused);
+    // The textures were lost with the graphics device; they come back with the next picture.
+    void recreate_textures() { drawing_->recreate_textures(); }
+
+    // Renders the last picture once more and reads it back instead of presenting it.
+    Capture capture();
+
+    Layout layout() const;
+    SDL_Window* sdl_window() const { return window_.get(); }
+    std::string renderer_name() const;
+    // Time spent converting and uploading pictures.
+    std::chrono::steady_clock::duration upload_time() const { return drawing_->upload_time(); }
+
+  private:
+    bool visible() const;
+    void set_icon();
+    void use_software_renderer();
+
+    Options options_;
+    // Declared in the order they are made, so they go in the opposite one: textures first.
+    SdlWindow window_;
+    SdlRenderer renderer_;
+    std::unique_ptr<PictureDrawing> drawing_;
+    // Whether the renderer draws in software anyway, so the picture is scaled on the processor.
+    bool on_processor_ = false;
+    bool window_manager_ = true;
+    bool fullscreen_ = false;
+    SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
+    bool paused_ = false;
+};

@@ -1,0 +1,33 @@
+// The GPU's path: the picture converted into a 320 x 200 streaming texture, enlarged by whole
+// factors (nearest) into a target texture, then drawn smoothly into the window: sharp at any size.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+
+#include "host/window/picture_drawing.h"
+#include "host/window/sdl_handles.h"
+#include "platform/emulated/dac_colours.h"
+
+class GpuDrawing final : public PictureDrawing {
+  public:
+    explicit GpuDrawing(SDL_Renderer* renderer);
+
+    void draw(const StoredPicture& picture, const Layout& layout) override;
+    void redraw(const Layout& layout) override;
+    void recreate_textures() override;
+    std::chrono::steady_clock::duration upload_time() const override { return upload_time_; }
+
+  private:
+    void make_prescaled(const Layout& layout);
+
+    SDL_Renderer* renderer_;
+    SdlTexture picture_;
+    SdlTexture prescaled_;
+    int prescaled_x_ = 0;
+    int prescaled_y_ = 0;
+    bool have_picture_ = false;
+    DacColours colours_;
+    std::chrono::steady_clock::duration upload_time_{};
+};

@@ -1,0 +1,121 @@
+// The window's side of a live run: SDL's events, the pictures and the screenshots.
+#include "host/window/window_display.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "host/png/screenshot.h"
+#include "host/window/x11.h"
+
+namespace {
+
+// Desktop events are looked at no less often than this, however long the wait.
+constexpr auto event_interval = std::chrono::milliseconds(10);
+
+}  // namespace
+
+WindowDisplay::WindowDisplay(const Options& options)
+    : window_(std::make_unique<DesktopWindow>(options)) {}
+
+// SDL cannot wait on a descriptor of ours, and a signal handler cannot push an SDL event, so the
+// wait blocks on the one wake pipe (poked by the intro's thread for every picture, and by the
+// signals): a picture is shown the moment it is published. The desktop's own events are looked
+// at before each wait and after at most 10 ms of it, so a key or a close is never later than that.
+UserRequests WindowDisplay::take_events(const Waiting& waiting, KeyQueue& keys) {
+    window_->show_paused(waiting.paused);
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
+        pollfd wake{waiting.wake_descriptor, POLLIN, 0};
+        const auto timeout = std::min(waiting.timeout, event_interval);
+        ::poll(&wake, 1, static_cast<int>(timeout.count()));
+    }
+    UserRequests requests;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (!handle(event, requests, keys)) {
+            break;
+        }
+    }
+    if (take_window_destroyed()) {
+        ++requests.closes;  // by another client: a close like any other
+    }
+    return requests;
+}
+
+bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQueue& keys) {
+    switch (event.type) {
+        case SDL_QUIT:
+            ++requests.closes;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                ++requests.closes;
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                window_->redraw();
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            typed_.clear();
+            const auto command = router_.route(
+                event.key.keysym.scancode, static_cast<SDL_Keymod>(event.key.keysym.mod),
+                event.type == SDL_KEYDOWN, event.key.repeat != 0, typed_);
+            if (!typed_.empty()) {
+                keys.type(typed_);
+            }
+            if (command == KeyRouter::Command::toggle_fullscreen) {
+                window_->toggle_fullscreen();
+            } else if (command == KeyRouter::Command::screenshot) {
+                save_screenshot_of_screen();
+            } else if (command == KeyRouter::Command::pause) {
+                requests.pause = true;
+                return false;
+            }
+            break;
+        }
+        case SDL_RENDER_TARGETS_RESET:
+            window_->redraw();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            window_->recreate_textures();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool WindowDisplay::show(const StoredPicture& picture) {
+    window_->show(picture);
+    on_screen_ = &picture;
+    return true;
+}
+
+void WindowDisplay::hand_back() {
+    if (window_) {
+        renderer_ = window_->renderer_name();
+        upload_time_ = window_->upload_time();
+        window_.reset();
+    }
+}
+
+// In the current folder, told on stderr; a failure is told too, and the intro goes on.
+void WindowDisplay::save_screenshot_of_screen() {
+    if (on_screen_ == nullptr) {
+        return;
+    }
+    try {
+        const ScreenshotFiles files = save_screenshot(on_screen_->view(), ".");
+        std::fprintf(stderr, "intro: picture %llu saved as %s and %s\n",
+                     static_cast<unsigned long long>(on_screen_->number),
+                     std::filesystem::absolute(files.picture).lexically_normal().c_str(),
+                     std::filesystem::absolute(files.four_by_three).lexically_normal().c_str());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "intro: %s\n", failure.what());
+    }
+}

@@ -1,0 +1,38 @@
+// What the window asks of the X server and what the X server does to it behind SDL's back, in
+// one place, since only here are Xlib's names in scope. On another video driver (Wayland, the
+// tests' dummy) each answer is the plain one.
+#pragma once
+
+#include <SDL.h>
+
+// Whether the window's X server cannot draw for a GPU at all: without DRI (Mesa's drivers) or
+// NV-GLX (NVIDIA's), as in Xvfb, Xvnc or a remote desktop's server, OpenGL is drawn in software,
+// so there is no point in loading it to ask. False for any other kind of display.
+bool x_server_without_gpu(SDL_Window* window);
+
+// Whether a window manager looks after the window. Fullscreen is a request to the window
+// manager; with none (a bare X server, a kiosk), nobody would resize the window, so the window
+// does it itself. Other video drivers always have a compositor.
+bool has_window_manager(SDL_Window* window);
+
+// The X server going away (killed, or our connection cut by `xdotool windowkill`) ends the
+// program with one line and status 1 instead of Xlib's messages and an exit() under the intro's
+// thread; the window destroyed by another client counts as a close.
+//
+// Installs the handlers now, before there is a window to watch: a window is on the screen, for
+// anyone to kill, from the moment SDL makes it, before the renderer is ready. Call as soon as
+// SDL's video has started, and again as soon as the window is made.
+void guard_x11_faults();
+
+// Installs Xlib's error and I/O error handlers when `window` is on X11; call once it is made,
+// since SDL's X11 driver and GL set handlers of their own on the way.
+void watch_x11_faults(SDL_Window* window);
+
+// Whether another client destroyed the window: true once, at the first call after it happened.
+// Call it from the event loop: it also puts the handlers back, since SDL's X11 driver and GL
+// replace them now and then (always on this thread, so never while theirs are in use).
+bool take_window_destroyed();
+
+// Collects the errors still on their way (the window destroyed twice) with our handlers: call
+// before SDL_Quit, which puts Xlib's own back before it closes the connection.
+void settle_x11_faults();
