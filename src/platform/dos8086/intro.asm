@@ -227,7 +227,7 @@ draw_stars:
         mov di, [si + STAR_OFFSET]      ; a slot erases only the pixel it drew itself
         mov byte [es:di], 0
 
-        ; Column: (x x 256) / depth + 160. cwd and the byte moves form the 32-bit product in
+        ; Column: (x x 256) / depth + the centre. cwd and the byte moves form the 32-bit product in
         ; DX:AX, idiv truncates towards 0, and the 16-bit sum wraps.
         mov ax, [si + STAR_X]
         cwd
@@ -253,7 +253,7 @@ draw_stars:
         sub dx, BAND_FIRST_ROW
         cmp dx, BAND_SPARE_ROW - BAND_FIRST_ROW + 1
         jb .retire
-        mov ah, al                      ; row < 200: row x 256 ...
+        mov ah, al                      ; row < the height: row x 256 ...
         xor al, al
         mov di, ax
         shr ax, 1
