@@ -31,7 +31,8 @@ list(APPEND intro_tree_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt)
 # add_intro_tree(NAME TREE [TARGET target] [CMAKE_ARGS -DVAR=value...]
 #                [CMAKE_CACHE_ARGS -DVAR:TYPE=value...] [BYPRODUCTS files...]): the target NAME
 # configures TREE from this source folder with those arguments and builds it (TARGET alone,
-# when given).
+# when given). The steps' stamps live in the tree, so a tree removed by hand is configured
+# afresh by the next build.
 function(add_intro_tree name tree)
   cmake_parse_arguments(PARSE_ARGV 2 tree "" "TARGET" "CMAKE_ARGS;CMAKE_CACHE_ARGS;BYPRODUCTS")
   set(target_option)
@@ -41,6 +42,7 @@ function(add_intro_tree name tree)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${tree}
+    STAMP_DIR ${tree}/external-project-stamps
     CMAKE_ARGS ${tree_CMAKE_ARGS}
     CMAKE_CACHE_ARGS ${tree_CMAKE_CACHE_ARGS}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> ${target_option}
