@@ -31,8 +31,7 @@ list(APPEND intro_tree_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt)
 # add_intro_tree(NAME TREE [TARGET target] [CMAKE_ARGS -DVAR=value...]
 #                [CMAKE_CACHE_ARGS -DVAR:TYPE=value...] [BYPRODUCTS files...]): the target NAME
 # configures TREE from this source folder with those arguments and builds it (TARGET alone,
-# when given). The steps' stamps live in the tree, so a tree removed by hand is configured
-# afresh by the next build.
+# when given).
 function(add_intro_tree name tree)
   cmake_parse_arguments(PARSE_ARGV 2 tree "" "TARGET" "CMAKE_ARGS;CMAKE_CACHE_ARGS;BYPRODUCTS")
   set(target_option)
@@ -42,13 +41,18 @@ function(add_intro_tree name tree)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${tree}
-    STAMP_DIR ${tree}/external-project-stamps
     CMAKE_ARGS ${tree_CMAKE_ARGS}
     CMAKE_CACHE_ARGS ${tree_CMAKE_CACHE_ARGS}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> ${target_option}
     BUILD_BYPRODUCTS ${tree_BYPRODUCTS}
     INSTALL_COMMAND "")
   ExternalProject_Add_StepDependencies(${name} build ${intro_tree_inputs})
+  # A tree removed by hand is made and configured afresh: its cache is this step's product.
+  ExternalProject_Add_Step(${name} recreate
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}
+    DEPENDEES mkdir
+    DEPENDERS configure
+    BYPRODUCTS ${tree}/CMakeCache.txt)
 endfunction()
 
 if(INTRO_DOS_PROGRAMS)
