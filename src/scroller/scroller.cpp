@@ -7,11 +7,11 @@
 
 namespace {
 
-// Row 91, column 0: the slice is written one row down at the left edge, where the move of the
-// whole band as one run of bytes carries it to columns 318..319 of the row above.
-constexpr std::uint16_t slice_offset = 91 * screen_width;
-constexpr std::uint16_t band_offset = 90 * screen_width;
-constexpr std::uint16_t band_bytes = 10 * screen_width;
+// The band's second row, column 0: the slice is written one row down at the left edge, where the
+// move of the whole band as one run of bytes carries it to columns 318..319 of the row above.
+constexpr std::uint16_t slice_offset = (band_first_row + 1) * screen_width;
+constexpr std::uint16_t band_offset = band_first_row * screen_width;
+constexpr std::uint16_t band_bytes = band_rows * screen_width;
 constexpr std::uint16_t pairs_per_glyph = glyph_width / scroll_step_pixels;
 
 static_assert(slice_offset == 29120 && band_offset == 28800);

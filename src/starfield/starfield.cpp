@@ -2,16 +2,10 @@
 #include "starfield/starfield.h"
 
 #include "platform/platform.h"
+#include "scroller/scroller.h"
 #include "starfield/position_table.h"
 
 namespace {
-
-// Centre of projection and the rows kept clear for the band (90..99) and its spare row (100).
-constexpr std::uint16_t centre_column = 160;
-constexpr std::uint16_t centre_row = 100;
-constexpr std::uint16_t band_first_row = 90;
-constexpr std::uint16_t band_last_row = 100;
-constexpr std::uint8_t first_star_colour = 5;
 
 struct TableCounts {
     int negative = 0;
@@ -115,7 +109,8 @@ void draw_stars() {
             continue;
         }
         const std::uint16_t row = project(star.y, star.depth, centre_row);
-        if (row >= screen_height || (row >= band_first_row && row <= band_last_row)) {
+        // The band's rows and its spare row are kept clear.
+        if (row >= screen_height || (row >= band_first_row && row <= band_spare_row)) {
             retire(star);
             continue;
         }

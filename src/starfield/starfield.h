@@ -6,6 +6,12 @@
 inline constexpr std::uint16_t star_slots = 250;
 inline constexpr std::uint16_t spawn_depth = 4096;
 
+// The centre of projection: stars fly out from the middle of the screen.
+inline constexpr std::uint16_t centre_column = 160;
+inline constexpr std::uint16_t centre_row = 100;
+// A star's shade counts from this palette entry (entries 5..22 of the start palette).
+inline constexpr std::uint8_t first_star_colour = 5;
+
 struct StarRecord {
     std::int16_t x = 0;               // world position, table value x 8; negative is left
     std::int16_t y = 0;               // negative is up

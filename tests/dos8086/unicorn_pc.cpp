@@ -8,11 +8,12 @@
 #include <stdexcept>
 
 #include "platform/emulated/default_palette.h"
+#include "platform/pc_addresses.h"
 
 namespace {
 
 constexpr std::uint32_t megabyte = 1 << 20;
-constexpr std::uint32_t video_memory = 0xA0000;
+constexpr std::uint32_t video_memory = std::uint32_t{video_segment} << 4;
 constexpr std::uint16_t flag_zero = 1 << 6;
 constexpr std::uint16_t flag_interrupt = 1 << 9;
 // A command line was just typed: the last byte the keyboard sent is Enter's release.
@@ -129,15 +130,15 @@ std::uint32_t UnicornPc::on_in(uc_struct*, std::uint32_t port, int size, void* s
         return 0;
     }
     switch (port) {
-        case EmulatedPc::port_dac_data:
+        case port_dac_data:
             pc.check_flag(false, "DAC read");
             return pc.dac_.read_data();
-        case EmulatedPc::port_input_status: {
-            const std::uint8_t status = pc.in_retrace_ ? EmulatedPc::status_vertical_retrace : 0;
+        case port_input_status: {
+            const std::uint8_t status = pc.in_retrace_ ? status_vertical_retrace : 0;
             pc.advance_beam();
             return status;
         }
-        case EmulatedPc::port_keyboard_data:
+        case port_keyboard_data:
             pc.check_flag(true, "keyboard port read");
             ++pc.samples_;
             return pc.escape_sample_ != 0 && pc.samples_ >= pc.escape_sample_ ? scan_code_escape
@@ -156,15 +157,15 @@ void UnicornPc::on_out(uc_struct*, std::uint32_t port, int size, std::uint32_t v
     }
     const auto byte = static_cast<std::uint8_t>(value);
     switch (port) {
-        case EmulatedPc::port_dac_read_index:
+        case port_dac_read_index:
             pc.check_flag(false, "DAC read index");
             pc.dac_.set_read_index(byte);
             break;
-        case EmulatedPc::port_dac_write_index:
+        case port_dac_write_index:
             pc.check_flag(false, "DAC write index");
             pc.dac_.set_write_index(byte);
             break;
-        case EmulatedPc::port_dac_data:
+        case port_dac_data:
             pc.check_flag(false, "DAC write");
             pc.dac_.write_data(byte);
             break;

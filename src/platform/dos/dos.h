@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-inline constexpr std::uint16_t video_segment = 0xA000;
+#include "platform/pc_addresses.h"
+
 inline constexpr std::uint16_t bios_data_segment = 0x0040;
 
 inline std::uint8_t port_in(std::uint16_t port) {
@@ -39,8 +40,6 @@ inline std::uint8_t segment_byte(std::uint16_t offset) {
 
 // Polls the VGA's input status: while a retrace is on, then until the next one begins.
 inline void wait_for_retrace_start() {
-    constexpr std::uint16_t port_input_status = 0x3DA;
-    constexpr std::uint8_t status_vertical_retrace = 0x08;
     while ((port_in(port_input_status) & status_vertical_retrace) != 0) {
     }
     while ((port_in(port_input_status) & status_vertical_retrace) == 0) {
@@ -49,7 +48,7 @@ inline void wait_for_retrace_start() {
 
 // The keyboard controller's data port: the byte the keyboard sent last.
 inline std::uint8_t keyboard_port() {
-    return port_in(0x60);
+    return port_in(port_keyboard_data);
 }
 
 // What the start-up code calls once the program's memory is ready; it never returns.

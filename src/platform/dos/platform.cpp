@@ -4,14 +4,7 @@
 #include "platform/platform.h"
 
 #include "platform/dos/dos.h"
-
-namespace {
-
-constexpr std::uint16_t port_dac_read_index = 0x3C7;
-constexpr std::uint16_t port_dac_write_index = 0x3C8;
-constexpr std::uint16_t port_dac_data = 0x3C9;
-
-}  // namespace
+#include "platform/pc_addresses.h"
 
 void set_video_mode(std::uint8_t mode) {
     std::uint32_t ax = mode;  // AH = 00h

@@ -9,25 +9,26 @@
         cpu 8086
         org 100h
 
-VIDEO_SEGMENT   equ 0A000h
-SCREEN_WIDTH    equ 320
-SCREEN_HEIGHT   equ 200
-CENTRE_COLUMN   equ 160
-CENTRE_ROW      equ 100
-BAND_FIRST_ROW  equ 90              ; rows 90..99 are the band, row 100 its spare row
-BAND_LAST_ROW   equ 100
-BAND_OFFSET     equ 90 * SCREEN_WIDTH
-BAND_BYTES      equ 10 * SCREEN_WIDTH
-SLICE_OFFSET    equ 91 * SCREEN_WIDTH  ; one row down at the left edge: the move carries it up
-STEP_PIXELS     equ 2
-FIRST_STAR_COLOUR equ 5
+        section .data
+%include "tables.inc"               ; the constants and tables of the C++ intro
 
-PORT_DAC_READ_INDEX  equ 3C7h
-PORT_DAC_WRITE_INDEX equ 3C8h
-PORT_DAC_DATA        equ 3C9h
-PORT_INPUT_STATUS    equ 3DAh
-STATUS_VERTICAL_RETRACE equ 08h
-PORT_KEYBOARD_DATA   equ 60h
+; Where the band's move begins and how far it runs, and where the two new columns go: one row
+; down at the left edge, so the move carries them up to the right edge.
+BAND_OFFSET     equ BAND_FIRST_ROW * SCREEN_WIDTH
+BAND_BYTES      equ BAND_ROWS * SCREEN_WIDTH
+SLICE_OFFSET    equ (BAND_FIRST_ROW + 1) * SCREEN_WIDTH
+
+; The code below relies on these: the two new columns moved as one word, a row's offset as
+; row x 256 + row x 64, and the DAC's data port reached as the port after its write index.
+%if SCROLL_STEP_PIXELS != 2
+%error "scroll_step feeds the band one word of two columns a frame"
+%endif
+%if SCREEN_WIDTH != 320
+%error "draw_stars computes row x 320 by shifts"
+%endif
+%if PORT_DAC_DATA != PORT_DAC_WRITE_INDEX + 1
+%error "write_dac reaches the data port as the write index + 1"
+%endif
 
 ; StarRecord: one star slot, fields in this order.
 STAR_X          equ 0               ; table value x 8, signed
@@ -36,9 +37,6 @@ STAR_DEPTH      equ 4               ; 0: a free slot
 STAR_OFFSET     equ 6               ; the pixel this slot drew last
 STAR_BIAS       equ 8               ; added to the depth's high byte for the shade
 STAR_SIZE       equ 9
-
-        section .data
-%include "tables.inc"
 
 ; The scroller: next message character, the cell being fed in, which column pair comes next.
 message_position dw 0
@@ -138,8 +136,8 @@ scroll_step:
 .row:
         lodsw                           ; sheet columns c and c + 1 of this glyph row
         stosw                           ; through ES: video memory
-        add si, FONT_SHEET_WIDTH - STEP_PIXELS
-        add di, SCREEN_WIDTH - STEP_PIXELS
+        add si, FONT_SHEET_WIDTH - SCROLL_STEP_PIXELS
+        add di, SCREEN_WIDTH - SCROLL_STEP_PIXELS
         loop .row
 
         ; Before the 386 an interrupt in the middle of a rep loses a segment override, so the
@@ -148,7 +146,7 @@ scroll_step:
         push ds
         push es
         pop ds
-        mov si, BAND_OFFSET + STEP_PIXELS
+        mov si, BAND_OFFSET + SCROLL_STEP_PIXELS
         mov di, BAND_OFFSET
         mov cx, BAND_BYTES / 2
         rep movsw
@@ -156,7 +154,7 @@ scroll_step:
 
         mov ax, [column_pair]
         inc ax
-        cmp ax, GLYPH_WIDTH / STEP_PIXELS
+        cmp ax, GLYPH_WIDTH / SCROLL_STEP_PIXELS
         jb .same_character
         xor ax, ax
 .same_character:
@@ -229,7 +227,7 @@ draw_stars:
         mov di, [si + STAR_OFFSET]      ; a slot erases only the pixel it drew itself
         mov byte [es:di], 0
 
-        ; Column: (x x 256) / depth + 160. cwd and the byte moves form the 32-bit product in
+        ; Column: (x x 256) / depth + the centre. cwd and the byte moves form the 32-bit product in
         ; DX:AX, idiv truncates towards 0, and the 16-bit sum wraps.
         mov ax, [si + STAR_X]
         cwd
@@ -251,11 +249,11 @@ draw_stars:
         add ax, CENTRE_ROW
         cmp ax, SCREEN_HEIGHT
         jae .retire
-        mov dx, ax                      ; rows 90..100 as one unsigned test
+        mov dx, ax                      ; the band's rows and its spare row as one unsigned test
         sub dx, BAND_FIRST_ROW
-        cmp dx, BAND_LAST_ROW - BAND_FIRST_ROW + 1
+        cmp dx, BAND_SPARE_ROW - BAND_FIRST_ROW + 1
         jb .retire
-        mov ah, al                      ; row < 200: row x 256 ...
+        mov ah, al                      ; row < the height: row x 256 ...
         xor al, al
         mov di, ax
         shr ax, 1

@@ -1,11 +1,14 @@
 // Writes the intro's built-in tables and constants as a NASM include file, straight from the C++
 // headers, so the assembly program and the portable intro always show the same message, glyphs,
-// stars and colours. Runs on the build machine. Usage: make_tables OUTPUT.inc
+// stars and colours on the same screen through the same ports. Runs on the build machine.
+// Usage: make_tables OUTPUT.inc
 #include <cstdio>
 #include <string>
 
 #include "driver/intro.h"
 #include "palette/palette.h"
+#include "platform/pc_addresses.h"
+#include "platform/platform.h"
 #include "scroller/font.h"
 #include "scroller/message.h"
 #include "scroller/scroller.h"
@@ -16,11 +19,12 @@ namespace {
 
 class IncludeFile {
   public:
+    // A preprocessor constant, so the program can also test it with %if.
     void constant(const char* name, long value) {
-        text_ += std::string(name) + " equ " + std::to_string(value) + "\n";
+        text_ += "%assign " + std::string(name) + " " + std::to_string(value) + "\n";
     }
 
-    // `count` values of `width` bytes (1: db, 2: dw) under `label`, sixteen to a line.
+    // `count` values of T under `label` (db for bytes, dw for words), sixteen to a line.
     template <typename T>
     void table(const char* label, const T* values, std::size_t count, const char* comment) {
         text_ += "\n; " + std::string(comment) + "\n" + label + ":";
@@ -64,6 +68,22 @@ int main(int argc, char** argv) {
     const Scroller scroller_at_start;
 
     IncludeFile out;
+    out.constant("SCREEN_WIDTH", screen_width);
+    out.constant("SCREEN_HEIGHT", screen_height);
+    out.constant("VIDEO_SEGMENT", video_segment);
+    out.constant("PORT_DAC_READ_INDEX", port_dac_read_index);
+    out.constant("PORT_DAC_WRITE_INDEX", port_dac_write_index);
+    out.constant("PORT_DAC_DATA", port_dac_data);
+    out.constant("PORT_INPUT_STATUS", port_input_status);
+    out.constant("STATUS_VERTICAL_RETRACE", status_vertical_retrace);
+    out.constant("PORT_KEYBOARD_DATA", port_keyboard_data);
+    out.constant("BAND_FIRST_ROW", band_first_row);
+    out.constant("BAND_ROWS", band_rows);
+    out.constant("BAND_SPARE_ROW", band_spare_row);
+    out.constant("SCROLL_STEP_PIXELS", scroll_step_pixels);
+    out.constant("CENTRE_COLUMN", centre_column);
+    out.constant("CENTRE_ROW", centre_row);
+    out.constant("FIRST_STAR_COLOUR", first_star_colour);
     out.constant("STAR_SLOTS", star_slots);
     out.constant("SPAWN_DEPTH", spawn_depth);
     out.constant("FIRST_X_INDEX", starfield_at_start.x_index);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/emulated/default_palette.h"
+#include "platform/pc_addresses.h"
 
 namespace {
 

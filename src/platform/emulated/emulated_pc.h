@@ -58,13 +58,6 @@ class Dac {
 
 class EmulatedPc {
   public:
-    static constexpr std::uint16_t port_dac_read_index = 0x3C7;
-    static constexpr std::uint16_t port_dac_write_index = 0x3C8;
-    static constexpr std::uint16_t port_dac_data = 0x3C9;
-    static constexpr std::uint16_t port_input_status = 0x3DA;
-    static constexpr std::uint8_t status_vertical_retrace = 0x08;
-    static constexpr std::uint16_t port_keyboard_data = 0x60;
-
     // The credit and anything else printed through DOS goes to `console`.
     EmulatedPc(Presenter& presenter, std::FILE* console);
     EmulatedPc(const EmulatedPc&) = delete;

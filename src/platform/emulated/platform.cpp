@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/emulated/emulated_pc.h"
+#include "platform/pc_addresses.h"
 
 void set_video_mode(std::uint8_t mode) {
     EmulatedPc::active().set_video_mode(mode);
@@ -20,30 +21,30 @@ void set_dac_block(std::uint16_t first, std::uint16_t count, const std::uint8_t*
 
 void read_dac(std::uint8_t first, std::uint16_t n, std::uint8_t* dest) {
     EmulatedPc& pc = EmulatedPc::active();
-    pc.out(EmulatedPc::port_dac_read_index, first);
+    pc.out(port_dac_read_index, first);
     for (std::uint16_t i = 0; i < n; ++i) {
-        dest[i] = pc.in(EmulatedPc::port_dac_data);
+        dest[i] = pc.in(port_dac_data);
     }
 }
 
 void write_dac(std::uint8_t first, std::uint16_t n, const std::uint8_t* src) {
     EmulatedPc& pc = EmulatedPc::active();
-    pc.out(EmulatedPc::port_dac_write_index, first);
+    pc.out(port_dac_write_index, first);
     for (std::uint16_t i = 0; i < n; ++i) {
-        pc.out(EmulatedPc::port_dac_data, src[i]);
+        pc.out(port_dac_data, src[i]);
     }
 }
 
 void wait_vertical_retrace() {
     EmulatedPc& pc = EmulatedPc::active();
-    while ((pc.in(EmulatedPc::port_input_status)&EmulatedPc::status_vertical_retrace) != 0) {
+    while ((pc.in(port_input_status)&status_vertical_retrace) != 0) {
     }
-    while ((pc.in(EmulatedPc::port_input_status)&EmulatedPc::status_vertical_retrace) == 0) {
+    while ((pc.in(port_input_status)&status_vertical_retrace) == 0) {
     }
 }
 
 std::uint8_t read_scan_code() {
-    return EmulatedPc::active().in(EmulatedPc::port_keyboard_data);
+    return EmulatedPc::active().in(port_keyboard_data);
 }
 
 void print_dollar_string(const char* text) {

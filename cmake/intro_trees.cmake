@@ -1,0 +1,85 @@
+# The trees this build makes of its own sources in another configuration: the DOS programs and
+# the web page, each with its preset's toolchain file and by default in that preset's tree
+# (build/dos, build/web), so `make dos`, `make web` and the tests share one build of each. The
+# sanitized tree leaves them, and their tests, to the default one.
+#
+# Each tree is an ExternalProject of this same source folder. Its configure step runs again
+# whenever its options change, so a changed option reaches the tree. Its build step runs when a
+# file a tree can be made from has changed, and the tree's own Ninja then rebuilds only what
+# that file touches: a build with nothing to do runs nothing in any tree.
+include(ExternalProject)
+
+if(INTRO_SANITIZE)
+  set(intro_trees_default OFF)
+else()
+  set(intro_trees_default ON)
+endif()
+option(INTRO_DOS_PROGRAMS "Build the DOS programs and run their tests" ${intro_trees_default})
+option(INTRO_WEB_PAGE "Build the web page and run its tests" ${intro_trees_default})
+set(INTRO_DOS_TREE ${CMAKE_BINARY_DIR}/dos CACHE PATH "Build tree of the DOS programs")
+set(INTRO_WEB_TREE ${CMAKE_BINARY_DIR}/web CACHE PATH "Build tree of the web page")
+set(INTRO_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+    CACHE FILEPATH "emscripten's CMake toolchain file (Debian's emscripten)")
+
+# What a tree of this source folder is made from: everything but the tests, the benchmarks and
+# the build trees, none of which another configuration builds.
+file(GLOB_RECURSE intro_tree_inputs CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/* ${PROJECT_SOURCE_DIR}/cmake/* ${PROJECT_SOURCE_DIR}/web/*
+  ${PROJECT_SOURCE_DIR}/data/*)
+list(APPEND intro_tree_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt)
+
+# add_intro_tree(NAME TREE [TARGET target] [CMAKE_ARGS -DVAR=value...]
+#                [CMAKE_CACHE_ARGS -DVAR:TYPE=value...] [BYPRODUCTS files...]): the target NAME
+# configures TREE from this source folder with those arguments and builds it (TARGET alone,
+# when given).
+function(add_intro_tree name tree)
+  cmake_parse_arguments(PARSE_ARGV 2 tree "" "TARGET" "CMAKE_ARGS;CMAKE_CACHE_ARGS;BYPRODUCTS")
+  set(target_option)
+  if(tree_TARGET)
+    set(target_option --target ${tree_TARGET})
+  endif()
+  ExternalProject_Add(${name}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${tree}
+    CMAKE_ARGS ${tree_CMAKE_ARGS}
+    CMAKE_CACHE_ARGS ${tree_CMAKE_CACHE_ARGS}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> ${target_option}
+    BUILD_BYPRODUCTS ${tree_BYPRODUCTS}
+    INSTALL_COMMAND "")
+  ExternalProject_Add_StepDependencies(${name} build ${intro_tree_inputs})
+  # A tree removed by hand is made and configured afresh: its cache is this step's product.
+  ExternalProject_Add_Step(${name} recreate
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}
+    DEPENDEES mkdir
+    DEPENDERS configure
+    BYPRODUCTS ${tree}/CMakeCache.txt)
+endfunction()
+
+if(INTRO_DOS_PROGRAMS)
+  find_program(NASM_EXECUTABLE nasm)
+  if(NOT NASM_EXECUTABLE)
+    message(FATAL_ERROR "nasm is needed for the DOS programs: scripts/install-deps installs it "
+                        "(or configure with -DINTRO_DOS_PROGRAMS=OFF)")
+  endif()
+  # The 8086 program's own probe and fill programs stay in its folder of the DOS tree.
+  set(INTRO_DOS8086_DIR ${INTRO_DOS_TREE}/src/platform/dos8086)
+  add_intro_tree(dos_programs ${INTRO_DOS_TREE}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-i386.cmake
+    CMAKE_CACHE_ARGS -DNASM_EXECUTABLE:FILEPATH=${NASM_EXECUTABLE}
+    BYPRODUCTS ${INTRO_DOS_TREE}/INTRO386.COM ${INTRO_DOS_TREE}/PROBE.COM
+               ${INTRO_DOS_TREE}/INTRO.COM ${INTRO_DOS8086_DIR}/INTRO.COM
+               ${INTRO_DOS8086_DIR}/PROBE.COM ${INTRO_DOS8086_DIR}/FILL.COM)
+endif()
+
+if(INTRO_WEB_PAGE)
+  if(NOT EXISTS ${INTRO_EMSCRIPTEN_TOOLCHAIN})
+    message(FATAL_ERROR "emscripten's toolchain file ${INTRO_EMSCRIPTEN_TOOLCHAIN} is missing: "
+                        "scripts/install-deps installs Debian's emscripten "
+                        "(or configure with -DINTRO_WEB_PAGE=OFF)")
+  endif()
+  set(INTRO_WEB_SITE ${INTRO_WEB_TREE}/site)
+  add_intro_tree(web_page ${INTRO_WEB_TREE}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${INTRO_EMSCRIPTEN_TOOLCHAIN}
+    BYPRODUCTS ${INTRO_WEB_SITE}/index.html ${INTRO_WEB_SITE}/intro.js
+               ${INTRO_WEB_SITE}/intro.wasm)
+endif()
