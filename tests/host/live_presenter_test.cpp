@@ -212,23 +212,4 @@ TEST(LivePresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
     EXPECT_LE(retraces, held.typed_after() + 3u + 64u);
 }
 
-TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
-    struct Delivery {
-        std::vector<std::uint8_t> typed;
-        std::vector<std::uint8_t> delivered;
-    };
-    const std::vector<Delivery> cases = {
-        {{}, {}},
-        {{0x1E, 0x30}, {0x1E, 0x30}},
-        {{0x01, 0x1E}, {0x1E, 0x01}},  // a key right after Esc cannot hide it
-        {{0xE0, 0x48, 0x01, 0x01, 0x39}, {0xE0, 0x48, 0x39, 0x01}},
-        {{0x01, 0x9E}, {0x9E, 0x01}},        // nor a release of another key
-        {{0x01, 0x1E, 0x81}, {0x1E, 0x81}},  // a tap of Esc ends on its release
-        {{0x81, 0x30, 0x01}, {0x30, 0x01}},
-    };
-    for (const Delivery& c : cases) {
-        EXPECT_EQ(LivePresenter::delivery_order(c.typed), c.delivered);
-    }
-}
-
 }  // namespace

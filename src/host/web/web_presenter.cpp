@@ -2,6 +2,8 @@
 #include "host/web/web_presenter.h"
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "host/web/page.h"
 
@@ -13,7 +15,11 @@ constexpr unsigned hold_poll_ms = 20;
 }  // namespace
 
 WebPresenter::WebPresenter(const WebSettings& settings)
-    : settings_(settings), clock_(RetraceClock::Clock::now()) {}
+    : settings_(settings), clock_(RetraceClock::Clock::now()) {
+    if (settings_.loop_frames) {
+        limit_.emplace(*settings_.loop_frames);
+    }
+}
 
 void WebPresenter::wait_for_deadline() {
     const RetraceClock::TimePoint deadline = clock_.next_deadline(RetraceClock::Clock::now());
@@ -32,13 +38,12 @@ void WebPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     rgba_.convert(picture);
     page_show_picture(picture.number, picture.pixels.data(), picture.dac.data(),
                       rgba_.bytes().data());
-    if (settings_.loop_frames) {
-        FrameLimit(*settings_.loop_frames).at_retrace(picture, keyboard);
-    }
     // Keys typed while the intro waited, in the order they came.
+    std::vector<std::uint8_t> typed;
     for (int code = page_take_scan_code(); code >= 0; code = page_take_scan_code()) {
-        keyboard.send(static_cast<std::uint8_t>(code));
+        typed.push_back(static_cast<std::uint8_t>(code));
     }
+    deliver_keys(picture, std::move(typed), limit_, keyboard);
     if (settings_.hold_picture == picture.number || settings_.still_picture == picture.number) {
         while (page_holding()) {
             page_sleep(hold_poll_ms);
