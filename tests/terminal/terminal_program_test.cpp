@@ -1,5 +1,6 @@
 // The built program in a real terminal: a tmux pane, typed into and read back as a user sees it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,11 +188,17 @@ TEST_F(TmuxPane, CtrlCActsAsEscapeAndASecondOneEndsAtOnce) {
     tmux("kill-server");
     start("", "");
     ASSERT_TRUE(intro_running()) << capture();
-    // Both land before the fade is over, so the run ends without its credit. Apart, since
-    // two signals of a kind that arrive together count as one.
-    tmux("send-keys C-c");
+    // Both land before the fade is over, so the run ends without its credit: sent straight to
+    // the intro, so that no tmux client started on a loaded machine comes after the fade. Apart,
+    // since two signals of a kind that arrive together count as one.
+    const std::string shell = tmux("display -p '#{pane_pid}'");
+    const std::string intro =
+        capture_output("pgrep -P " + shell.substr(0, shell.size() - 1) + " | head -n 1");
+    ASSERT_FALSE(intro.empty());
+    const pid_t pid = std::stoi(intro);
+    ::kill(pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    tmux("send-keys C-c");
+    ::kill(pid, SIGINT);
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 130);
     expect_terminal_restored();
