@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "platform/emulated/presenter.h"
 
@@ -21,12 +21,10 @@ class FrameLimit {
     std::uint64_t loop_frames_;
 };
 
-// The bytes typed since the last retrace in the order they go to the keyboard: as typed, except
+// One retrace's keys to the keyboard. The bytes typed since the last retrace go as typed, except
 // that Esc's last press or release goes last, alone, so another key that came in the same frame
-// cannot hide it. A tap of Esc within one frame still ends on its release, as on the PC.
-std::vector<std::uint8_t> delivery_order(std::vector<std::uint8_t> typed);
-
-// One retrace's keys to the keyboard: `typed` in delivery order, then the limit's Esc, so that
-// nothing typed in the frame --frames names can keep the fade from starting.
-void deliver_keys(const Picture& picture, std::vector<std::uint8_t> typed,
+// cannot hide it; a tap of Esc within one frame still ends on its release, as on the PC. Then
+// the limit's Esc, so that nothing typed in the frame --frames names keeps the fade from
+// starting.
+void deliver_keys(const Picture& picture, std::span<const std::uint8_t> typed,
                   const std::optional<FrameLimit>& limit, Keyboard& keyboard);

@@ -17,6 +17,8 @@ class RecordingKeyboard final : public Keyboard {
 };
 
 TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
+    const std::array<std::uint8_t, frame_buffer_size> pixels{};
+    const std::array<std::uint8_t, dac_components> dac{};
     struct Delivery {
         std::vector<std::uint8_t> typed;
         std::vector<std::uint8_t> delivered;
@@ -31,15 +33,17 @@ TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
         {{0x81, 0x30, 0x01}, {0x30, 0x01}},
     };
     for (const Delivery& c : cases) {
-        EXPECT_EQ(delivery_order(c.typed), c.delivered);
+        RecordingKeyboard keyboard;
+        deliver_keys({1, pixels, dac, 1}, c.typed, std::nullopt, keyboard);
+        EXPECT_EQ(keyboard.sent, c.delivered);
     }
 }
 
 // The frame limit's Esc comes after everything typed, a release of Esc included, so the frame
 // it names always ends the loop; at any other picture it sends nothing.
 TEST(KeyDelivery, TheLimitsEscapeFollowsTheKeysTypedAtItsPictureOnly) {
-    std::array<std::uint8_t, frame_buffer_size> pixels{};
-    std::array<std::uint8_t, dac_components> dac{};
+    const std::array<std::uint8_t, frame_buffer_size> pixels{};
+    const std::array<std::uint8_t, dac_components> dac{};
     struct Case {
         std::uint64_t picture;
         std::optional<FrameLimit> limit;

@@ -54,7 +54,7 @@ void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
             typed.push_back(scan_code_escape);
         }
     }
-    deliver_keys(picture, std::move(typed), limit_, keyboard);
+    deliver_keys(picture, typed, limit_, keyboard);
 }
 
 void LivePresenter::wait_while_paused() {

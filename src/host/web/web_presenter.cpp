@@ -1,9 +1,10 @@
 // Pacing in the browser: the page's timers wake the intro, the retrace clock decides when.
 #include "host/web/web_presenter.h"
 
+#include <array>
 #include <chrono>
-#include <utility>
-#include <vector>
+#include <cstddef>
+#include <span>
 
 #include "host/web/page.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 // How often a held run asks the page whether it may go on.
 constexpr unsigned hold_poll_ms = 20;
+// The most scan codes taken from the page at one retrace.
+constexpr std::size_t keys_per_retrace = 64;
 
 }  // namespace
 
@@ -38,12 +41,18 @@ void WebPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     rgba_.convert(picture);
     page_show_picture(picture.number, picture.pixels.data(), picture.dac.data(),
                       rgba_.bytes().data());
-    // Keys typed while the intro waited, in the order they came.
-    std::vector<std::uint8_t> typed;
-    for (int code = page_take_scan_code(); code >= 0; code = page_take_scan_code()) {
-        typed.push_back(static_cast<std::uint8_t>(code));
+    // Keys typed while the intro waited, in the order they came; more than a frame could hold
+    // from a hand at the keys wait for the next retrace.
+    std::array<std::uint8_t, keys_per_retrace> typed{};
+    std::size_t count = 0;
+    while (count < typed.size()) {
+        const int code = page_take_scan_code();
+        if (code < 0) {
+            break;
+        }
+        typed[count++] = static_cast<std::uint8_t>(code);
     }
-    deliver_keys(picture, std::move(typed), limit_, keyboard);
+    deliver_keys(picture, std::span(typed.data(), count), limit_, keyboard);
     if (settings_.hold_picture == picture.number || settings_.still_picture == picture.number) {
         while (page_holding()) {
             page_sleep(hold_poll_ms);
