@@ -115,6 +115,7 @@ pid_t start(const Launch& launch, const std::vector<std::string>& watcher = {}) 
         ::close(fd);
     }
     std::vector<char*> argv;
+    argv.reserve(watcher.size() + 1 + launch.arguments.size() + 1);
     for (const std::string& word : watcher) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }
