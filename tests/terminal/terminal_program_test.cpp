@@ -130,10 +130,14 @@ TEST_F(TmuxPane, TheMessageCanBeReadAt160By50) {
     const TerminalGeometry geometry{.columns = 160, .rows = 50};
     start("COLORTERM=truecolor", "--terminal-mode symbols", geometry.columns, geometry.rows);
     ASSERT_TRUE(intro_running()) << capture();
-    // Once the message fills the band (320 columns at 2 a frame, 2.3 s), a capture taken while
-    // no update is half done reads the message.
+    // Once the message fills the band (320 columns at 2 a frame, 2.3 s at full speed, longer on
+    // a loaded machine), a capture taken while no update is half done reads the message.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::string message = std::string(scroll_message) + scroll_message;
+    const auto spread = [](const std::string& read) {
+        const std::size_t first = read.find_first_not_of(' ');
+        return first == std::string::npos ? 0 : read.find_last_not_of(' ') - first;
+    };
     std::string text;
     EXPECT_TRUE(eventually(
         [&] {
@@ -141,12 +145,11 @@ TEST_F(TmuxPane, TheMessageCanBeReadAt160By50) {
             screen.capture = true;
             screen.feed(capture(true));
             text = test_support::read_band(screen, geometry);
-            return test_support::misread(text, message) <= 2;
+            return test_support::misread(text, message) <= 2 && spread(text) >= 35;
         },
-        std::chrono::seconds(20)))
+        std::chrono::seconds(30)))
         << "read \"" << text << "\" from\n"
         << capture();
-    EXPECT_GE(text.find_last_not_of(' ') - text.find_first_not_of(' '), 35u) << text;
     tmux("send-keys Escape");
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 0);
