@@ -20,6 +20,7 @@
 #include "platform/emulated/emulated_pc.h"
 #include "scroller/scroller.h"
 #include "starfield/starfield.h"
+#include "support/intro_run.h"
 
 namespace {
 
@@ -76,27 +77,12 @@ struct SamplePicture {
     }
 };
 
-class KeepPicture final : public Presenter {
-  public:
-    SamplePicture kept;
-    void retrace(const Picture& picture, Keyboard& keyboard) override {
-        if (picture.number == 400) {
-            kept = {{picture.pixels.begin(), picture.pixels.end()},
-                    {picture.dac.begin(), picture.dac.end()}};
-            keyboard.send(1);
-        }
-    }
-};
-
 const SamplePicture& sample_picture() {
     static const SamplePicture sample = [] {
-        reset_intro();
-        KeepPicture presenter;
-        std::FILE* sink = std::fopen("/dev/null", "w");
-        EmulatedPc pc(presenter, sink);
-        pc.run(run_intro);
-        std::fclose(sink);
-        return presenter.kept;
+        const auto run = test_support::run_intro_keeping(test_support::pictures_in({400}), 400);
+        const StoredPicture& kept = run.pictures.at(400);
+        return SamplePicture{{kept.pixels.begin(), kept.pixels.end()},
+                             {kept.dac.begin(), kept.dac.end()}};
     }();
     return sample;
 }

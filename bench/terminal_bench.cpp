@@ -3,47 +3,32 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "driver/intro.h"
 #include "host/options.h"
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
-#include "platform/emulated/emulated_pc.h"
 #include "platform/emulated/vga_timing.h"
+#include "support/intro_run.h"
 
 namespace {
 
 constexpr std::uint64_t pictures_kept = default_recorded_frames;  // one pass of the message
 
-// Keeps one pass of pictures, then presses Esc.
-class Keeper final : public Presenter {
-  public:
-    std::vector<std::unique_ptr<StoredPicture>> pictures;
-    void retrace(const Picture& picture, Keyboard& keyboard) override {
-        if (pictures.size() < pictures_kept) {
-            pictures.push_back(std::make_unique<StoredPicture>());
-            pictures.back()->assign(picture);
-        } else {
-            keyboard.send(1);
+// One pass of pictures, in order.
+const std::vector<const StoredPicture*>& intro_pictures() {
+    static const test_support::KeptRun run =
+        test_support::run_intro_keeping(test_support::pictures_up_to(pictures_kept), pictures_kept);
+    static const std::vector<const StoredPicture*> pictures = [] {
+        std::vector<const StoredPicture*> in_order;
+        for (const auto& [number, picture] : run.pictures) {
+            in_order.push_back(&picture);
         }
-    }
-};
-
-const std::vector<std::unique_ptr<StoredPicture>>& intro_pictures() {
-    static Keeper keeper = [] {
-        reset_intro();
-        Keeper kept;
-        std::FILE* console = std::tmpfile();
-        EmulatedPc pc(kept, console);
-        pc.run(run_intro);
-        std::fclose(console);
-        return kept;
+        return in_order;
     }();
-    return keeper.pictures;
+    return pictures;
 }
 
 double thread_seconds() {

@@ -4,59 +4,43 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "driver/intro.h"
-#include "platform/emulated/emulated_pc.h"
 #include "support/files.h"
+#include "support/intro_run.h"
 
 namespace {
 
+using test_support::KeptRun;
+using test_support::pictures_in;
 using test_support::read_text;
+using test_support::run_intro_keeping;
 
 constexpr std::uint64_t loop_frames = DOS_LOOP_FRAMES;
-const std::vector<std::uint64_t> chosen_pictures = {DOS_PICTURES};
+const std::set<std::uint64_t> chosen_pictures = {DOS_PICTURES};
 
 // The probe's dump: 64000 pixels, then the 768 DAC components.
 using Dump = std::vector<std::uint8_t>;
 
-// Presses Esc at picture N, as the probe reads it from frame N's sample on, and keeps the
-// chosen pictures in the probe's layout.
-class ChosenPictures final : public Presenter {
-  public:
-    std::map<std::uint64_t, Dump> dumps;
-
-    void retrace(const Picture& picture, Keyboard& keyboard) override {
-        for (std::uint64_t number : chosen_pictures) {
-            if (number == picture.number) {
-                Dump& dump = dumps[number];
-                dump.assign(picture.pixels.begin(), picture.pixels.end());
-                dump.insert(dump.end(), picture.dac.begin(), picture.dac.end());
-            }
-        }
-        if (picture.number == loop_frames) {
-            keyboard.send(scan_code_escape);
-        }
-    }
-};
-
 class DosProbe : public testing::TestWithParam<std::uint64_t> {
   protected:
+    // The same run on the emulated PC: Esc from frame N's sample on, as the probe reads it.
     static void SetUpTestSuite() {
-        reset_intro();
-        std::FILE* console = std::tmpfile();
-        ASSERT_NE(console, nullptr);
-        EmulatedPc pc(host_, console);
-        ASSERT_EQ(pc.run(run_intro), 0);
-        std::fclose(console);
+        host_ = new KeptRun(run_intro_keeping(pictures_in(chosen_pictures), loop_frames));
+        ASSERT_EQ(host_->exit_code, 0);
+    }
+    static void TearDownTestSuite() {
+        delete host_;
+        host_ = nullptr;
     }
 
-    static ChosenPictures host_;
+    static KeptRun* host_;
 };
 
-ChosenPictures DosProbe::host_;
+KeptRun* DosProbe::host_ = nullptr;
 
 std::string dump_name(std::uint64_t number) {
     char name[16];
@@ -68,7 +52,9 @@ TEST_P(DosProbe, PictureEqualsTheHostsByteForByte) {
     const std::uint64_t number = GetParam();
     const std::string dos = read_text(dump_name(number));
     ASSERT_EQ(dos.size(), frame_buffer_size + dac_components) << dump_name(number);
-    const Dump& host = host_.dumps.at(number);
+    const StoredPicture& picture = host_->pictures.at(number);
+    Dump host(picture.pixels.begin(), picture.pixels.end());
+    host.insert(host.end(), picture.dac.begin(), picture.dac.end());
     std::size_t first_difference = 0;
     std::size_t differences = 0;
     for (std::size_t i = 0; i < host.size(); ++i) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,10 +14,14 @@
 #include "driver/intro.h"
 #include "instruction_classes.h"
 #include "palette/palette.h"
-#include "platform/emulated/emulated_pc.h"
+#include "support/intro_run.h"
 #include "unicorn_pc.h"
 
 namespace {
+
+using test_support::KeptRun;
+using test_support::pictures_in;
+using test_support::run_intro_keeping;
 
 constexpr std::uint64_t loop_frames = 800;
 constexpr std::uint64_t all_pictures = loop_frames + fade_steps;
@@ -37,21 +40,6 @@ Dump dump_of(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t>
     dump.insert(dump.end(), dac.begin(), dac.end());
     return dump;
 }
-
-// The intro on the emulated PC with Esc from frame 800's sample on, as the reference.
-class Reference final : public Presenter {
-  public:
-    std::map<std::uint64_t, Dump> dumps;
-
-    void retrace(const Picture& picture, Keyboard& keyboard) override {
-        if (compared_pictures.contains(picture.number)) {
-            dumps[picture.number] = dump_of(picture.pixels, picture.dac);
-        }
-        if (picture.number == loop_frames) {
-            keyboard.send(scan_code_escape);
-        }
-    }
-};
 
 struct Refused {
     std::uint16_t ip;
@@ -155,24 +143,23 @@ class WholeRun : public testing::Test {
     static void SetUpTestSuite() {
         // The Esc that ended the intro and a key typed during the fade wait in the BIOS buffer.
         run_ = new WatchedRun(watch(INTRO_COM, loop_frames, {0x011B, 0x1C0D}));
-        reset_intro();
-        std::FILE* console = std::tmpfile();
-        ASSERT_NE(console, nullptr);
-        EmulatedPc pc(reference_, console);
-        ASSERT_EQ(pc.run(run_intro), 0);
-        std::fclose(console);
+        // The reference: the intro on the emulated PC with Esc from frame 800's sample on.
+        reference_ = new KeptRun(run_intro_keeping(pictures_in(compared_pictures), loop_frames));
+        ASSERT_EQ(reference_->exit_code, 0);
     }
     static void TearDownTestSuite() {
         delete run_;
         run_ = nullptr;
+        delete reference_;
+        reference_ = nullptr;
     }
 
     static WatchedRun* run_;
-    static Reference reference_;
+    static KeptRun* reference_;
 };
 
 WatchedRun* WholeRun::run_ = nullptr;
-Reference WholeRun::reference_;
+KeptRun* WholeRun::reference_ = nullptr;
 
 TEST_F(WholeRun, ExecutesOnlyInstructionsAn8086Has) {
     for (const Refused& refused : run_->refused) {
@@ -185,7 +172,8 @@ TEST_F(WholeRun, PicturesEqualTheEmulatedPcsByteForByte) {
     for (std::uint64_t number : compared_pictures) {
         ASSERT_TRUE(run_->dumps.contains(number)) << "picture " << number;
         const Dump& got = run_->dumps.at(number);
-        const Dump& want = reference_.dumps.at(number);
+        const StoredPicture& reference = reference_->pictures.at(number);
+        const Dump want = dump_of(reference.pixels, reference.dac);
         ASSERT_EQ(got.size(), want.size());
         std::size_t differences = 0;
         std::size_t first = 0;

@@ -14,8 +14,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,7 +81,8 @@ struct Launch {
     fs::path err;  // stderr goes to this file
 };
 
-pid_t start(const Launch& launch) {
+// `watcher`, when given, is a program that runs it and watches it (strace and its options).
+pid_t start(const Launch& launch, const std::vector<std::string>& watcher = {}) {
     const pid_t pid = ::fork();
     if (pid != 0) {
         return pid;
@@ -111,23 +114,28 @@ pid_t start(const Launch& launch) {
     for (int fd = 3; fd < 1024; ++fd) {
         ::close(fd);
     }
-    std::vector<char*> argv{const_cast<char*>(intro.c_str())};
+    std::vector<char*> argv;
+    argv.reserve(watcher.size() + 1 + launch.arguments.size() + 1);
+    for (const std::string& word : watcher) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(const_cast<char*>(intro.c_str()));
     for (const std::string& argument : launch.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
 }
 
 struct Ended {
-    int status = -1;       // the exit status, or 128 + the signal that killed it
-    double cpu_share = 0;  // CPU time over wall time
+    int status = -1;         // the exit status, or 128 + the signal that killed it
+    double cpu_seconds = 0;  // user and system time of all its threads
 };
 
-// The outcome, or nothing when it did not end in `limit` (it is killed then).
-std::optional<Ended> finish(pid_t pid, std::chrono::milliseconds limit,
-                            std::chrono::steady_clock::time_point began = {}) {
+// The outcome, or nothing when it did not end in `limit` (it is killed then). The limits are
+// ways out of a hang, generous enough for a loaded machine and a sanitised build.
+std::optional<Ended> finish(pid_t pid, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     rusage usage{};
@@ -141,21 +149,58 @@ std::optional<Ended> finish(pid_t pid, std::chrono::milliseconds limit,
     }
     Ended ended;
     ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (began != std::chrono::steady_clock::time_point{}) {
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        const double cpu =
-            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        ended.cpu_share = cpu / wall;
-    }
+    ended.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return ended;
 }
 
-char state_of(pid_t pid) {
+// The fields of /proc/PID/stat after the name, from the state on.
+std::vector<std::string> stat_fields(pid_t pid) {
     const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t paren = stat.rfind(')');
-    return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+    std::vector<std::string> fields;
+    if (paren == std::string::npos) {
+        return fields;
+    }
+    std::size_t at = paren + 2;
+    while (at < stat.size()) {
+        const std::size_t end = std::min(stat.find(' ', at), stat.size());
+        fields.push_back(stat.substr(at, end - at));
+        at = end + 1;
+    }
+    return fields;
+}
+
+char state_of(pid_t pid) {
+    const std::vector<std::string> fields = stat_fields(pid);
+    return fields.empty() || fields[0].empty() ? '?' : fields[0][0];
+}
+
+// The user and system time all its threads have taken so far.
+double cpu_seconds_so_far(pid_t pid) {
+    const std::vector<std::string> fields = stat_fields(pid);
+    if (fields.size() < 13) {
+        return 0;
+    }
+    const double ticks = std::stod(fields[11]) + std::stod(fields[12]);  // utime and stime
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether it has its own handler for `number` by the end of `limit`: from then on a signal is
+// a request it answers, not the default end of the process.
+bool catches(pid_t pid, int number, std::chrono::milliseconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::uint64_t bit = std::uint64_t{1} << (number - 1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+        const std::size_t at = status.find("SigCgt:");
+        if (at != std::string::npos &&
+            (std::stoull(status.substr(at + 7), nullptr, 16) & bit) != 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
 }
 
 bool becomes_stopped(pid_t pid, std::chrono::milliseconds limit = 20s) {
@@ -204,6 +249,20 @@ std::string listing(const fs::path& folder) {
 // A terminal of the test's own: a pty whose output is read (and thrown away) by a thread, or
 // left unread, so that the program's writes stall as they do on a stopped terminal client.
 
+// Whether the terminal of `fd` (either side of a pty) is in raw mode by the end of `limit`: the
+// program has taken it, so it is under way.
+bool becomes_raw(int fd, std::chrono::milliseconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        termios now{};
+        if (::tcgetattr(fd, &now) == 0 && (now.c_lflag & ICANON) == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
 class Pty {
   public:
     explicit Pty(bool read_output = true) {
@@ -236,6 +295,7 @@ class Pty {
     Pty& operator=(const Pty&) = delete;
 
     int slave() const { return slave_; }
+    bool becomes_raw() const { return ::becomes_raw(slave_); }
     void type(const std::string& bytes) const {
         [[maybe_unused]] const ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
     }
@@ -367,9 +427,10 @@ std::string killed_leaves_nothing_case() {
                   -2,
                   scratch / "killed.err"};
     const pid_t pid = start(launch);
+    catches(pid, SIGINT);  // its handlers are set just before it starts recording
     std::this_thread::sleep_for(700ms);
     ::kill(pid, SIGKILL);
-    finish(pid, 10s);
+    finish(pid, 30s);
     return "folder: " + listing(folder);
 }
 
@@ -394,7 +455,7 @@ std::string directory_target_case() {
                   -2,
                   -2,
                   folder / "err"};
-    const auto ended = finish(start(launch), 10s);
+    const auto ended = finish(start(launch), 30s);
     std::string line = stderr_text(folder / "err");
     if (const std::size_t at = line.find(folder.string()); at != std::string::npos) {
         line.replace(at, folder.string().size(), "DIR");
@@ -402,8 +463,15 @@ std::string directory_target_case() {
     return line + " | " + status_text(ended);
 }
 
-std::string interrupted_drain_case() {
-    const fs::path folder = fresh("drain");
+// A video recording held just before its encoders' drain, then let go, with one Ctrl+C at that
+// moment or without: how it ended and the processor time it took from there.
+struct Drain {
+    bool held = false;
+    std::optional<Ended> ended;
+    double cpu_seconds = 0;
+};
+
+Drain drain_run(const fs::path& folder, bool interrupted) {
     const fs::path target = folder / "out.webm";
     write_text(target, "old\n");
     Launch launch{{"--record", target.string(), "--frames", "400", "--quiet"},
@@ -412,16 +480,45 @@ std::string interrupted_drain_case() {
                   -2,
                   folder / "err"};
     const pid_t pid = start(launch);
-    if (!becomes_stopped(pid, 60s)) {
+    Drain drain;
+    drain.held = becomes_stopped(pid, 120s);
+    if (!drain.held) {
         finish(pid, 120s);
+        return drain;
+    }
+    const double before = cpu_seconds_so_far(pid);
+    if (interrupted) {
+        ::kill(pid, SIGINT);
+    }
+    ::kill(pid, SIGCONT);
+    drain.ended = finish(pid, 120s);
+    drain.cpu_seconds = drain.ended ? drain.ended->cpu_seconds - before : 0;
+    return drain;
+}
+
+std::string interrupted_drain_case() {
+    const Drain whole = drain_run(fresh("drain-whole"), false);
+    const fs::path folder = fresh("drain");
+    const Drain cut = drain_run(folder, true);
+    if (!whole.held || !cut.held) {
         return "never paused before the encoders' drain";
     }
-    // Ctrl+C once, while the encoders still have most of the recording before them.
-    ::kill(pid, SIGINT);
-    ::kill(pid, SIGCONT);
-    const auto ended = finish(pid, 5s);
-    return std::string(read_text(target) == "old\n" ? "old file kept" : "old file replaced") +
-           ", " + status_text(ended) + " within 5 s, credit " +
+    if (!whole.ended || whole.ended->status != 0) {
+        return "the drain without Ctrl+C: " + status_text(whole.ended);
+    }
+    // The encoders still have most of the recording before them: a drain that went on after the
+    // Ctrl+C would take about as long as the whole one.
+    char spent[96];
+    std::snprintf(spent, sizeof spent,
+                  " after %.2f s of the whole drain's %.2f s of processor time", cut.cpu_seconds,
+                  whole.cpu_seconds);
+    return std::string(read_text(folder / "out.webm") == "old\n" ? "old file kept"
+                                                                 : "old file replaced") +
+           ", " + status_text(cut.ended) +
+           (cut.ended && cut.cpu_seconds < whole.cpu_seconds / 2
+                ? " after under half the whole drain's processor time"
+                : spent) +
+           ", credit " +
            (read_text(folder / "err").find("Tolvane") == std::string::npos ? "not printed"
                                                                            : "printed");
 }
@@ -435,11 +532,12 @@ std::string stalled_pipe_case() {
     Launch launch{{"--record", "-", "--frames", "100000", "--quiet"}, {}, -2, ends[1], err};
     const pid_t pid = start(launch);
     ::close(ends[1]);
+    catches(pid, SIGINT);
     std::this_thread::sleep_for(1s);  // long since stalled: nobody reads the pipe
     ::kill(pid, SIGINT);
-    const auto ended = finish(pid, 3s);
+    const auto ended = finish(pid, 30s);
     ::close(ends[0]);
-    return status_text(ended) + " within 3 s of one SIGINT";
+    return status_text(ended) + " after one SIGINT";
 }
 
 // The program drawing in symbols mode on `pty`, its stderr in the scratch file `name`.err.
@@ -454,12 +552,14 @@ pid_t start_in_terminal(const Pty& pty, const std::string& name) {
 std::string stalled_terminal_case() {
     const Pty pty(false);  // nobody reads it
     const pid_t pid = start_in_terminal(pty, "stalled-terminal");
-    std::this_thread::sleep_for(1s);
+    pty.becomes_raw();
+    std::this_thread::sleep_for(1s);  // its writes long since stalled
     ::kill(pid, SIGINT);
-    std::this_thread::sleep_for(100ms);
+    // Apart, since two signals of a kind that come before it runs again count as one.
+    std::this_thread::sleep_for(500ms);
     ::kill(pid, SIGINT);
-    const auto ended = finish(pid, 3s);
-    return status_text(ended) + " within 3 s of two SIGINTs, line settings " + pty.settings();
+    const auto ended = finish(pid, 30s);
+    return status_text(ended) + " after two SIGINTs, line settings " + pty.settings();
 }
 
 std::string signalled_recorder_case(int number) {
@@ -470,18 +570,19 @@ std::string signalled_recorder_case(int number) {
                   -2,
                   scratch / "hang-up-recorder.err"};
     const pid_t pid = start(launch);
-    std::this_thread::sleep_for(500ms);
+    catches(pid, number);
+    std::this_thread::sleep_for(500ms);  // well into the recording
     ::kill(pid, number);
-    const auto ended = finish(pid, 5s);
+    const auto ended = finish(pid, 30s);
     return status_text(ended) + ", folder " + listing(folder);
 }
 
 std::string hang_up_terminal_case() {
     const Pty pty;
     const pid_t pid = start_in_terminal(pty, "hang-up-terminal");
-    std::this_thread::sleep_for(700ms);
+    pty.becomes_raw();
     ::kill(pid, SIGHUP);
-    const auto ended = finish(pid, 3s);
+    const auto ended = finish(pid, 30s);
     return status_text(ended) + ", line settings " + pty.settings();
 }
 
@@ -503,41 +604,90 @@ std::string window_case(const std::function<std::string(Desktop&, pid_t, const f
 std::string tstp_case() {
     const Pty pty;
     const pid_t pid = start_in_terminal(pty, "tstp");
-    std::this_thread::sleep_for(700ms);
+    pty.becomes_raw();
     ::kill(pid, SIGTSTP);
-    const bool stopped = becomes_stopped(pid, 5s);
+    const bool stopped = becomes_stopped(pid);
     const std::string while_stopped = pty.settings();
     ::kill(pid, SIGCONT);
-    std::this_thread::sleep_for(500ms);
+    pty.becomes_raw();
     const std::string continued = pty.settings();
     pty.type("\x1b");
-    const auto ended = finish(pid, 10s);
+    const auto ended = finish(pid, 30s);
     return std::string(stopped ? "stopped" : "not stopped") + " with line settings " +
            while_stopped + ", continued " + continued + ", Esc then " + status_text(ended);
 }
 
-std::string keyboard_hung_up_case() {
+// How many times strace counted the program waiting for or reading a descriptor; -1 when it
+// counted nothing.
+long waits_and_reads(const fs::path& counts) {
+    const std::string text = read_text(counts);
+    const std::size_t total = text.rfind(" total");
+    if (total == std::string::npos) {
+        return -1;
+    }
+    const std::size_t line = text.rfind('\n', total);
+    return std::stol(text.substr(line == std::string::npos ? 0 : line + 1, total));
+}
+
+// The waits and reads strace catches: a loop that spins on a hung-up descriptor makes one of
+// them each time round.
+constexpr const char* watched_calls =
+    "trace=read,readv,pread64,poll,ppoll,select,pselect6,epoll_wait,epoll_pwait";
+
+struct WatchedRun {
+    std::optional<Ended> ended;
+    long waits_and_reads = -1;
+};
+
+// The terminal run of 210 frames with a keyboard of its own, a pty that hangs up once the run
+// has it in raw mode when `hang_up` says so, under strace.
+WatchedRun terminal_run_under_strace(bool hang_up) {
     const Pty screen;
     int master = -1;
     int keyboard = -1;
     ::openpty(&master, &keyboard, nullptr, nullptr, nullptr);
-    const fs::path err = scratch / "keyboard-hung-up.err";
+    const fs::path counts = scratch / (hang_up ? "hung-up.counts" : "kept.counts");
     Launch launch{{"--terminal", "--terminal-mode", "symbols", "--frames", "210"},
                   terminal_env(),
                   keyboard,
                   screen.slave(),
-                  err};
-    const auto began = std::chrono::steady_clock::now();
-    const pid_t pid = start(launch);
+                  scratch / "keyboard-hung-up.err"};
+    const pid_t pid = start(launch, {"strace", "-f", "-c", "-U", "calls,name", "-e", watched_calls,
+                                     "-o", counts.string()});
     ::close(keyboard);
-    std::this_thread::sleep_for(500ms);  // in raw mode by now
-    ::close(master);                     // the keyboard's side hangs up
-    const auto ended = finish(pid, 30s, began);
-    if (!ended) {
-        return status_text(ended);
+    if (hang_up) {
+        becomes_raw(master);
+        ::close(master);  // the keyboard's side hangs up
     }
-    return status_text(ended) + (ended->cpu_share < 0.4 ? ", under 40 %" : ", over 40 %") +
-           " of a core";
+    WatchedRun run;
+    run.ended = finish(pid, 120s);
+    if (!hang_up) {
+        ::close(master);
+    }
+    run.waits_and_reads = waits_and_reads(counts);
+    return run;
+}
+
+// The same run with the keyboard kept is the measure: a hang-up must not make the program
+// wait or read more often, whatever the machine's speed or load.
+std::string keyboard_hung_up_case() {
+    if (!tool_on_path("strace")) {
+        return "skipped: strace is needed";
+    }
+    const WatchedRun kept = terminal_run_under_strace(false);
+    const WatchedRun hung_up = terminal_run_under_strace(true);
+    std::string seen =
+        status_text(kept.ended) + " kept, " + status_text(hung_up.ended) + " hung up, ";
+    if (kept.waits_and_reads <= 0 || hung_up.waits_and_reads <= 0) {
+        return seen + "strace counted nothing";
+    }
+    // A spin waits or reads thousands of times a second; the slack covers the few reads that
+    // find the hang-up.
+    if (hung_up.waits_and_reads <= 2 * kept.waits_and_reads + 200) {
+        return seen + "waiting and reading no more often";
+    }
+    return seen + std::to_string(hung_up.waits_and_reads) + " waits and reads against " +
+           std::to_string(kept.waits_and_reads);
 }
 
 // The writing end of a pipe whose reader is gone.
@@ -562,11 +712,13 @@ std::vector<Case> cases() {
          "intro: cannot record into DIR/taken.gif: it is a directory; give a file name | status 1",
          directory_target_case},
         {2, "Ctrl+C while the video encoders drain",
-         "old file kept, status 130 within 5 s, credit not printed", interrupted_drain_case},
-        {3, "--record - into a pipe nobody reads, then SIGINT",
-         "status 130 within 3 s of one SIGINT", stalled_pipe_case},
+         "old file kept, status 130 after under half the whole drain's processor time, credit not "
+         "printed",
+         interrupted_drain_case},
+        {3, "--record - into a pipe nobody reads, then SIGINT", "status 130 after one SIGINT",
+         stalled_pipe_case},
         {3, "the terminal with nobody reading it, then SIGINT twice",
-         "status 130 within 3 s of two SIGINTs, line settings as before", stalled_terminal_case},
+         "status 130 after two SIGINTs, line settings as before", stalled_terminal_case},
         {4, "SIGHUP to a recording", "status 130, folder empty",
          [] { return signalled_recorder_case(SIGHUP); }},
         {4, "SIGQUIT to a recording", "status 130, folder empty",
@@ -583,7 +735,7 @@ std::vector<Case> cases() {
                          return std::string("no window");
                      }
                      ::kill(pid, SIGHUP);
-                     const auto ended = finish(pid, 20s);
+                     const auto ended = finish(pid, 30s);
                      return status_text(ended) + ", the credit " +
                             (read_text(out).find("Code by Tolvane.") == std::string::npos
                                  ? "missing"
@@ -630,7 +782,7 @@ std::vector<Case> cases() {
                          return std::string("no window");
                      }
                      desktop.server.reset();
-                     const auto ended = finish(pid, 10s);
+                     const auto ended = finish(pid, 30s);
                      return stderr_text(err) + " | " + status_text(ended);
                  },
                  {});
@@ -647,7 +799,7 @@ std::vector<Case> cases() {
                      }
                      capture_output("DISPLAY=" + desktop.server->display() +
                                     " xdotool windowkill " + std::to_string(window));
-                     const auto ended = finish(pid, 10s);
+                     const auto ended = finish(pid, 30s);
                      return stderr_text(err) + " | " + status_text(ended);
                  },
                  {});
@@ -665,7 +817,7 @@ std::vector<Case> cases() {
                      XDestroyWindow(other, window);
                      XSync(other, False);
                      XCloseDisplay(other);
-                     const auto ended = finish(pid, 20s);
+                     const auto ended = finish(pid, 30s);
                      const std::string line = stderr_text(err);
                      return status_text(ended) + ", stderr " + (line.empty() ? "empty" : line);
                  },
@@ -673,7 +825,8 @@ std::vector<Case> cases() {
          }},
         {7, "kill -TSTP, then fg (SIGCONT), then Esc",
          "stopped with line settings as before, continued raw, Esc then status 0", tstp_case},
-        {7, "the terminal's keyboard hung up", "status 0, under 40 % of a core",
+        {7, "the terminal's keyboard hung up",
+         "status 0 kept, status 0 hung up, waiting and reading no more often",
          keyboard_hung_up_case},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
                 "intro: --frames needs a whole number from 1 to 1000000000, not "

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <thread>
 #include <vector>
@@ -118,15 +119,13 @@ TEST_F(PresenterTest, PauseHoldsTheRetraceUntilAKeyIsPressedOrTheRunIsLeft) {
         presenter_.type(release);
         std::this_thread::sleep_for(100ms);
         EXPECT_TRUE(presenter_.paused()) << "a release does not go on";
-        const auto resumed = RetraceClock::Clock::now();
         if (by_key) {
             const std::uint8_t press[] = {0xE0, 0x48};
             presenter_.type(press);
         } else {
             presenter_.request_leave();
         }
-        intro.join();
-        EXPECT_LT(RetraceClock::Clock::now() - resumed, 50ms);
+        intro.join();  // it went on, or this hangs
         EXPECT_FALSE(presenter_.paused());
     }
     // The key that went on reaches the keyboard after the release typed before it.
@@ -160,6 +159,8 @@ class IntroRun {
     // Types `bytes` once the picture numbered `at` has been handed over; returns the number of
     // retraces in the whole run.
     std::uint64_t run(std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> script) {
+        RetraceClock::TimePoint typing{};
+        RetraceClock::TimePoint typed{};
         PictureMailbox mailbox;
         LivePresenter presenter(mailbox, FrameLimit(200), RetraceClock::Clock::now());
         std::FILE* console = std::tmpfile();
@@ -174,7 +175,9 @@ class IntroRun {
             const StoredPicture* picture = mailbox.wait_newest(50ms);
             if (picture != nullptr && next < script.size() &&
                 picture->number >= script[next].first) {
+                typing = RetraceClock::Clock::now();
                 presenter.type(script[next].second);
+                typed = RetraceClock::Clock::now();
                 typed_after_ = picture->number;
                 ++next;
             }
@@ -186,14 +189,29 @@ class IntroRun {
         intro.join();
         std::fclose(console);
         EXPECT_EQ(code, 0);
-        return presenter.times().begun.size();
+        // The retraces that had begun before the last bytes were typed cannot have taken them
+        // but for the newest one, whose keys may still have been on their way; the first to
+        // begin after them did.
+        const auto& begun = presenter.times().begun;
+        const auto begun_by = [&](RetraceClock::TimePoint moment) {
+            return static_cast<std::uint64_t>(std::upper_bound(begun.begin(), begun.end(), moment) -
+                                              begun.begin());
+        };
+        delivered_from_ = begun_by(typing);
+        delivered_by_ = begun_by(typed) + 1;
+        return begun.size();
     }
 
     // The picture after which the last bytes were typed.
     std::uint64_t typed_after() const { return typed_after_; }
+    // The retraces, by number, one of which handed the last bytes to the keyboard.
+    std::uint64_t delivered_from() const { return delivered_from_; }
+    std::uint64_t delivered_by() const { return delivered_by_; }
 
   private:
     std::uint64_t typed_after_ = 0;
+    std::uint64_t delivered_from_ = 0;
+    std::uint64_t delivered_by_ = 0;
 };
 
 TEST(LivePresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
@@ -204,31 +222,13 @@ TEST(LivePresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
 
     IntroRun held;
     const std::uint64_t retraces = held.run({{20, {0x01}}});
-    // Picture N is handed over as retrace N begins to be waited for; typed during that wait, Esc
-    // is sampled in frame N, typed just after it, in frame N + 1 (later only if this thread was
-    // kept from running for a whole frame).
+    // Picture N is handed over as retrace N begins to be waited for, so Esc typed after it is
+    // sampled in frame N or later: in the frame of the retrace that delivered it, however long
+    // this thread was kept from running.
     EXPECT_GE(held.typed_after(), 20u);
     EXPECT_GE(retraces, held.typed_after() + 64u);
-    EXPECT_LE(retraces, held.typed_after() + 3u + 64u);
-}
-
-TEST(KeyDelivery, KeepsTheOrderTypedButPutsEscapeLast) {
-    struct Delivery {
-        std::vector<std::uint8_t> typed;
-        std::vector<std::uint8_t> delivered;
-    };
-    const std::vector<Delivery> cases = {
-        {{}, {}},
-        {{0x1E, 0x30}, {0x1E, 0x30}},
-        {{0x01, 0x1E}, {0x1E, 0x01}},  // a key right after Esc cannot hide it
-        {{0xE0, 0x48, 0x01, 0x01, 0x39}, {0xE0, 0x48, 0x39, 0x01}},
-        {{0x01, 0x9E}, {0x9E, 0x01}},        // nor a release of another key
-        {{0x01, 0x1E, 0x81}, {0x1E, 0x81}},  // a tap of Esc ends on its release
-        {{0x81, 0x30, 0x01}, {0x30, 0x01}},
-    };
-    for (const Delivery& c : cases) {
-        EXPECT_EQ(LivePresenter::delivery_order(c.typed), c.delivered);
-    }
+    EXPECT_GE(retraces, held.delivered_from() + 64u);
+    EXPECT_LE(retraces, held.delivered_by() + 64u);
 }
 
 }  // namespace

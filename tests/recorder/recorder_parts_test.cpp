@@ -193,7 +193,10 @@ TEST(ProgressBar, FollowsTheCountOfEncodedPictures) {
         ProgressBar bar(true, 832, out);
         bar.follow([&] { return encoded.load(); });
         encoded = 416;
-        for (int tries = 0; tries < 100 && drawn().find("416/832") == std::string::npos; ++tries) {
+        // Within a generous bound, for a loaded machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (drawn().find("416/832") == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_NE(drawn().find("416/832"), std::string::npos) << drawn();

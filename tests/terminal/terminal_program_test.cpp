@@ -1,5 +1,6 @@
 // The built program in a real terminal: a tmux pane, typed into and read back as a user sees it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,10 +130,14 @@ TEST_F(TmuxPane, TheMessageCanBeReadAt160By50) {
     const TerminalGeometry geometry{.columns = 160, .rows = 50};
     start("COLORTERM=truecolor", "--terminal-mode symbols", geometry.columns, geometry.rows);
     ASSERT_TRUE(intro_running()) << capture();
-    // Once the message fills the band (320 columns at 2 a frame, 2.3 s), a capture taken while
-    // no update is half done reads the message.
+    // Once the message fills the band (320 columns at 2 a frame, 2.3 s at full speed, longer on
+    // a loaded machine), a capture taken while no update is half done reads the message.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::string message = std::string(scroll_message) + scroll_message;
+    const auto spread = [](const std::string& read) {
+        const std::size_t first = read.find_first_not_of(' ');
+        return first == std::string::npos ? 0 : read.find_last_not_of(' ') - first;
+    };
     std::string text;
     EXPECT_TRUE(eventually(
         [&] {
@@ -140,12 +145,11 @@ TEST_F(TmuxPane, TheMessageCanBeReadAt160By50) {
             screen.capture = true;
             screen.feed(capture(true));
             text = test_support::read_band(screen, geometry);
-            return test_support::misread(text, message) <= 2;
+            return test_support::misread(text, message) <= 2 && spread(text) >= 35;
         },
-        std::chrono::seconds(20)))
+        std::chrono::seconds(30)))
         << "read \"" << text << "\" from\n"
         << capture();
-    EXPECT_GE(text.find_last_not_of(' ') - text.find_first_not_of(' '), 35u) << text;
     tmux("send-keys Escape");
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 0);
@@ -187,11 +191,17 @@ TEST_F(TmuxPane, CtrlCActsAsEscapeAndASecondOneEndsAtOnce) {
     tmux("kill-server");
     start("", "");
     ASSERT_TRUE(intro_running()) << capture();
-    // Both land before the fade is over, so the run ends without its credit. Apart, since
-    // two signals of a kind that arrive together count as one.
-    tmux("send-keys C-c");
+    // Both land before the fade is over, so the run ends without its credit: sent straight to
+    // the intro, so that no tmux client started on a loaded machine comes after the fade. Apart,
+    // since two signals of a kind that arrive together count as one.
+    const std::string shell = tmux("display -p '#{pane_pid}'");
+    const std::string intro =
+        capture_output("pgrep -P " + shell.substr(0, shell.size() - 1) + " | head -n 1");
+    ASSERT_FALSE(intro.empty());
+    const pid_t pid = std::stoi(intro);
+    ::kill(pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    tmux("send-keys C-c");
+    ::kill(pid, SIGINT);
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 130);
     expect_terminal_restored();

@@ -138,7 +138,7 @@ test("the canvas is named by the message, and a hint below says how to end it, t
   assert.ok(shown.box.height < 30 && shown.box.bottom <= 600, "small, at the bottom");
   // Seen for a few seconds, it fades away.
   await page.waitForFunction(() => getComputedStyle(document.getElementById("hint")).opacity === "0",
-                             null, { timeout: 10000 });
+                             null, { timeout: 30000 });
   assert.equal((await state(page)).ended, null, "the hint does not end the run");
   await page.close();
 });

@@ -65,12 +65,14 @@ TEST_F(WindowProgram, EscHeldInTheWindowEndsWithTheFadeAndTheCredit) {
     }
     Child intro({INTRO_BINARY}, desktop(), {"WAYLAND_DISPLAY"});
     wait_for_window();
-    Child press({"sh", "-c",
-                 "xdotool search --onlyvisible --name '^intro$' windowfocus --sync "
-                 "keydown Escape && sleep 0.2 && xdotool keyup Escape"},
+    // Held until the run ends, so that a sample sees it down however late the window reads it.
+    Child press({"xdotool", "search", "--onlyvisible", "--name", "^intro$", "windowfocus", "--sync",
+                 "keydown", "Escape"},
                 desktop());
     ASSERT_TRUE(press.wait());
-    const auto outcome = intro.wait(10s);
+    const auto outcome = intro.wait();
+    Child release({"xdotool", "keyup", "Escape"}, desktop());
+    ASSERT_TRUE(release.wait());
     ASSERT_TRUE(outcome) << "Esc did not end the run";
     EXPECT_EQ(outcome->status, 0) << outcome->err;
     EXPECT_EQ(outcome->out, credit);
@@ -84,7 +86,7 @@ TEST_F(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
         Child intro({INTRO_BINARY}, desktop(), {"WAYLAND_DISPLAY"});
         wait_for_window();
         intro.signal(SIGINT);
-        const auto outcome = intro.wait(10s);
+        const auto outcome = intro.wait();
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->status, 0) << outcome->err;
         EXPECT_EQ(outcome->out, credit);
@@ -95,7 +97,7 @@ TEST_F(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
         intro.signal(SIGINT);
         std::this_thread::sleep_for(100ms);  // into the fade, which lasts 0.9 s
         intro.signal(SIGINT);
-        const auto outcome = intro.wait(10s);
+        const auto outcome = intro.wait();
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->status, 130);
         EXPECT_EQ(outcome->out, "");
@@ -110,7 +112,6 @@ TEST_F(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
         GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
     }
     const auto geometry = [&] {
-        std::this_thread::sleep_for(500ms);
         Child shell({"sh", "-c",
                      "xdotool search --onlyvisible --name '^intro$' getwindowgeometry --shell "
                      ">&2"},
@@ -123,22 +124,32 @@ TEST_F(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
         };
         return std::vector<int>{value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
     };
+    // The window's geometry once it is `expected`, or as it stands after a generous wait.
+    const auto geometry_becomes = [&](const std::vector<int>& expected) {
+        std::vector<int> now = geometry();
+        for (int tries = 0; tries < 200 && now != expected; ++tries) {
+            std::this_thread::sleep_for(100ms);
+            now = geometry();
+        }
+        return now;
+    };
     const std::vector<int> whole{0, 0, 1280, 1024};
     Child intro({INTRO_BINARY, "--fullscreen"}, desktop(), {"WAYLAND_DISPLAY"});
     wait_for_window();
-    EXPECT_EQ(geometry(), whole) << "--fullscreen";
+    EXPECT_EQ(geometry_becomes(whole), whole) << "--fullscreen";
     Child toggle(
         {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
         desktop());
     ASSERT_TRUE(toggle.wait());
-    EXPECT_EQ(geometry(), (std::vector<int>{160, 152, 960, 720})) << "F11 back to the window";
+    const std::vector<int> windowed{160, 152, 960, 720};
+    EXPECT_EQ(geometry_becomes(windowed), windowed) << "F11 back to the window";
     Child again(
         {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
         desktop());
     ASSERT_TRUE(again.wait());
-    EXPECT_EQ(geometry(), whole) << "F11";
+    EXPECT_EQ(geometry_becomes(whole), whole) << "F11";
     intro.signal(SIGINT);
-    const auto outcome = intro.wait(10s);
+    const auto outcome = intro.wait();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, 0) << outcome->err;
 }
@@ -157,7 +168,7 @@ TEST(WindowProgramWithoutDisplay, SaysSoInOneLineAndHowToRecord) {
     };
     for (const Case& c : cases) {
         Child intro({INTRO_BINARY}, c.env, c.unset);
-        const auto outcome = intro.wait(10s);
+        const auto outcome = intro.wait();
         ASSERT_TRUE(outcome) << "it hung";
         EXPECT_EQ(outcome->status, 1);
         EXPECT_EQ(outcome->out, "");

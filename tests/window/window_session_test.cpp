@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,34 @@ class WindowSession : public testing::Test {
 };
 
 Xvfb* WindowSession::server_ = nullptr;
+
+using Clock = RetraceClock::Clock;
+
+// How many retraces had begun by `moment`.
+std::uint64_t begun_by(const RetraceTimes& times, Clock::time_point moment) {
+    return static_cast<std::uint64_t>(
+        std::upper_bound(times.begun.begin(), times.begun.end(), moment) - times.begun.begin());
+}
+
+// A key or close pushed from the watcher reaches the presenter when the loop next takes its
+// events, before it shows another picture: the first retrace to begin after that picture was
+// shown acts on it, and none that began before the push did but the newest.
+struct Request {
+    Clock::time_point pushed{};
+    Clock::time_point seen_by{};  // the next picture shown after it, or the run's end
+
+    void push() { pushed = Clock::now(); }
+    void shown() {
+        if (pushed != Clock::time_point{} && seen_by == Clock::time_point{}) {
+            seen_by = Clock::now();
+        }
+    }
+    // The retraces, by number, of which one acted first.
+    std::uint64_t acted_from(const RetraceTimes& times) const { return begun_by(times, pushed); }
+    std::uint64_t acted_by(const RetraceTimes& times) const {
+        return seen_by == Clock::time_point{} ? times.begun.size() : begun_by(times, seen_by) + 1;
+    }
+};
 
 std::uint32_t argb(const DecodedPng& png, std::size_t column, std::size_t row) {
     const std::size_t index = png.pixels[row * 320 + column];
@@ -216,13 +245,16 @@ TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
 TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
     std::uint64_t tapped_at = 0;
     std::uint64_t held_at = 0;
+    Request held;
     const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
+        held.shown();
         if (tapped_at == 0 && picture.number >= 30) {
             tapped_at = picture.number;
             push_key(SDL_SCANCODE_ESCAPE, true);
             push_key(SDL_SCANCODE_ESCAPE, false);
         } else if (held_at == 0 && picture.number >= 60) {
             held_at = picture.number;
+            held.push();
             push_key(SDL_SCANCODE_ESCAPE, true);
         } else if (picture.number >= 400) {
             push_close(display);  // Esc did not end it: leave anyway, and fail below
@@ -233,16 +265,21 @@ TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
     EXPECT_FALSE(result.outcome.stopped);
     const std::uint64_t retraces = result.outcome.retraces.begun.size();
     EXPECT_GE(retraces, held_at + 64);
-    EXPECT_LE(retraces, held_at + 64 + 5) << "Esc held from picture " << held_at;
+    EXPECT_GE(retraces, held.acted_from(result.outcome.retraces) + 64);
+    EXPECT_LE(retraces, held.acted_by(result.outcome.retraces) + 64)
+        << "Esc held from picture " << held_at;
 }
 
 TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
     for (const int closes : {1, 2}) {
         reset_intro();
         std::uint64_t closed_at = 0;
+        Request close;
         const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
+            close.shown();
             if (closed_at == 0 && picture.number >= 20) {
                 closed_at = picture.number;
+                close.push();
                 for (int i = 0; i < closes; ++i) {
                     push_close(display);
                 }
@@ -255,10 +292,12 @@ TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
             EXPECT_FALSE(result.outcome.stopped);
             EXPECT_EQ(result.outcome.exit_code, 0);
             EXPECT_GE(retraces, closed_at + 64);
-            EXPECT_LE(retraces, closed_at + 64 + 5);
+            EXPECT_GE(retraces, close.acted_from(result.outcome.retraces) + 64);
+            EXPECT_LE(retraces, close.acted_by(result.outcome.retraces) + 64);
         } else {
             EXPECT_TRUE(result.outcome.stopped);
-            EXPECT_LT(retraces, closed_at + 10) << "the fade must not run";
+            EXPECT_LT(retraces, close.acted_from(result.outcome.retraces) + 64)
+                << "the fade must not run";
         }
     }
 }
@@ -378,15 +417,20 @@ TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
     std::uint64_t paused_at = 0;
     std::thread resume;
     bool title_paused = false;
+    Request pause;
+    Clock::time_point space_pushed{};
     const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
+        pause.shown();
         if (paused_at == 0 && picture.number >= 30) {
             paused_at = picture.number;
+            pause.push();
             push_key(SDL_SCANCODE_PAUSE, true);
             push_key(SDL_SCANCODE_PAUSE, false);
             push_key(SDL_SCANCODE_PAUSE, false);  // a release alone does not go on
-            resume = std::thread([window = display.sdl_window(), &title_paused] {
+            resume = std::thread([window = display.sdl_window(), &title_paused, &space_pushed] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
                 title_paused = std::string(SDL_GetWindowTitle(window)) != "intro";
+                space_pushed = Clock::now();
                 push_key(SDL_SCANCODE_SPACE, true);
                 push_key(SDL_SCANCODE_SPACE, false);
             });
@@ -401,20 +445,19 @@ TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
 
     const auto& begun = result.outcome.retraces.begun;
     ASSERT_EQ(begun.size(), 80u + 64u);
-    std::size_t longest = 1;
-    for (std::size_t i = 1; i < begun.size(); ++i) {
-        if (begun[i] - begun[i - 1] > begun[longest] - begun[longest - 1]) {
-            longest = i;
-        }
-    }
-    EXPECT_GE(begun[longest] - begun[longest - 1], std::chrono::milliseconds(600));
-    // The window shows a picture as soon as it is published, so the key can reach the intro
-    // within the very retrace that handed it on.
-    EXPECT_GE(longest + 1, paused_at);
-    EXPECT_LE(longest, paused_at + 3) << "paused at picture " << paused_at;
-    // Twenty retraces after the pause take twenty periods (14.27 ms), not a burst.
-    ASSERT_LT(longest + 20, begun.size());
-    EXPECT_GE(begun[longest + 20] - begun[longest], std::chrono::milliseconds(270));
+    // From the moment the loop had taken the Pause (a picture shown after it, or else the Space)
+    // to the Space, at most the retrace that had already passed its pause went on.
+    const Clock::time_point held_from =
+        pause.seen_by == Clock::time_point{} ? space_pushed : std::min(pause.seen_by, space_pushed);
+    EXPECT_LE(begun_by(result.outcome.retraces, space_pushed) -
+                  begun_by(result.outcome.retraces, held_from),
+              1u)
+        << "paused at picture " << paused_at;
+    // The retrace the Space let go began after it; twenty retraces from there take twenty
+    // periods (14.27 ms), not a burst to make up for the time paused.
+    const std::uint64_t resumed = begun_by(result.outcome.retraces, space_pushed);
+    ASSERT_LT(resumed + 20, begun.size());
+    EXPECT_GE(begun[resumed + 20] - begun[resumed], std::chrono::milliseconds(270));
 }
 
 // With no window manager (as under this Xvfb), fullscreen is the window made as large as the

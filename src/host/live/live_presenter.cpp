@@ -29,21 +29,6 @@ LivePresenter::LivePresenter(PictureMailbox& mailbox, std::optional<FrameLimit> 
     times_.begun.reserve(1 << 14);
 }
 
-std::vector<std::uint8_t> LivePresenter::delivery_order(std::vector<std::uint8_t> typed) {
-    constexpr std::uint8_t escape_release = scan_code_escape + 128;
-    const auto is_escape = [](std::uint8_t code) {
-        return code == scan_code_escape || code == escape_release;
-    };
-    const auto last = std::find_if(typed.rbegin(), typed.rend(), is_escape);
-    if (last == typed.rend()) {
-        return typed;
-    }
-    const std::uint8_t escape = *last;
-    std::erase_if(typed, is_escape);
-    typed.push_back(escape);
-    return typed;
-}
-
 void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     // The picture goes out before the wait for its retrace, not after: the user sees it while
     // the intro waits, so what they type meanwhile is sampled in the frame that picture begins,
@@ -57,25 +42,19 @@ void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     }
 
     std::vector<std::uint8_t> typed;
-    bool leaving = false;
     {
         const std::lock_guard lock(mutex_);
         if (aborting_) {
             throw RunStopped();
         }
         typed.swap(typed_);
-        leaving = leaving_;
+        // Pressed at every retrace, so that Esc is what the next sample reads, whatever came
+        // before.
+        if (leaving_) {
+            typed.push_back(scan_code_escape);
+        }
     }
-    for (const std::uint8_t scan_code : delivery_order(std::move(typed))) {
-        keyboard.send(scan_code);
-    }
-    // Sent at every retrace, so that Esc is what the next sample reads, whatever came before.
-    if (leaving) {
-        keyboard.send(scan_code_escape);
-    }
-    if (limit_) {
-        limit_->at_retrace(picture, keyboard);
-    }
+    deliver_keys(picture, typed, limit_, keyboard);
 }
 
 void LivePresenter::wait_while_paused() {

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "host/live/frame_limit.h"
+#include "host/key_delivery.h"
 #include "host/live/picture_mailbox.h"
 #include "host/live/retrace_clock.h"
 #include "platform/emulated/presenter.h"
@@ -64,11 +64,6 @@ class LivePresenter final : public Presenter {
     bool wants_screen_back() const { return mailbox_.closed(); }
     // The screen is the user's again: the intro may print its credit.
     void hand_back();
-
-    // The bytes of one retrace in the order they go to the keyboard: as typed, except that Esc's
-    // last press or release goes last, alone, so another key that came in the same frame cannot
-    // hide it. A tap of Esc within one frame still ends on its release, as on the PC.
-    static std::vector<std::uint8_t> delivery_order(std::vector<std::uint8_t> typed);
 
     // After the run.
     const RetraceTimes& times() const { return times_; }

@@ -11,7 +11,7 @@
 
 #include "driver/intro.h"
 #include "host/interrupt_requests.h"
-#include "host/live/frame_limit.h"
+#include "host/key_delivery.h"
 #include "host/live/picture_mailbox.h"
 #include "host/live/retrace_clock.h"
 #include "host/output.h"

@@ -23,7 +23,7 @@ void Recorder::retrace(const Picture& picture, Keyboard& keyboard) {
     if (interrupt_requests() > 0) {
         throw RunStopped("interrupted after " + std::to_string(pictures_recorded_) + " pictures");
     }
-    limit_.at_retrace(picture, keyboard);
+    deliver_keys(picture, {}, limit_, keyboard);  // nobody types into a recording
     sink_->add(picture);
     ++pictures_recorded_;
 }

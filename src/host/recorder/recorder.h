@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/live/frame_limit.h"
+#include "host/key_delivery.h"
 #include "host/recorder/picture_sink.h"
 #include "host/recorder/progress_bar.h"
 #include "platform/emulated/presenter.h"

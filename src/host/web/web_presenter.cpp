@@ -1,7 +1,10 @@
 // Pacing in the browser: the page's timers wake the intro, the retrace clock decides when.
 #include "host/web/web_presenter.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
+#include <span>
 
 #include "host/web/page.h"
 
@@ -9,11 +12,17 @@ namespace {
 
 // How often a held run asks the page whether it may go on.
 constexpr unsigned hold_poll_ms = 20;
+// The most scan codes taken from the page at one retrace.
+constexpr std::size_t keys_per_retrace = 64;
 
 }  // namespace
 
 WebPresenter::WebPresenter(const WebSettings& settings)
-    : settings_(settings), clock_(RetraceClock::Clock::now()) {}
+    : settings_(settings), clock_(RetraceClock::Clock::now()) {
+    if (settings_.loop_frames) {
+        limit_.emplace(*settings_.loop_frames);
+    }
+}
 
 void WebPresenter::wait_for_deadline() {
     const RetraceClock::TimePoint deadline = clock_.next_deadline(RetraceClock::Clock::now());
@@ -32,13 +41,18 @@ void WebPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     rgba_.convert(picture);
     page_show_picture(picture.number, picture.pixels.data(), picture.dac.data(),
                       rgba_.bytes().data());
-    if (settings_.loop_frames) {
-        FrameLimit(*settings_.loop_frames).at_retrace(picture, keyboard);
+    // Keys typed while the intro waited, in the order they came; more than a frame could hold
+    // from a hand at the keys wait for the next retrace.
+    std::array<std::uint8_t, keys_per_retrace> typed{};
+    std::size_t count = 0;
+    while (count < typed.size()) {
+        const int code = page_take_scan_code();
+        if (code < 0) {
+            break;
+        }
+        typed[count++] = static_cast<std::uint8_t>(code);
     }
-    // Keys typed while the intro waited, in the order they came.
-    for (int code = page_take_scan_code(); code >= 0; code = page_take_scan_code()) {
-        keyboard.send(static_cast<std::uint8_t>(code));
-    }
+    deliver_keys(picture, std::span(typed.data(), count), limit_, keyboard);
     if (settings_.hold_picture == picture.number || settings_.still_picture == picture.number) {
         while (page_holding()) {
             page_sleep(hold_poll_ms);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/live/frame_limit.h"
+#include "host/key_delivery.h"
 #include "host/live/retrace_clock.h"
 #include "host/web/rgba_picture.h"
 #include "platform/emulated/presenter.h"
@@ -30,6 +30,7 @@ class WebPresenter final : public Presenter {
     void wait_for_deadline();
 
     WebSettings settings_;
+    std::optional<FrameLimit> limit_;
     RetraceClock clock_;
     RgbaPicture rgba_;
 };
