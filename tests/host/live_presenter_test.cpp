@@ -44,11 +44,12 @@ class PresenterTest : public testing::Test {
     std::uint64_t number_ = 0;
     PictureMailbox mailbox_;
     RecordingKeyboard keyboard_;
-    LivePresenter presenter_{mailbox_, FrameLimit(4), RetraceClock::Clock::now()};
+    // The retraces' deadlines count from here, however late the test itself starts.
+    const RetraceClock::TimePoint origin_ = RetraceClock::Clock::now();
+    LivePresenter presenter_{mailbox_, FrameLimit(4), origin_};
 };
 
 TEST_F(PresenterTest, PacesPublishesAndDeliversKeysAtTheNextRetrace) {
-    const auto started = RetraceClock::Clock::now();
     retrace();
     const std::uint8_t tap[] = {0x1E, 0x9E};
     presenter_.type(tap);
@@ -63,9 +64,8 @@ TEST_F(PresenterTest, PacesPublishesAndDeliversKeysAtTheNextRetrace) {
     retrace();  // the frame limit presses Esc at picture 4
     EXPECT_EQ(keyboard_.sent, (std::vector<Sent>{{2, 0x1E}, {2, 0x9E}, {3, 0x01}, {4, 0x01}}));
 
-    // Four retraces at 70.086 Hz, from a clock started just before: at least 57 ms less the
-    // moment between the two.
-    EXPECT_GE(RetraceClock::Clock::now() - started, 56ms);
+    // Four retraces at 70.086 Hz from the clock's origin: a lower bound that no load can cross.
+    EXPECT_GE(RetraceClock::Clock::now() - origin_, 57ms);
     EXPECT_EQ(presenter_.times().begun.size(), 4u);
 }
 
