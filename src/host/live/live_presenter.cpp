@@ -32,7 +32,7 @@ LivePresenter::LivePresenter(PictureMailbox& mailbox, std::optional<FrameLimit> 
 void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     // The picture goes out before the wait for its retrace, not after: the user sees it while
     // the intro waits, so what they type meanwhile is sampled in the frame that picture begins,
-    // not one frame later. The window's tests time Esc against the picture it was typed over.
+    // not one frame later, and Esc pressed over a picture ends the loop at that frame.
     mailbox_.publish(picture);
     wake_display();
     clock_.wait_for_next();
