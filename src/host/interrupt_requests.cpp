@@ -135,6 +135,7 @@ void install_interrupt_handlers() {
 }
 
 void install_live_display_handlers() {
+    install_interrupt_handlers();
     install(true);
 }
 

@@ -13,8 +13,10 @@
 // before the intro starts.
 void install_interrupt_handlers();
 
-// For a live display: SIGTSTP and SIGWINCH noted instead of stopping the program at once or
-// being ignored, so the terminal can be handed back before a stop and redrawn after a resize.
+// For a live display, besides the above: SIGTSTP and SIGWINCH noted instead of stopping the
+// program at once or being ignored, so the terminal can be handed back before a stop and redrawn
+// after a resize. Call before the display takes the screen over: a stop that came between would
+// leave the terminal raw.
 void install_live_display_handlers();
 
 // Every signal handled here: the threads that must not take them (the intro's) block these.

@@ -89,8 +89,7 @@ void LiveDisplay::suspend() {
 }
 
 LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* console) {
-    install_interrupt_handlers();
-    install_live_display_handlers();
+    install_live_display_handlers();  // done already where the display was made after them
     LiveOutcome outcome;
     std::exception_ptr intro_failure;
 

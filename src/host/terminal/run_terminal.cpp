@@ -26,7 +26,7 @@ int run_terminal(const Options& options) {
     if (const Availability terminal = terminal_availability(); !terminal.available()) {
         return report_failure(exit_usage, "--terminal: " + terminal.why_not());
     }
-    install_interrupt_handlers();  // Ctrl+C while the terminal is taken over counts already
+    install_live_display_handlers();  // a Ctrl+C or a stop while the terminal is taken over counts
     std::optional<TerminalDisplay> display;
     try {
         display.emplace(options);

@@ -62,7 +62,7 @@ int run_window(const Options& options) {
     if (const Availability window = window_availability(); !window.available()) {
         return report_failure(exit_failure, window.why_not());
     }
-    install_interrupt_handlers();  // a close or Ctrl+C while the window opens counts already
+    install_live_display_handlers();  // a Ctrl+C or a stop while the window opens counts already
     LiveOutcome outcome;
     try {
         WindowDisplay display(options);
