@@ -1,10 +1,34 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# What `cmake --install` puts where, and the Debian package CPack makes of it
-# (`cpack -G DEB` in the build tree, or `make package`).
+# What `cmake --install` puts where, and the two Debian packages CPack makes of it
+# (`cpack -G DEB` in the build tree, or `make package`): starscroll, the program with everything
+# but video, and starscroll-video, the module that records video through FFmpeg's libraries.
 include(GNUInstallDirs)
 
+set(INTRO_PACKAGE_MAINTAINER_DEFAULT "The starscroll developers <starscroll@packages.invalid>")
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  # Whoever builds the packages says who they are as Debian's own tools ask them to.
+  set(INTRO_PACKAGE_MAINTAINER_DEFAULT "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+endif()
+set(INTRO_PACKAGE_MAINTAINER "${INTRO_PACKAGE_MAINTAINER_DEFAULT}" CACHE STRING
+    "The Debian packages' Maintainer: a name and an address")
+
+# The compressed manual page and changelog, made with gzip -9n as Debian's tools make them (no
+# name or time inside, so the same sources give the same package).
+set(package_files ${CMAKE_BINARY_DIR}/package)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS data/debian/changelog.in)
+file(READ data/debian/changelog.in changelog)
+string(REGEX REPLACE "^(#[^\n]*\n)+" "" changelog "${changelog}")
+file(CONFIGURE OUTPUT ${package_files}/changelog CONTENT "${changelog}" @ONLY)
+add_custom_command(OUTPUT ${package_files}/starscroll.6.gz ${package_files}/changelog.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/starscroll.6 > ${package_files}/starscroll.6.gz
+  COMMAND gzip -9nc ${package_files}/changelog > ${package_files}/changelog.gz
+  DEPENDS data/starscroll.6 ${package_files}/changelog VERBATIM)
+add_custom_target(compressed_docs ALL
+  DEPENDS ${package_files}/starscroll.6.gz ${package_files}/changelog.gz)
+
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 install(TARGETS starscroll RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES data/starscroll.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${package_files}/starscroll.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/starscroll.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # data/starscroll.png is the intro's own picture: `starscroll --record still.png --frames 400`, then
 # `scripts/make-icon still.png 17 72 data/starscroll.png`. The window shows the same file.
@@ -12,21 +36,66 @@ install(FILES data/starscroll.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 install(FILES data/starscroll.bash-completion RENAME starscroll
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(component program video)
+  if(component STREQUAL "program")
+    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/starscroll)
+  else()
+    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/starscroll-${component})
+  endif()
+  install(FILES data/debian/copyright ${package_files}/changelog.gz DESTINATION ${doc_dir}
+          COMPONENT ${component})
+endforeach()
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program)
+if(TARGET intro_video)
+  list(APPEND CPACK_COMPONENTS_ALL video)
+endif()
 set(CPACK_PACKAGE_NAME starscroll)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "VGA intro: stars, a scrolling message and a fade, on an emulated PC")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A self-running advertisement from a VGA PC of the early nineties, made anew: 250 stars fly \
-out of the depth while a two-tone red message scrolls through a band; Esc fades it out. It plays \
-in a window, in the terminal, or records PNG, GIF and video.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The starscroll developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${INTRO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SOURCE starscroll)
+# An amusement that plays by itself, with its manual page in section 6 and its desktop entry
+# among the games: section games, so the program goes to /usr/games, as Debian keeps games.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The libraries' packages, as dpkg-shlibdeps finds them from the binary.
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries' packages, as dpkg-shlibdeps finds them from each package's own binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Debian's layout and stripping, applied to what CPack installed before it packs it.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_layout.cmake)
+set(CPACK_INTRO_STRIP ${CMAKE_STRIP})
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME starscroll)
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "VGA intro: stars, a scrolling message and a fade
+A self-running advertisement from a VGA PC of the early nineties, made anew:
+250 stars fly out of the depth towards the viewer while a message in a
+two-tone red font scrolls through a band across the screen; Esc fades it all
+to black and prints the credit.
+.
+The intro runs on an emulated VGA PC, at the VGA's own 70 pictures a second.
+It plays in a window (4:3, fullscreen on demand), in the terminal (kitty or
+sixel graphics, or coloured text), or records PNG stills and sequences, GIF
+and Y4M. Video (MP4, WebM, Matroska) comes with the starscroll-video package.")
+# Video is an extra that few runs ask for, and it brings FFmpeg's libraries: suggested, so an
+# installation has it only when asked for; the program then names the package to install.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS starscroll-video)
+
+set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME starscroll-video)
+set(CPACK_DEBIAN_VIDEO_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_VIDEO_DESCRIPTION "VGA intro starscroll: video recording
+The video recorder of starscroll, the VGA intro of stars, a scrolling message
+and a fade: with it, starscroll --record writes MP4 (H.264), WebM (VP9) and
+Matroska files through FFmpeg's libraries, at the VGA's exact 70.086 pictures
+a second.
+.
+starscroll loads this module only when a video is recorded, so no other run
+maps FFmpeg's libraries.")
+# The module belongs to the program's own build: it refuses any other.
+set(CPACK_DEBIAN_VIDEO_PACKAGE_DEPENDS "starscroll (= ${PROJECT_VERSION})")
 include(CPack)

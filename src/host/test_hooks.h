@@ -8,6 +8,8 @@
 //       waits for its encoders, so the run can interrupt that wait
 //   STARSCROLL_TEST_NAMED_TEMPORARY  record through a named temporary file, as on a file system
 //       without O_TMPFILE
+//   STARSCROLL_TEST_WITHOUT_BUILD_TREE  look for the video module only where an installed program
+//       keeps it, as on a machine that has the package but not the tree it was built in
 //
 // Left unset, as for every user, they change nothing.
 #pragma once
@@ -22,3 +24,6 @@ void stop_here_for_test(TestStop point);
 
 // Whether recordings go through a named temporary file even where O_TMPFILE works.
 bool named_temporary_for_test();
+
+// Whether the video module that the build tree holds is to be left out of the search.
+bool without_build_tree_for_test();

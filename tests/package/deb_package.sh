@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The Debian package: CPack builds it from this tree, it must depend on the libraries' packages,
-# hold every installed file, and its stripped binary, unpacked into a scratch root, must run.
+# The Debian packages: CPack builds them from this tree; lintian --pedantic accepts them; apt-get
+# resolves them against this system; dpkg installs them into a scratch root that holds this
+# system's package database (so every installed package's files, manpages' included, are there to
+# collide with); the installed program runs, names the video package while that is missing,
+# records video once it is there, and man finds its page; and removing them leaves nothing.
 #   deb_package.sh CPACK BUILD_TREE SCRATCH
 set -euo pipefail
 cpack=$1 tree=$2 scratch=$3
@@ -11,42 +14,84 @@ fail() { echo "deb_package: $*" >&2; exit 1; }
 
 "$cpack" --config "$tree/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-debs=("$scratch"/starscroll_*.deb)
-[ -f "${debs[0]}" ] || fail "no package in $scratch"
-deb=${debs[0]}
+program=$(echo "$scratch"/starscroll_*.deb)
+video=$(echo "$scratch"/starscroll-video_*.deb)
+[ -f "$program" ] && [ -f "$video" ] || fail "not both packages in $scratch: $(ls "$scratch")"
 
-info=$(dpkg-deb -I "$deb")
-depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libchafa0 zlib1g libgif7 libavcodec \
-  libavformat libavutil; do
+# Every tag but these fails. The module hands FFmpeg sizes it learns at run time, so none of its
+# copies can be checked at compile time and it calls no checked function, although built with
+# _FORTIFY_SOURCE like the program (which does).
+allowed='^I: starscroll-video: hardening-no-fortify-functions '
+lintian --pedantic --info "$program" "$video" >"$scratch/lintian.log" 2>&1 || true
+tags=$(grep -E '^[EWIPX]: ' "$scratch/lintian.log" | grep -Ev "$allowed" || true)
+[ -z "$tags" ] || fail "lintian: $tags"
+
+field() { dpkg-deb -f "$1" "$2"; }
+depends=$(field "$program" Depends)
+for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libchafa0 zlib1g libgif7; do
   grep -q "\(^\|, \)$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-grep -q '^ Section: games$' <<<"$info" || fail "not in section games"
+! grep -q 'libav' <<<"$depends" || fail "the program's package depends on FFmpeg: $depends"
+[ "$(field "$program" Suggests)" = starscroll-video ] || fail "the program does not suggest video"
+grep -q 'libavcodec' <<<"$(field "$video" Depends)" || fail "the video package lacks libavcodec"
+grep -q "starscroll (= $(field "$program" Version))" <<<"$(field "$video" Depends)" ||
+  fail "the video package does not depend on its own program"
+[ "$(field "$program" Section)" = games ] || fail "the program is not in section games"
+maintainer=$(field "$program" Maintainer)
+grep -Eq '^[^<]+ <[^@ ]+@[^@ ]+>$' <<<"$maintainer" || fail "Maintainer: $maintainer"
 
+apt-get install --simulate --quiet "$program" "$video" >"$scratch/apt.log" 2>&1 ||
+  fail "apt-get cannot install them: $(cat "$scratch/apt.log")"
+
+# A scratch root with this system's package database and none of its files.
 root=$scratch/root
-dpkg-deb -x "$deb" "$root"
-for file in usr/bin/starscroll usr/share/man/man6/starscroll.6 usr/share/applications/starscroll.desktop \
-  usr/share/icons/hicolor/256x256/apps/starscroll.png usr/share/bash-completion/completions/starscroll \
-  usr/share/doc/starscroll/README.md; do
+mkdir -p "$root/var/lib"
+cp -a /var/lib/dpkg "$root/var/lib/"
+dpkg -s manpages >/dev/null 2>&1 || fail "manpages is not installed here to install beside"
+in_root() { dpkg --root="$root" --force-not-root --force-script-chrootless --no-triggers "$@"; }
+in_root --install "$program" >"$scratch/dpkg.log" 2>&1 ||
+  fail "dpkg cannot install the program: $(cat "$scratch/dpkg.log")"
+
+games=$root/usr/games/starscroll
+for file in usr/games/starscroll usr/share/man/man6/starscroll.6.gz \
+  usr/share/applications/starscroll.desktop usr/share/bash-completion/completions/starscroll \
+  usr/share/doc/starscroll/README.md usr/share/doc/starscroll/copyright \
+  usr/share/doc/starscroll/changelog.gz; do
   [ -s "$root/$file" ] || fail "the package has no $file"
 done
-grep -q '^Icon=starscroll$' "$root/usr/share/applications/starscroll.desktop" || fail "the .desktop file names no icon"
-completion=$root/usr/share/bash-completion/completions/starscroll
-# shellcheck disable=SC2016
-offered=$(bash -c 'source "$1"; COMP_WORDS=(starscroll --terminal-mode s); COMP_CWORD=2; _starscroll
-  echo "${COMPREPLY[*]}"' completion "$completion")
-[ "$offered" = "sixel symbols" ] ||
-  fail "the bash completion offers '$offered' for --terminal-mode s"
-if readelf -S "$root/usr/bin/starscroll" | grep -q -e '\.debug_' -e '\.symtab'; then
-  fail "usr/bin/starscroll is not stripped"
+for size in 16 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/starscroll.png
+  [ -s "$icon" ] || fail "no icon of $size px"
+done
+if readelf -S "$games" | grep -q -e '\.debug_' -e '\.symtab'; then
+  fail "usr/games/starscroll is not stripped"
 fi
+man --manpath="$root/usr/share/man" 6 starscroll 2>/dev/null | grep -q 'stars, a scrolling message' ||
+  fail "man does not show the page"
 
-version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/starscroll" --version) ||
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$games" --version) ||
   fail "the installed starscroll --version failed"
 head -n 1 <<<"$version" | grep -Eq '^starscroll [0-9]+\.[0-9]+\.[0-9]+$' ||
   fail "unexpected --version: $version"
-# It records, too: the libraries it was linked with are found.
-"$root/usr/bin/starscroll" --record "$scratch/still.png" --frames 10 --quiet >/dev/null ||
+"$games" --record "$scratch/still.png" --frames 10 --quiet >/dev/null ||
   fail "the installed program cannot record"
 [ -s "$scratch/still.png" ] || fail "the installed program wrote no still"
-echo "deb_package: $(basename "$deb") installs and runs"
+
+# Without the video package, a video is one line naming it; with it, the video is recorded.
+status=0
+STARSCROLL_TEST_WITHOUT_BUILD_TREE=1 "$games" --record "$scratch/a.mp4" --frames 3 --quiet \
+  >/dev/null 2>"$scratch/err" || status=$?
+[ "$status" -ne 0 ] && [ "$(wc -l <"$scratch/err")" -eq 1 ] &&
+  grep -q 'starscroll-video package' "$scratch/err" ||
+  fail "a video without the video package, status $status: $(cat "$scratch/err")"
+in_root --install "$video" >"$scratch/dpkg.log" 2>&1 ||
+  fail "dpkg cannot install the video package: $(cat "$scratch/dpkg.log")"
+STARSCROLL_TEST_WITHOUT_BUILD_TREE=1 "$games" --record "$scratch/a.mp4" --frames 3 --quiet \
+  >/dev/null || fail "the installed video package does not record"
+[ -s "$scratch/a.mp4" ] || fail "no video from the installed packages"
+
+in_root --remove starscroll-video starscroll >"$scratch/dpkg.log" 2>&1 ||
+  fail "dpkg cannot remove them: $(cat "$scratch/dpkg.log")"
+left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
+[ -z "$left" ] || fail "removing the packages left $left"
+echo "deb_package: $(basename "$program") and $(basename "$video") pass lintian, install and run"

@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Checks that FFmpeg's libraries are loaded only by a run that records video: not linked into
 # the program, not mapped by --version or a PNG recording, mapped by a video recording; that the
-# module is found beside the program and in an installed tree's LIBDIR/starscroll; and that a module
-# that cannot be loaded is refused in one line before any work starts.
-# Usage: video_on_demand.sh INTRO MODULE LIBDIR
+# module is found beside the program and in an installed tree's module folder; that a module
+# that cannot be loaded is refused in one line before any work starts; and that with no module
+# at all the one line names the package to install.
+# Usage: video_on_demand.sh INTRO MODULE MODULE_DIR   (MODULE_DIR relative to the prefix)
 set -euo pipefail
-intro=$1 module=$2 libdir=$3
+intro=$1 module=$2 module_dir=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -24,12 +25,22 @@ opened "$intro" --quiet --record "$work/a.mp4" --frames 3 | grep -q libavcodec |
   fail "a video recording did not load libavcodec"
 [ -s "$work/a.mp4" ] || fail "no video"
 
-# An installed tree: bin/starscroll and LIBDIR/starscroll/starscroll-video.so.
-mkdir -p "$work/tree/bin" "$work/tree/$libdir/starscroll"
+# An installed program without its video package: one line naming the package, no file.
+mkdir -p "$work/tree/bin"
 cp "$intro" "$work/tree/bin/starscroll"
-cp "$module" "$work/tree/$libdir/starscroll/starscroll-video.so"
+status=0
+STARSCROLL_TEST_WITHOUT_BUILD_TREE=1 "$work/tree/bin/starscroll" --record "$work/none.mp4" \
+  >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -ne 0 ] && [ "$(wc -l <"$work/err")" -eq 1 ] &&
+  grep -q "needs the starscroll-video package" "$work/err" ||
+  fail "without the module, status $status: $(cat "$work/err")"
+[ ! -e "$work/none.mp4" ] || fail "a file was written without the module"
+
+# An installed tree: bin/starscroll and MODULE_DIR/starscroll-video.so.
+mkdir -p "$work/tree/$module_dir"
+cp "$module" "$work/tree/$module_dir/starscroll-video.so"
 opened "$work/tree/bin/starscroll" --quiet --record "$work/b.mkv" --frames 3 |
-  grep -q "file=$work/tree/bin/../$libdir/starscroll/starscroll-video.so" ||
+  grep -q "file=$work/tree/bin/../$module_dir/starscroll-video.so" ||
   fail "the installed module was not the one loaded"
 [ -s "$work/b.mkv" ] || fail "no video from the installed tree"
 

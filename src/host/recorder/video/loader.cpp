@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Video recording through the module that holds it, opened the first time a video is asked for:
-// beside the program (the build tree), in ../lib/starscroll/ from it (an installed program), or
+// beside the program (the build tree), in its module folder from it (an installed program), or
 // where the build put it. Its functions are bound to the module's own, so they do not find these.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "host/recorder/record_error.h"
 #include "host/recorder/video/video_module.h"
 #include "host/recorder/video/video_sink.h"
+#include "host/test_hooks.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ Loaded load() {
         if (place.is_relative() && folder.empty()) {
             continue;
         }
+        if (place == places.back() && without_build_tree_for_test()) {
+            continue;
+        }
         if (access(place.c_str(), F_OK) != 0) {
             continue;
         }
@@ -64,8 +68,11 @@ Loaded load() {
         return {module, {}};
     }
     if (first_error.empty()) {
-        first_error = std::string("no ") + module_name + " beside the program or in ../" +
-                      INTRO_VIDEO_INSTALLED_DIR;
+        // Nothing there: an installed program whose video package was left out, so the line
+        // names the package to install.
+        return {nullptr, std::string("recording video needs the ") + INTRO_VIDEO_PACKAGE +
+                             " package, which is not installed (no " + module_name +
+                             " beside the program or in ../" + INTRO_VIDEO_INSTALLED_DIR + ")"};
     }
     return {nullptr, "the video recorder cannot be loaded: " + first_error};
 }
