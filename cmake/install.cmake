@@ -30,9 +30,16 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 install(TARGETS starscroll RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${package_files}/starscroll.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/starscroll.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# data/starscroll.png is the intro's own picture: `starscroll --record still.png --frames 400`, then
-# `scripts/make-icon still.png 17 72 data/starscroll.png`. The window shows the same file.
-install(FILES data/starscroll.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+# The icons are the intro's own pictures, drawn for each size by scripts/make-icon from a
+# recording (`starscroll --record f%04d.png --frames 467`); the window shows the same set.
+file(GLOB icons CONFIGURE_DEPENDS data/icons/starscroll-*.png)
+foreach(icon IN LISTS icons)
+  string(REGEX MATCH "[0-9]+\\.png$" size "${icon}")
+  string(REPLACE ".png" "" size "${size}")
+  install(FILES ${icon} RENAME starscroll.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES data/icons/starscroll.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/starscroll.bash-completion RENAME starscroll
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

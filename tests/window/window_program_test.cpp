@@ -155,6 +155,28 @@ TEST_F(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
     EXPECT_EQ(outcome->status, 0) << outcome->err;
 }
 
+// The window offers the window manager every size of its icon, not one picture to scale down.
+TEST_F(WindowProgram, OffersEveryIconSize) {
+    if (!tool_on_path("xdotool") || !tool_on_path("xprop")) {
+        GTEST_SKIP() << "xdotool or xprop is not installed (Debian packages xdotool, x11-utils)";
+    }
+    Child intro({INTRO_BINARY}, desktop(), {"WAYLAND_DISPLAY"});
+    wait_for_window();
+    Child shell({"sh", "-c",
+                 "xprop -id \"$(xdotool search --onlyvisible --name '^starscroll$')\" "
+                 "-len 1000000 _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' >&2"},
+                desktop());
+    const auto sizes = shell.wait();
+    intro.signal(SIGINT);
+    ASSERT_TRUE(intro.wait());
+    ASSERT_TRUE(sizes);
+    std::string expected;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        expected += "Icon (" + std::to_string(size) + " x " + std::to_string(size) + ")\n";
+    }
+    EXPECT_EQ(sizes->err, expected);
+}
+
 }  // namespace
 
 // Needs no server: without a display the program says so at once.

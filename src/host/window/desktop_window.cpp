@@ -3,13 +3,17 @@
 #include "host/window/desktop_window.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "host/png/png_decoder.h"
 #include "host/program_name.h"
 #include "host/window/gpu_drawing.h"
 #include "host/window/processor_drawing.h"
 #include "host/window/x11.h"
-#include "window_icon_png.h"
+#include "window_icons.h"
 
 namespace {
 
@@ -141,19 +145,31 @@ void DesktopWindow::show(const StoredPicture& picture) {
     SDL_RenderPresent(renderer_.get());
 }
 
-// The icon of the desktop entry, a piece of the intro's own picture (scripts/make-icon).
+// The icons of the desktop entry, each drawn for its size from the intro's own picture
+// (scripts/make-icon). SDL hands one picture to every video driver, which the largest serves
+// best; on X11 the window offers them all, so a taskbar's 16 px shows the one drawn for 16 px.
 void DesktopWindow::set_icon() {
-    RgbaImage icon = decode_png_rgba(window_icon_png);
-    if (icon.pixels.empty()) {
+    std::vector<RgbaImage> icons;
+    for (const std::span<const std::uint8_t> file : window_icons) {
+        RgbaImage icon = decode_png_rgba(file);
+        if (!icon.pixels.empty()) {
+            icons.push_back(std::move(icon));
+        }
+    }
+    if (icons.empty()) {
         return;
     }
+    std::sort(icons.begin(), icons.end(),
+              [](const RgbaImage& a, const RgbaImage& b) { return a.width < b.width; });
+    RgbaImage& largest = icons.back();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        icon.pixels.data(), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
-        static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32);
+        largest.pixels.data(), static_cast<int>(largest.width), static_cast<int>(largest.height),
+        32, static_cast<int>(largest.width * 4), SDL_PIXELFORMAT_RGBA32);
     if (surface != nullptr) {
         SDL_SetWindowIcon(window_.get(), surface);
         SDL_FreeSurface(surface);
     }
+    offer_x11_icons(window_.get(), icons);
 }
 
 void DesktopWindow::show_paused(bool paused) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <initializer_list>
 #include "host/program_name.h"
 
@@ -92,6 +93,33 @@ bool has_window_manager(SDL_Window* window) {
         XFree(data);
     }
     return present;
+}
+
+// _NET_WM_ICON holds each icon as its width, its height and its pixels as ARGB, one after the
+// other; Xlib takes 32-bit properties as longs.
+void offer_x11_icons(SDL_Window* window, const std::vector<RgbaImage>& icons) {
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    std::vector<unsigned long> property;
+    for (const RgbaImage& icon : icons) {
+        property.push_back(icon.width);
+        property.push_back(icon.height);
+        for (std::size_t at = 0; at + 3 < icon.pixels.size(); at += 4) {
+            const auto channel = [&](std::size_t index, int shift) {
+                return static_cast<unsigned long>(icon.pixels[at + index]) << shift;
+            };
+            property.push_back(channel(3, 24) | channel(0, 16) | channel(1, 8) | channel(2, 0));
+        }
+    }
+    ::Display* display = info.info.x11.display;
+    const Atom name = XInternAtom(display, "_NET_WM_ICON", False);
+    XChangeProperty(display, info.info.x11.window, name, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(property.data()),
+                    static_cast<int>(property.size()));
+    XFlush(display);
 }
 
 void guard_x11_faults() {

@@ -6,10 +6,18 @@
 
 #include <SDL.h>
 
+#include <vector>
+
+#include "host/png/png_decoder.h"
+
 // Whether the window's X server cannot draw for a GPU at all: without DRI (Mesa's drivers) or
 // NV-GLX (NVIDIA's), as in Xvfb, Xvnc or a remote desktop's server, OpenGL is drawn in software,
 // so there is no point in loading it to ask. False for any other kind of display.
 bool x_server_without_gpu(SDL_Window* window);
+
+// Offers the window manager every one of `icons` (_NET_WM_ICON), where SDL offers one, so that
+// each place picks the size drawn for it. Nothing on another video driver.
+void offer_x11_icons(SDL_Window* window, const std::vector<RgbaImage>& icons);
 
 // Whether a window manager looks after the window. Fullscreen is a request to the window
 // manager; with none (a bare X server, a kiosk), nobody would resize the window, so the window
