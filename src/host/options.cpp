@@ -2,7 +2,9 @@
 // Parsing the command line: long options, "--name value" or "--name=value".
 #include "host/options.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // The text of --help, in GNU's layout and at most 80 columns; data/starscroll.6, the manual page,
 // says the same at more length, option for option.
@@ -150,7 +152,6 @@ const Valued valued[] = {
              return "--vsync is on or off, not '" + std::string(v) + "'";
          }
          o.vsync = v == "on";
-         o.vsync_given = true;
          return "";
      }},
     {"--aspect",
@@ -180,19 +181,58 @@ const Valued valued[] = {
      }},
 };
 
-// Options that pick different presenters cannot be combined.
-std::string check_combination(const Options& o) {
-    if (o.record && o.terminal) {
+// The one rule for options that do not apply: each option below belongs to one presenter and
+// is refused, whatever it is, when the command line picks another. The rest apply to all.
+enum class Presenter { window, terminal, recorder };
+
+struct Belongs {
+    std::string_view name;
+    Presenter presenter;
+};
+
+const Belongs belongs[] = {
+    {"--fullscreen", Presenter::window},     {"--vsync", Presenter::window},
+    {"--integer-scale", Presenter::window},  {"--aspect", Presenter::window},
+    {"--terminal-mode", Presenter::terminal}, {"--scale", Presenter::recorder},
+    {"--quiet", Presenter::recorder},
+};
+
+std::string_view presenter_name(Presenter presenter) {
+    switch (presenter) {
+    case Presenter::window:
+        return "the window";
+    case Presenter::terminal:
+        return "the terminal";
+    case Presenter::recorder:
+        return "recordings";
+    }
+    return "";
+}
+
+std::string check_combination(const Options& o, std::span<const std::string_view> given) {
+    const auto was_given = [&](std::string_view name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
+    if (o.record && was_given("--terminal")) {
         return "--record and --terminal cannot be combined";
     }
-    if (o.record && o.fullscreen) {
-        return "--record and --fullscreen cannot be combined";
-    }
-    if (o.record && o.vsync_given) {
-        return "--record and --vsync cannot be combined";
-    }
-    if (o.scale && !o.record) {
-        return "--scale applies to recordings; add --record";
+    // The window is the default; the terminal may still stand in for it when there is no
+    // display, but what the command line asked for is the window.
+    const Presenter chosen = o.record ? Presenter::recorder
+                             : o.terminal ? Presenter::terminal
+                                          : Presenter::window;
+    for (const std::string_view name : given) {
+        for (const Belongs& option : belongs) {
+            if (option.name != name || option.presenter == chosen) {
+                continue;
+            }
+            std::string error = std::string(name) + " applies to " +
+                                std::string(presenter_name(option.presenter));
+            if (chosen == Presenter::window) {
+                return error + "; add --record";
+            }
+            return error + ", not to " + (chosen == Presenter::recorder ? "--record" : "--terminal");
+        }
     }
     return "";
 }
@@ -201,6 +241,7 @@ std::string check_combination(const Options& o) {
 
 ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
+    std::vector<std::string_view> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view name = arguments[i];
         std::optional<std::string_view> inline_value;
@@ -217,6 +258,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
                     return parsed;
                 }
                 flag.set(parsed.options);
+                given.push_back(flag.name);
                 known = true;
             }
         }
@@ -231,6 +273,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
                 if (!parsed.error.empty()) {
                     return parsed;
                 }
+                given.push_back(option.name);
                 known = true;
             }
         }
@@ -239,6 +282,6 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
             return parsed;
         }
     }
-    parsed.error = check_combination(parsed.options);
+    parsed.error = check_combination(parsed.options, given);
     return parsed;
 }

@@ -27,7 +27,6 @@ struct Options {
     // The window.
     bool fullscreen = false;
     bool vsync = true;
-    bool vsync_given = false;  // --vsync was on the command line
     bool integer_scale = false;
     PixelAspect aspect = PixelAspect::four_by_three;
 

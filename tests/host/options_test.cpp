@@ -51,4 +51,42 @@ TEST(Options, RefusesBadInputWithOneLine) {
     EXPECT_EQ(parse({"--frames", "1000000000"}).error, "");
 }
 
+// Every option that belongs to one presenter, given to each other one, is refused with the
+// same kind of line; with its own presenter it is accepted.
+TEST(Options, RefusesEveryOptionThatDoesNotApplyToThePresenter) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--record", "a.gif", "--fullscreen"}, "--fullscreen applies to the window, not to --record"},
+        {{"--record", "a.gif", "--vsync", "off"}, "--vsync applies to the window, not to --record"},
+        {{"--record=a.gif", "--integer-scale"}, "--integer-scale applies to the window, not to --record"},
+        {{"--aspect=square", "--record", "a.gif"}, "--aspect applies to the window, not to --record"},
+        {{"--record", "a.gif", "--terminal-mode", "sixel"},
+         "--terminal-mode applies to the terminal, not to --record"},
+        {{"--record", "a.gif", "--terminal"}, "--record and --terminal cannot be combined"},
+        {{"--terminal", "--fullscreen"}, "--fullscreen applies to the window, not to --terminal"},
+        {{"--terminal", "--vsync=on"}, "--vsync applies to the window, not to --terminal"},
+        {{"--integer-scale", "--terminal-mode=symbols"},
+         "--integer-scale applies to the window, not to --terminal"},
+        {{"--terminal", "--aspect", "4:3"}, "--aspect applies to the window, not to --terminal"},
+        {{"--terminal", "--quiet"}, "--quiet applies to recordings, not to --terminal"},
+        {{"--terminal", "--scale", "2"}, "--scale applies to recordings, not to --terminal"},
+        {{"--quiet"}, "--quiet applies to recordings; add --record"},
+        {{"--scale=3", "--fullscreen"}, "--scale applies to recordings; add --record"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse(c.arguments).error, c.error) << c.arguments[0];
+    }
+    const std::vector<std::vector<std::string_view>> fitting = {
+        {"--record", "a.gif", "--quiet", "--scale", "2", "--frames", "9"},
+        {"--fullscreen", "--vsync", "off", "--integer-scale", "--aspect", "square", "--frames=9"},
+        {"--terminal-mode", "kitty", "--frames", "9"},
+    };
+    for (const auto& arguments : fitting) {
+        EXPECT_EQ(parse(arguments).error, "") << arguments[0];
+    }
+}
+
 }  // namespace
