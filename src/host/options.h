@@ -47,6 +47,8 @@ inline constexpr std::uint64_t default_recorded_frames =
     std::uint64_t{scroll_message_length} * glyph_width / scroll_step_pixels;
 static_assert(default_recorded_frames == 768);
 inline constexpr unsigned max_scale = 16;
+// A GIF without --scale: 640 x 480.
+inline constexpr unsigned default_gif_scale = 2;
 
 // The arguments after the program's name.
 ParsedOptions parse_options(std::span<const std::string_view> arguments);

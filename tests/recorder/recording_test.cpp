@@ -84,15 +84,18 @@ std::vector<std::uint8_t> square_pixels(const std::vector<std::uint8_t>& rgb, in
     return out;
 }
 
-// Frame after frame painted onto one canvas, as a browser shows them; as recorded and at 4:3
-// with square pixels.
+// Frame after frame painted onto one canvas, as a browser shows them: by default at 4:3 with
+// square pixels (640 x 480), and with --scale 1 as recorded (320 x 200).
 TEST_F(RecordingTest, GifShowsThePicturesAtTheirTimesAndLoops) {
-    for (const int scale : {0, 2}) {
-        SCOPED_TRACE("--scale " + std::to_string(scale));
+    struct Case {
+        std::vector<std::string> options;
+        int scale;  // as square_pixels takes it
+    };
+    for (const Case& c : {Case{{}, 2}, Case{{"--scale", "1"}, 0}}) {
+        const int scale = c.scale;
+        SCOPED_TRACE(c.options.empty() ? "no --scale" : "--scale 1");
         std::vector<std::string> arguments = {"--frames", std::to_string(loop_frames)};
-        if (scale != 0) {
-            arguments.insert(arguments.end(), {"--scale", std::to_string(scale)});
-        }
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const std::string gif = (dir_ / "a.gif").string();
         arguments.insert(arguments.begin(), {"--record", gif});
         const Outcome first = run(arguments);

@@ -64,9 +64,14 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
                                           square_scale, temporary);
         case RecordingFormat::png_still:
             return make_png_still_sink(target.path, loop_frames, square_scale, temporary);
-        case RecordingFormat::gif:
+        case RecordingFormat::gif: {
+            // A GIF cannot say that its pixels are not square, so every browser and viewer shows
+            // 320 x 200 as 16:10: by default it is 640 x 480, 4:3 as the VGA monitor showed it,
+            // and --scale 1 keeps the picture's own pixels.
+            const unsigned gif_scale = options.scale.value_or(default_gif_scale);
             return make_gif_sink(OutputFile::create(target.path, temporary),
-                                 loop_frames + fade_steps, square_scale);
+                                 loop_frames + fade_steps, gif_scale == 1 ? 0 : gif_scale);
+        }
         case RecordingFormat::y4m:
             return make_y4m_sink(target.to_standard_output
                                      ? OutputFile::standard_output()
