@@ -4,6 +4,7 @@
 #   make run        builds it and plays the intro; ARGS="..." passes options
 #   make test       installs what the tests need, builds everything, runs every test
 #   make install    installs into PREFIX (default /usr/local); DESTDIR works as usual
+#   make package    the Debian packages, in build/default
 ARGS ?=
 PREFIX ?= /usr/local
 
@@ -22,7 +23,7 @@ deps-test:
 build: deps
 	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DINTRO_TESTS=OFF \
 	  -DINTRO_BENCHMARKS=OFF -DINTRO_DOS_PROGRAMS=OFF -DINTRO_WEB_PAGE=OFF >/dev/null
-	cmake --build --preset default --target starscroll
+	cmake --build --preset default --target starscroll compressed_docs
 
 run: build
 	build/default/starscroll $(ARGS)
@@ -39,9 +40,13 @@ test: deps-test
 install: build
 	cmake --install build/default --strip --prefix $(PREFIX)
 
-# build/default/starscroll_VERSION_ARCH.deb
+# build/default/starscroll_VERSION_ARCH.deb and starscroll-video_VERSION_ARCH.deb, with what
+# each installs.
 package: build
+	@scripts/install-deps package
 	cd build/default && cpack -G DEB
+	@for deb in build/default/starscroll*_$$(sed -n 's/^project(starscroll VERSION \([^ ]*\).*/\1/p' \
+	  CMakeLists.txt)_*.deb; do echo "$$deb: $$(dpkg-deb -f $$deb Installed-Size) KB installed"; done
 
 # The intro in a web page: build/web/site, a static folder to host as it is.
 web: deps-test
