@@ -192,20 +192,20 @@ struct Belongs {
 };
 
 const Belongs belongs[] = {
-    {"--fullscreen", Presenter::window},     {"--vsync", Presenter::window},
-    {"--integer-scale", Presenter::window},  {"--aspect", Presenter::window},
+    {"--fullscreen", Presenter::window},      {"--vsync", Presenter::window},
+    {"--integer-scale", Presenter::window},   {"--aspect", Presenter::window},
     {"--terminal-mode", Presenter::terminal}, {"--scale", Presenter::recorder},
     {"--quiet", Presenter::recorder},
 };
 
 std::string_view presenter_name(Presenter presenter) {
     switch (presenter) {
-    case Presenter::window:
-        return "the window";
-    case Presenter::terminal:
-        return "the terminal";
-    case Presenter::recorder:
-        return "recordings";
+        case Presenter::window:
+            return "the window";
+        case Presenter::terminal:
+            return "the terminal";
+        case Presenter::recorder:
+            return "recordings";
     }
     return "";
 }
@@ -219,7 +219,7 @@ std::string check_combination(const Options& o, std::span<const std::string_view
     }
     // The window is the default; the terminal may still stand in for it when there is no
     // display, but what the command line asked for is the window.
-    const Presenter chosen = o.record ? Presenter::recorder
+    const Presenter chosen = o.record     ? Presenter::recorder
                              : o.terminal ? Presenter::terminal
                                           : Presenter::window;
     for (const std::string_view name : given) {
@@ -227,12 +227,13 @@ std::string check_combination(const Options& o, std::span<const std::string_view
             if (option.name != name || option.presenter == chosen) {
                 continue;
             }
-            std::string error = std::string(name) + " applies to " +
-                                std::string(presenter_name(option.presenter));
+            std::string error =
+                std::string(name) + " applies to " + std::string(presenter_name(option.presenter));
             if (chosen == Presenter::window) {
                 return error + "; add --record";
             }
-            return error + ", not to " + (chosen == Presenter::recorder ? "--record" : "--terminal");
+            return error + ", not to " +
+                   (chosen == Presenter::recorder ? "--record" : "--terminal");
         }
     }
     return "";

@@ -59,10 +59,13 @@ TEST(Options, RefusesEveryOptionThatDoesNotApplyToThePresenter) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{"--record", "a.gif", "--fullscreen"}, "--fullscreen applies to the window, not to --record"},
+        {{"--record", "a.gif", "--fullscreen"},
+         "--fullscreen applies to the window, not to --record"},
         {{"--record", "a.gif", "--vsync", "off"}, "--vsync applies to the window, not to --record"},
-        {{"--record=a.gif", "--integer-scale"}, "--integer-scale applies to the window, not to --record"},
-        {{"--aspect=square", "--record", "a.gif"}, "--aspect applies to the window, not to --record"},
+        {{"--record=a.gif", "--integer-scale"},
+         "--integer-scale applies to the window, not to --record"},
+        {{"--aspect=square", "--record", "a.gif"},
+         "--aspect applies to the window, not to --record"},
         {{"--record", "a.gif", "--terminal-mode", "sixel"},
          "--terminal-mode applies to the terminal, not to --record"},
         {{"--record", "a.gif", "--terminal"}, "--record and --terminal cannot be combined"},
