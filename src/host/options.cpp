@@ -9,7 +9,7 @@
 // The text of --help, in GNU's layout and at most 80 columns; data/starscroll.6, the manual page,
 // says the same at more length, option for option.
 const char usage_text[] =
-    "Usage: intro [OPTION]...\n"
+    "Usage: starscroll [OPTION]...\n"
     "Play the intro: 250 stars fly out of the depth while a message scrolls through a\n"
     "band; Esc fades it out and the credit is printed. With no option the intro plays\n"
     "in a window, or in the terminal when there is no display.\n"
