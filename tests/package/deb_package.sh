@@ -46,9 +46,13 @@ apt-get install --simulate --quiet "$program" "$video" >"$scratch/apt.log" 2>&1 
 # A scratch root with this system's package database and none of its files.
 root=$scratch/root
 mkdir -p "$root/var/lib"
-cp -a /var/lib/dpkg "$root/var/lib/"
+# (dpkg's locks are root's alone, and the copy needs none.)
+tar -C /var/lib --exclude=lock --exclude=lock-frontend --exclude=Lock -c dpkg | tar -C "$root/var/lib" -x
 dpkg -s manpages >/dev/null 2>&1 || fail "manpages is not installed here to install beside"
-in_root() { dpkg --root="$root" --force-not-root --force-script-chrootless --no-triggers "$@"; }
+in_root() {
+  PATH=$PATH:/usr/sbin:/sbin dpkg --root="$root" --force-not-root --force-script-chrootless \
+    --no-triggers "$@"
+}
 in_root --install "$program" >"$scratch/dpkg.log" 2>&1 ||
   fail "dpkg cannot install the program: $(cat "$scratch/dpkg.log")"
 
