@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
@@ -35,7 +34,7 @@ int run_terminal(const Options& options) {
     }
     const LiveOutcome outcome = run_live(options, *display);
     if (const std::string note = display->note_after_leaving(); !note.empty()) {
-        std::fprintf(stderr, "intro: %s\n", note.c_str());
+        report_note(note);
     }
     return report_outcome(outcome);
 }
