@@ -71,12 +71,12 @@ struct Handled {
 // Every signal whose default ends the process: left to it, the program would go without putting
 // the terminal back or taking its temporary files and new folders away.
 constexpr Handled handled[] = {
-    {SIGINT, count_request, false},    {SIGTERM, count_request, false},
-    {SIGHUP, count_request, false},    {SIGQUIT, count_request, false},
-    {SIGUSR1, count_request, false},   {SIGUSR2, count_request, false},
-    {SIGALRM, count_request, false},   {SIGVTALRM, count_request, false},
-    {SIGPROF, count_request, false},   {SIGXCPU, count_request, false},
-    {SIGTSTP, note_stop, true},        {SIGWINCH, note_resize, true},
+    {SIGINT, count_request, false},  {SIGTERM, count_request, false},
+    {SIGHUP, count_request, false},  {SIGQUIT, count_request, false},
+    {SIGUSR1, count_request, false}, {SIGUSR2, count_request, false},
+    {SIGALRM, count_request, false}, {SIGVTALRM, count_request, false},
+    {SIGPROF, count_request, false}, {SIGXCPU, count_request, false},
+    {SIGTSTP, note_stop, true},      {SIGWINCH, note_resize, true},
 };
 
 void install(bool live_display) {

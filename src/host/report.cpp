@@ -78,7 +78,8 @@ std::string visible(std::string_view text) {
         }
         const std::size_t length = utf8_length(text, at);
         // U+0080 to U+009F, the C1 controls, are 0xc2 0x80 to 0xc2 0x9f.
-        const bool c1 = length == 2 && byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0;
+        const bool c1 =
+            length == 2 && byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0;
         if (length == 0 || c1) {
             for (std::size_t i = 0; i < (c1 ? 2 : 1); ++i) {
                 spell_byte(shown, static_cast<unsigned char>(text[at + i]));

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int exit_failure = 1;        // something could not be done (a write, a display)
-inline constexpr int exit_usage = 2;          // the command line was wrong
+inline constexpr int exit_failure = 1;  // something could not be done (a write, a display)
+inline constexpr int exit_usage = 2;    // the command line was wrong
 
 // (A stop request ends a run with interrupted_status(), 128 + the signal's number.)
 

@@ -488,8 +488,8 @@ struct StopSignal {
     const char* name;
 };
 constexpr StopSignal stop_signals[] = {
-    {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
-    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+    {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
     {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},
 };
 
@@ -648,13 +648,12 @@ std::string stalled_terminal_case() {
 std::string signalled_recorder_case(int number) {
     const fs::path folder = fresh("signalled-recorder");
     const fs::path err = scratch / "signalled-recorder.err";
-    Launch launch{
-        {"--record", (folder / "made" / "deeper" / "out.y4m").string(), "--frames", "100000",
-         "--quiet"},
-        {},
-        -2,
-        -2,
-        err};
+    Launch launch{{"--record", (folder / "made" / "deeper" / "out.y4m").string(), "--frames",
+                   "100000", "--quiet"},
+                  {},
+                  -2,
+                  -2,
+                  err};
     const pid_t pid = start(launch);
     catches(pid, SIGINT);  // under way: the recording has begun
     std::this_thread::sleep_for(500ms);
@@ -686,11 +685,8 @@ std::string stalled_progress_bar_case(int sigints) {
     const Pty pty(false);
     pty.fill();
     const fs::path folder = fresh("stalled-bar");
-    Launch launch{{"--record", (folder / "out.y4m").string(), "--frames", "100000"},
-                  {},
-                  -2,
-                  -2,
-                  pty.name()};
+    Launch launch{
+        {"--record", (folder / "out.y4m").string(), "--frames", "100000"}, {}, -2, -2, pty.name()};
     const pid_t pid = start(launch);
     catches(pid, SIGINT);
     std::this_thread::sleep_for(1s);  // the bar's first write long since stalled
@@ -967,8 +963,8 @@ std::vector<Case> cases() {
          "status 130, folder empty", [] { return stalled_progress_bar_case(1); }},
         {3, "a recording's progress bar on a terminal that takes nothing, then SIGINT twice",
          "status 130, folder empty", [] { return stalled_progress_bar_case(2); }},
-        {4, "a signal in the first moment of a run",
-         "SIGQUIT handled before any folder or thread", handlers_first_case},
+        {4, "a signal in the first moment of a run", "SIGQUIT handled before any folder or thread",
+         handlers_first_case},
         {4, "SIGHUP to the terminal", "status 129, line settings as before", hang_up_terminal_case},
         {4, "SIGHUP to the window", "status 0, the credit printed",
          [] {
@@ -1076,16 +1072,24 @@ std::vector<Case> cases() {
          keyboard_hung_up_case},
         {8, "a terminal of 65535 x 65535 cells (symbols), then Esc",
          "status 0, line settings as before",
-         [] { return huge_terminal_case({65535, 65535, 0, 0}, "symbols"); }},
+         [] {
+             return huge_terminal_case({65535, 65535, 0, 0}, "symbols");
+         }},
         {8, "a terminal of 1 x 1 cells and 65535 x 65535 pixels (sixel), then Esc",
          "status 0, line settings as before",
-         [] { return huge_terminal_case({1, 1, 65535, 65535}, "sixel"); }},
+         [] {
+             return huge_terminal_case({1, 1, 65535, 65535}, "sixel");
+         }},
         {8, "a terminal of 2000 x 1000 cells and 65535 x 65535 pixels (sixel), then Esc",
          "status 0, line settings as before",
-         [] { return huge_terminal_case({1000, 2000, 65535, 65535}, "sixel"); }},
+         [] {
+             return huge_terminal_case({1000, 2000, 65535, 65535}, "sixel");
+         }},
         {8, "a terminal of 65535 x 65535 cells and pixels (kitty), then Esc",
          "status 0, line settings as before",
-         [] { return huge_terminal_case({65535, 65535, 65535, 65535}, "kitty"); }},
+         [] {
+             return huge_terminal_case({65535, 65535, 65535, 65535}, "kitty");
+         }},
         {8, "the picture on the terminal, standard input /dev/null",
          "raw while drawing, status 0, line settings as before", drawn_terminal_case},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
@@ -1093,12 +1097,17 @@ std::vector<Case> cases() {
                 "'\\e]0;pwned\\x07'" +
                     usage,
                 2),
-        refused("a C1 control (UTF-8 CSI) in a value", {"--frames", "\xc2\x9b" "31m"},
+        refused("a C1 control (UTF-8 CSI) in a value",
+                {"--frames",
+                 "\xc2\x9b"
+                 "31m"},
                 "intro: --frames needs a whole number from 1 to 1000000000, not "
                 "'\\xc2\\x9b31m'" +
                     usage,
                 2),
-        refused("a lone 8-bit CSI byte in an option", {"--\x9b" "31m"},
+        refused("a lone 8-bit CSI byte in an option",
+                {"--\x9b"
+                 "31m"},
                 "intro: unknown option '--\\x9b31m'" + usage, 2),
         {7, "a screenshot into a folder whose name holds an OSC sequence",
          "the folder's name spelled out", screenshot_line_case},
@@ -1124,12 +1133,11 @@ std::vector<Case> cases() {
     for (const StopSignal& stop : stop_signals) {
         const std::string target = drain_targets[turn++ % std::size(drain_targets)];
         const bool sequence = target.find('%') != std::string::npos;
-        all.push_back({2, std::string(stop.name) + " while the encoders of " + target + " drain",
-                       std::string(sequence ? "pictures whole" : "old file kept") + ", one line, " +
-                           status_for(stop.number) + ", credit not printed",
-                       [target, number = stop.number] {
-                           return drain_stopped_case(target, number);
-                       }});
+        all.push_back(
+            {2, std::string(stop.name) + " while the encoders of " + target + " drain",
+             std::string(sequence ? "pictures whole" : "old file kept") + ", one line, " +
+                 status_for(stop.number) + ", credit not printed",
+             [target, number = stop.number] { return drain_stopped_case(target, number); }});
         all.push_back({4, std::string(stop.name) + " to a recording into folders it made",
                        status_for(stop.number) + ", one line, folder empty",
                        [number = stop.number] { return signalled_recorder_case(number); }});

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -71,11 +71,11 @@ TerminalGeometry believable_geometry(const winsize& size) {
     if (cell_width < 1 || cell_height < 1) {
         return geometry;  // no pixels said, or fewer than cells: the usual cell stands in
     }
-    const double shrink = std::min(
-        {1.0, static_cast<double>(widest_cell_px) / cell_width,
-         static_cast<double>(tallest_cell_px) / cell_height,
-         static_cast<double>(most_pixels_across) / (geometry.columns * cell_width),
-         static_cast<double>(most_pixels_down) / (geometry.rows * cell_height)});
+    const double shrink =
+        std::min({1.0, static_cast<double>(widest_cell_px) / cell_width,
+                  static_cast<double>(tallest_cell_px) / cell_height,
+                  static_cast<double>(most_pixels_across) / (geometry.columns * cell_width),
+                  static_cast<double>(most_pixels_down) / (geometry.rows * cell_height)});
     geometry.cell_width_px = std::max(1, static_cast<int>(cell_width * shrink));
     geometry.cell_height_px = std::max(1, static_cast<int>(cell_height * shrink));
     return geometry;
