@@ -2,7 +2,6 @@
 #include "host/recorder/progress_bar.h"
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
