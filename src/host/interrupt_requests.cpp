@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signal handlers that only count, the wake pipe, and the watch that ends a program that did not
 // listen.
 #include "host/interrupt_requests.h"
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "host/output.h"
+#include "host/program_name.h"
 #include "host/report.h"
 
 namespace {
@@ -107,7 +109,7 @@ void watch() {
             clean_up();
         }
         if (!failure_reported()) {  // the program's own line says why already
-            constexpr char line[] = "intro: interrupted\n";
+            constexpr char line[] = PROGRAM_NAME ": interrupted\n";
             write_without_waiting(STDERR_FILENO, line, sizeof line - 1);
         }
         ::_exit(interrupted_status());

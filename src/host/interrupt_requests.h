@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one place for signals. Every signal whose default would end the program (Ctrl+C, SIGTERM,
 // SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU) is a stop request, and
 // they are counted together: the first asks the intro to leave as Esc would (with the fade), or

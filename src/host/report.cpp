@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one line a failure leaves on stderr.
 #include "host/report.h"
 
 #include <atomic>
 #include <cstddef>
+
+#include "host/program_name.h"
 
 namespace {
 
@@ -94,7 +97,7 @@ std::string visible(std::string_view text) {
 }
 
 void report_note(const std::string& message) {
-    write_report_line("intro: " + visible(message) + "\n");
+    write_report_line(PROGRAM_NAME ": " + visible(message) + "\n");
 }
 
 int report_failure(int status, const std::string& message) {

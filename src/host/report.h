@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the host program ends on a failure: one line on stderr, a status that says what kind.
 #pragma once
 
@@ -15,7 +16,7 @@ inline constexpr int exit_usage = 2;    // the command line was wrong
 // too, since a terminal reading 8-bit controls takes 0x9b alone for CSI.
 std::string visible(std::string_view text);
 
-// Prints "intro: <message>" on stderr, control characters made visible, and returns `status`.
+// Prints "starscroll: <message>" on stderr, control characters made visible, and returns `status`.
 int report_failure(int status, const std::string& message);
 
 // The same line for what is not a failure (a screenshot saved, a note after the terminal run).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault-injection run: the built program attacked as a hostile user and a hostile machine
 // would (bad names, swapped links, signals at awkward moments, stalled readers, closed
 // descriptors, a dying X server), one case a row, printed as a table of what was expected and
@@ -352,7 +353,7 @@ struct Desktop {
     unsigned long window() const {
         const std::string id =
             capture_output("DISPLAY=" + server->display() +
-                           " timeout 20 xdotool search --sync --onlyvisible --name '^intro$' "
+                           " timeout 20 xdotool search --sync --onlyvisible --name '^starscroll$' "
                            "2>/dev/null | head -n 1");
         return id.empty() ? 0 : std::stoul(id);
     }
@@ -394,7 +395,7 @@ std::string swapped_link_case() {
     ::chmod(victim.c_str(), 0600);
     Launch launch{
         {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
-        {{"INTRO_TEST_NAMED_TEMPORARY", "1"}, {"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        {{"STARSCROLL_TEST_NAMED_TEMPORARY", "1"}, {"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
         -2,
         -2,
         scratch / "swapped-link.err"};
@@ -405,7 +406,7 @@ std::string swapped_link_case() {
     }
     // The other user's move: a link to the victim renamed over the temporary name.
     for (const std::string& name : test_support::files_in(folder)) {
-        if (name.starts_with(".intro-")) {
+        if (name.starts_with(".starscroll-")) {
             fs::create_symlink(victim, folder / "link");
             fs::rename(folder / "link", folder / name);
         }
@@ -421,7 +422,7 @@ std::string nameless_while_recording_case() {
     const fs::path folder = fresh("nameless");
     Launch launch{
         {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
-        {{"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        {{"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
         -2,
         -2,
         scratch / "nameless.err"};
@@ -500,7 +501,7 @@ std::string status_for(int number) {
 // "one line" when stderr holds the program's one line, else what it holds.
 std::string one_line(const fs::path& err) {
     const std::string text = stderr_text(err);
-    return text.starts_with("intro: ") ? "one line" : "stderr: " + (text.empty() ? "empty" : text);
+    return text.starts_with("starscroll: ") ? "one line" : "stderr: " + (text.empty() ? "empty" : text);
 }
 
 // A video recording held just before its encoders' drain, then let go, with one Ctrl+C at that
@@ -515,7 +516,7 @@ Drain drain_run(const fs::path& folder, bool interrupted) {
     const fs::path target = folder / "out.webm";
     write_text(target, "old\n");
     Launch launch{{"--record", target.string(), "--frames", "400", "--quiet"},
-                  {{"INTRO_TEST_STOP_BEFORE_DRAIN", "1"}},
+                  {{"STARSCROLL_TEST_STOP_BEFORE_DRAIN", "1"}},
                   -2,
                   -2,
                   folder / "err"};
@@ -576,7 +577,7 @@ std::string drain_stopped_case(const std::string& target_name, int number) {
     const fs::path out = scratch / "drain-stopped.out";
     const int credit = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Launch launch{{"--record", (folder / target_name).string(), "--frames", "150", "--quiet"},
-                  {{"INTRO_TEST_STOP_BEFORE_DRAIN", "1"}},
+                  {{"STARSCROLL_TEST_STOP_BEFORE_DRAIN", "1"}},
                   -2,
                   credit,
                   scratch / "drain-stopped.err"};
@@ -937,7 +938,7 @@ int closed_pipe() {
 }
 
 std::vector<Case> cases() {
-    const std::string usage = " (see intro --help)";
+    const std::string usage = " (see starscroll --help)";
     std::vector<Case> all = {
         {1, "video: a link swapped over its named temporary file (the fallback without O_TMPFILE)",
          "victim unchanged, out.mp4 absent, status 1", swapped_link_case},
@@ -946,7 +947,8 @@ std::vector<Case> cases() {
         {4, "recording killed with SIGKILL", "folder: empty", killed_leaves_nothing_case},
         {4, "a target name of 255 bytes", "written, status 0", long_name_case},
         {7, "a target that is an existing directory",
-         "intro: cannot record into DIR/taken.gif: it is a directory; give a file name | status 1",
+         "starscroll: cannot record into DIR/taken.gif: it is a directory; give a file name | "
+         "status 1",
          directory_target_case},
         {2, "Ctrl+C while the video encoders drain",
          "old file kept, status 130 after under half the whole drain's processor time, credit not "
@@ -988,7 +990,7 @@ std::vector<Case> cases() {
              return seen;
          }},
         {5, "the window with standard output closed",
-         "intro: cannot write the credit to standard output: it is closed | status 1",
+         "starscroll: cannot write the credit to standard output: it is closed | status 1",
          [] {
              return window_case(
                  [](Desktop&, pid_t pid, const fs::path& err) {
@@ -998,7 +1000,7 @@ std::vector<Case> cases() {
                  {"--frames", "70"}, closed);
          }},
         {5, "the window with standard output a pipe nobody reads any more (SIGPIPE)",
-         "intro: cannot write the credit to the console: Broken pipe | status 1",
+         "starscroll: cannot write the credit to the console: Broken pipe | status 1",
          [] {
              int ends[2];
              if (::pipe(ends) != 0) {
@@ -1015,7 +1017,7 @@ std::vector<Case> cases() {
              return seen;
          }},
         {6, "the X server killed under the window",
-         "intro: the display went away (the X server closed the connection) | status 1",
+         "starscroll: the display went away (the X server closed the connection) | status 1",
          [] {
              return window_case(
                  [](Desktop& desktop, pid_t pid, const fs::path& err) {
@@ -1030,7 +1032,7 @@ std::vector<Case> cases() {
                  {});
          }},
         {6, "the window's connection cut by another client (xdotool windowkill)",
-         "intro: the display went away (the X server closed the connection) | status 1",
+         "starscroll: the display went away (the X server closed the connection) | status 1",
          [] {
              return window_case(
                  [](Desktop& desktop, pid_t pid, const fs::path& err) {
@@ -1093,7 +1095,7 @@ std::vector<Case> cases() {
         {8, "the picture on the terminal, standard input /dev/null",
          "raw while drawing, status 0, line settings as before", drawn_terminal_case},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
-                "intro: --frames needs a whole number from 1 to 1000000000, not "
+                "starscroll: --frames needs a whole number from 1 to 1000000000, not "
                 "'\\e]0;pwned\\x07'" +
                     usage,
                 2),
@@ -1101,31 +1103,32 @@ std::vector<Case> cases() {
                 {"--frames",
                  "\xc2\x9b"
                  "31m"},
-                "intro: --frames needs a whole number from 1 to 1000000000, not "
+                "starscroll: --frames needs a whole number from 1 to 1000000000, not "
                 "'\\xc2\\x9b31m'" +
                     usage,
                 2),
         refused("a lone 8-bit CSI byte in an option",
                 {"--\x9b"
                  "31m"},
-                "intro: unknown option '--\\x9b31m'" + usage, 2),
+                "starscroll: unknown option '--\\x9b31m'" + usage, 2),
         {7, "a screenshot into a folder whose name holds an OSC sequence",
          "the folder's name spelled out", screenshot_line_case},
         refused("a newline in an option", {"--fr\names"},
-                "intro: unknown option '--fr\\names'" + usage, 2),
+                "starscroll: unknown option '--fr\\names'" + usage, 2),
         refused("--record with --fullscreen", {"--record", "x.gif", "--fullscreen"},
-                "intro: --record and --fullscreen cannot be combined" + usage, 2),
+                "starscroll: --record and --fullscreen cannot be combined" + usage, 2),
         refused("--record with --vsync", {"--record", "x.gif", "--vsync", "off"},
-                "intro: --record and --vsync cannot be combined" + usage, 2),
+                "starscroll: --record and --vsync cannot be combined" + usage, 2),
         refused("--record with --terminal", {"--record", "x.gif", "--terminal"},
-                "intro: --record and --terminal cannot be combined" + usage, 2),
+                "starscroll: --record and --terminal cannot be combined" + usage, 2),
         refused("--help to a full disk (/dev/full)", {"--help"},
-                "intro: cannot write the help to standard output: No space left on device", 1,
+                "starscroll: cannot write the help to standard output: No space left on device", 1,
                 ::open("/dev/full", O_WRONLY)),
         refused("--help into a pipe nobody reads any more", {"--help"},
-                "intro: cannot write the help to standard output: Broken pipe", 1, closed_pipe()),
+                "starscroll: cannot write the help to standard output: Broken pipe", 1,
+                closed_pipe()),
         refused("--version with standard output closed", {"--version"},
-                "intro: cannot write the version to standard output: it is closed", 1, closed),
+                "starscroll: cannot write the version to standard output: it is closed", 1, closed),
     };
     // Each stop signal once in each table; the drain's formats taken in turn.
     const char* const drain_targets[] = {"out.gif", "out.y4m", "f%05d.png"};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in headless Chromium, served from 127.0.0.1: the canvas shows the recorder's picture,
 // Esc and a tap end the run with the fade and the credit screen, nothing goes wrong in the
 // console and nothing is fetched but the page's own files.
@@ -194,10 +195,10 @@ test("the page shows its own problems in one line", async () => {
   fs.copyFileSync(`${buildDir}/index.html`, `${bare}/index.html`);
   const without = await serveFolder(bare);
   const cases = [
-    { where: `${origin}/index.html?frames=0`, line: "intro: --frames needs a picture number from 1" },
-    { where: `${origin}/index.html?frames=abc`, line: "intro: --frames needs a picture number from 1" },
+    { where: `${origin}/index.html?frames=0`, line: "starscroll: --frames needs a picture number from 1" },
+    { where: `${origin}/index.html?frames=abc`, line: "starscroll: --frames needs a picture number from 1" },
     { where: `${without.origin}/index.html`,
-      line: "intro: intro.js could not be loaded; put it beside this page" },
+      line: "starscroll: intro.js could not be loaded; put it beside this page" },
   ];
   try {
     for (const { where, line } of cases) {

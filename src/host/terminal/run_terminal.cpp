@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether the intro can be drawn in the terminal, and the run that does it.
 #include "host/terminal/run_terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's console takes the failure's line (the page shows it too).
 #include <cstdio>
 #include <string>

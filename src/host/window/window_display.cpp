@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's side of a live run: SDL's events, the pictures and the screenshots.
 #include "host/window/window_display.h"
 
