@@ -501,7 +501,8 @@ std::string status_for(int number) {
 // "one line" when stderr holds the program's one line, else what it holds.
 std::string one_line(const fs::path& err) {
     const std::string text = stderr_text(err);
-    return text.starts_with("starscroll: ") ? "one line" : "stderr: " + (text.empty() ? "empty" : text);
+    return text.starts_with("starscroll: ") ? "one line"
+                                            : "stderr: " + (text.empty() ? "empty" : text);
 }
 
 // A video recording held just before its encoders' drain, then let go, with one Ctrl+C at that
