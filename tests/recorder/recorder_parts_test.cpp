@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -203,7 +204,7 @@ TEST(ProgressBar, FollowsTheCountOfEncodedPictures) {
 }
 
 // On a narrow terminal the line gets shorter rather than wrapping, which would stack a new line
-// at every update; the last column stays free.
+// at every update; the last three columns stay free (the last one wraps, "^C" takes two).
 TEST(ProgressBar, FitsTheTerminal) {
     struct Width {
         std::size_t columns;
@@ -211,17 +212,17 @@ TEST(ProgressBar, FitsTheTerminal) {
     };
     for (const Width& width : std::initializer_list<Width>{
              {80, "[#########.....................] 100/332 pictures, 100/s, 0:03 left"},
-             {60, "[######................] 100/332 pictures, 100/s, 0:03 left"},
-             {50, "[###.........] 100/332 pictures, 100/s, 0:03 left"},
+             {60, "[######..............] 100/332 pictures, 100/s, 0:03 left"},
+             {50, "[###.......] 100/332 pictures, 100/s, 0:03 left"},
              {45, "100/332 pictures, 100/s, 0:03 left"},
              {30, "100/332, 0:03 left"},
              {12, "100/332"},
-             {5, "100/"},
+             {5, "10"},
              {1, ""},
          }) {
         const std::string line = ProgressBar::line(100, 332, 1.0, width.columns);
         EXPECT_EQ(line, width.line) << width.columns << " columns";
-        EXPECT_LT(line.size(), width.columns);
+        EXPECT_LE(line.size() + 3, std::max<std::size_t>(width.columns, 3));
     }
 }
 

@@ -59,9 +59,10 @@ std::string ProgressBar::line(std::uint64_t done, std::uint64_t total, double se
         left = numbers;
     }
     const std::string words = counts + " pictures" + rate + left;
-    // The last column stays free: a line that fills it makes some terminals wrap, and each
-    // update would then start a new line.
-    const std::size_t room = columns == 0 ? std::string::npos : columns - 1;
+    // The last three columns stay free: a line that fills the last one makes some terminals wrap,
+    // and each update would then start a new line; Ctrl+C's echo, "^C", takes the other two.
+    const std::size_t room =
+        columns == 0 ? std::string::npos : columns - std::min<std::size_t>(columns, 3);
     if (words.size() + 3 + narrowest_bar <= room) {  // "[", the bar, "] " and the words
         return bar(done, total, std::min(widest_bar, room - words.size() - 3)) + words;
     }

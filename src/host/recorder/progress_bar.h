@@ -29,8 +29,8 @@ class ProgressBar {
     void clear();
 
     // The bar's text for a state; no terminal codes. The time left is given from half a second
-    // on, once a rate can be told. Shorter than `columns` (0: no bound): the bar narrows, then
-    // goes, then the words around the numbers do.
+    // on, once a rate can be told. At least three shorter than `columns` (0: no bound): the bar
+    // narrows, then goes, then the words around the numbers do.
     static std::string line(std::uint64_t done, std::uint64_t total, double seconds,
                             std::size_t columns = 0);
 
