@@ -28,7 +28,8 @@
 
 namespace {
 
-// Why this build cannot write the format, or "".
+// Why this build or this machine cannot write the format (a part left out of the build, a video
+// module missing or refused), or "".
 std::string format_problem(const RecordingTarget& target) {
     if (target.format == RecordingFormat::gif) {
         if (const Availability gif = gif_availability(); !gif.available()) {
@@ -37,9 +38,6 @@ std::string format_problem(const RecordingTarget& target) {
     }
     if (is_video(target.format)) {
         return video_availability(target.format).why_not();
-    }
-    if (target.to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
-        return "will not write a YUV4MPEG2 stream to a terminal; pipe it into an encoder";
     }
     return {};
 }
@@ -110,8 +108,12 @@ int run_recording(const Options& options) {
     if (!target) {
         return report_failure(exit_usage, "--record: " + error);
     }
+    if (target->to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
+        return report_failure(exit_usage, "--record: will not write a YUV4MPEG2 stream to a "
+                                          "terminal; pipe it into an encoder");
+    }
     if (const std::string problem = format_problem(*target); !problem.empty()) {
-        return report_failure(exit_usage, "--record: " + problem);
+        return report_failure(exit_failure, "--record: " + problem);
     }
     // Folders made here are taken away again if the recording fails (by the return).
     MadeDirectories made;

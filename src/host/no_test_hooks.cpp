@@ -1,0 +1,11 @@
+// The hooks of a program built to be installed: none. Whatever the environment holds, the
+// program never stops itself and writes through a file without a name wherever it can.
+#include "host/test_hooks.h"
+
+void read_test_hooks() {}
+
+void stop_here_for_test(TestStop) {}
+
+bool named_temporary_for_test() {
+    return false;
+}
