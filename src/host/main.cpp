@@ -1,5 +1,7 @@
 // The intro on the emulated PC, with the presenter the command line asks for.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +48,7 @@ std::string build_options() {
     return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     read_test_hooks();
     open_missing_standard_descriptors();
     ignore_broken_pipes();
@@ -88,4 +88,17 @@ int main(int argc, char** argv) {
     }
     return report_failure(exit_failure,
                           window.why_not() + (terminal.built() ? " or use --terminal" : ""));
+}
+
+}  // namespace
+
+// What the system refuses wherever it happens (memory, a thread) ends in one line, status 1.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return report_failure(exit_failure, "out of memory");
+    } catch (const std::exception& failure) {
+        return report_failure(exit_failure, failure.what());
+    }
 }

@@ -106,9 +106,11 @@ int TargetFolder::made() {
                             std::strerror(errno));
         }
         // One made here is opened without following a link someone may have put in its place.
-        const int fd = ::openat(fds_.back(), part.c_str(), folder_flags | (new_folder ? O_NOFOLLOW : 0));
+        const int fd =
+            ::openat(fds_.back(), part.c_str(), folder_flags | (new_folder ? O_NOFOLLOW : 0));
         if (fd < 0) {
-            throw FileError("cannot record into " + directory_ + ": " + part + " is not a directory");
+            throw FileError("cannot record into " + directory_ + ": " + part +
+                            " is not a directory");
         }
         fds_.push_back(fd);
         ours_.push_back(new_folder);

@@ -38,7 +38,7 @@ class TargetFolder {
 
     std::string directory_;
     std::mutex mutex_;
-    std::vector<int> fds_;             // the nearest existing folder, then each one made
+    std::vector<int> fds_;              // the nearest existing folder, then each one made
     std::vector<std::string> missing_;  // the names still to make, outermost first
     std::vector<bool> ours_;            // for each of missing_ made so far: made by us
     bool keep_ = false;

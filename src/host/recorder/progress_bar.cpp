@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "host/start_thread.h"
+
 ProgressBar::ProgressBar(bool enabled, std::uint64_t total, std::FILE* out)
     : enabled_(enabled),
       total_(std::max<std::uint64_t>(total, 1)),
@@ -44,7 +46,7 @@ void ProgressBar::follow(std::function<std::uint64_t()> done) {
     if (!enabled_ || thread_.joinable()) {
         return;
     }
-    thread_ = std::thread([this, done = std::move(done)] {
+    thread_ = start_thread("the progress bar", [this, done = std::move(done)] {
         std::unique_lock lock(mutex_);
         do {
             draw(done());

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "driver/intro.h"
 #include "host/files/output_file.h"
@@ -123,8 +124,9 @@ int run_recording(const Options& options) {
         return report_failure(exit_usage, "--record: " + error);
     }
     if (target->to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
-        return report_failure(exit_usage, "--record: will not write a YUV4MPEG2 stream to a "
-                                          "terminal; pipe it into an encoder");
+        return report_failure(exit_usage,
+                              "--record: will not write a YUV4MPEG2 stream to a "
+                              "terminal; pipe it into an encoder");
     }
     if (const std::string problem = format_problem(*target); !problem.empty()) {
         return report_failure(exit_failure, "--record: " + problem);
@@ -191,6 +193,9 @@ int run_recording(const Options& options) {
         return failed(failure);
     } catch (const RecordError& failure) {
         return failed(failure);
+    } catch (const std::bad_alloc&) {
+        progress.clear();
+        return report_failure(exit_failure, "out of memory");
     } catch (const std::exception& failure) {
         progress.clear();
         return report_failure(exit_failure, failure.what());
@@ -203,11 +208,10 @@ int run_recording(const Options& options) {
     // recording itself is whole, so nobody throws it away or records it again.
     if (const std::string problem = write_console(console, held.text(), "the credit");
         !problem.empty()) {
-        const std::string recording = target->format == RecordingFormat::png_sequence
-                                          ? "the pictures are complete"
-                                      : target->to_standard_output
-                                          ? "the stream on standard output is complete"
-                                          : target->path + " is complete";
+        const std::string recording =
+            target->format == RecordingFormat::png_sequence ? "the pictures are complete"
+            : target->to_standard_output ? "the stream on standard output is complete"
+                                         : target->path + " is complete";
         return report_failure(exit_failure, recording + ", but " + problem);
     }
     return status;

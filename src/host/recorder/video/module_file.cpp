@@ -57,7 +57,8 @@ std::string build_id_in(const std::vector<std::uint8_t>& notes) {
 // Empty when the file is a whole shared object of this machine with the build ID `build_id`.
 std::string check_contents(int fd, std::uint64_t file_size, std::string_view build_id) {
     Elf64_Ehdr header{};
-    if (!read_at(fd, &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+    if (!read_at(fd, &header, sizeof header, 0) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_type != ET_DYN ||
         header.e_phentsize != sizeof(Elf64_Phdr)) {
         return "is not a shared object of this machine";
