@@ -856,10 +856,9 @@ std::string fifo_case(const std::string& name, bool read) {
         {"--record", fifo.string(), "--frames", "10", "--quiet"}, {}, -2, -2, folder / "err"};
     const auto ended = finish(start(launch), 60s);
     if (reader.joinable()) {
-        if (!ended || ended->status != 0) {
-            // Its open waits for a writer; one that writes nothing lets it go.
-            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-        }
+        // A reader still waiting in its open (nothing was written into the FIFO) is let go by a
+        // writer that writes nothing; one that is reading reads on to the end.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
         reader.join();
     }
     struct stat status {};
