@@ -840,25 +840,34 @@ std::string fifo_case(const std::string& name, bool read) {
     const fs::path fifo = folder / name;
     ::mkfifo(fifo.c_str(), 0600);
     std::string got;
+    std::atomic<bool> run_ended{false};
     std::thread reader;
     if (read) {
-        reader = std::thread([&] {
-            const int fd = ::open(fifo.c_str(), O_RDONLY);
+        // Open before the program starts, without waiting for a writer; read until the writer
+        // is gone, or until the program has ended without ever writing (it replaced the FIFO).
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        reader = std::thread([&, fd] {
             char bytes[65536];
-            for (ssize_t n = 0; fd >= 0 && (n = ::read(fd, bytes, sizeof bytes)) > 0;) {
-                got.append(bytes, static_cast<std::size_t>(n));
+            for (;;) {
+                pollfd watched{fd, POLLIN, 0};
+                const bool ready = ::poll(&watched, 1, 100) == 1;
+                const ssize_t n = ready ? ::read(fd, bytes, sizeof bytes) : -1;
+                if (n > 0) {
+                    got.append(bytes, static_cast<std::size_t>(n));
+                } else if ((n == 0 && (!got.empty() || run_ended)) || (run_ended && !ready)) {
+                    break;
+                } else if (n == 0) {
+                    std::this_thread::sleep_for(10ms);  // no writer yet
+                }
             }
             ::close(fd);
         });
-        std::this_thread::sleep_for(100ms);  // the reader waits in its open
     }
     Launch launch{
         {"--record", fifo.string(), "--frames", "10", "--quiet"}, {}, -2, -2, folder / "err"};
     const auto ended = finish(start(launch), 60s);
+    run_ended = true;
     if (reader.joinable()) {
-        // A reader still waiting in its open (nothing was written into the FIFO) is let go by a
-        // writer that writes nothing; one that is reading reads on to the end.
-        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
         reader.join();
     }
     struct stat status {};
