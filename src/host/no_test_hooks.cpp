@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hooks of a program built to be installed: none. Whatever the environment holds, the
 // program never stops itself and writes through a file without a name wherever it can.
 #include "host/test_hooks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a thread where the system may refuse one (a limit on processes, little memory for
 // its stack): the refusal becomes an error with the user's line instead of ending the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault-injection run: the built program attacked as a hostile user and a hostile machine
 // would (bad names, swapped links, signals at awkward moments, stalled readers, closed
 // descriptors, a dying X server), one case a row, printed as a table of what was expected and
@@ -350,7 +351,7 @@ struct Desktop {
     unsigned long window() const {
         const std::string id =
             capture_output("DISPLAY=" + server->display() +
-                           " timeout 20 xdotool search --sync --onlyvisible --name '^intro$' "
+                           " timeout 20 xdotool search --sync --onlyvisible --name '^starscroll$' "
                            "2>/dev/null | head -n 1");
         return id.empty() ? 0 : std::stoul(id);
     }
@@ -392,7 +393,7 @@ std::string swapped_link_case() {
     ::chmod(victim.c_str(), 0600);
     Launch launch{
         {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
-        {{"INTRO_TEST_NAMED_TEMPORARY", "1"}, {"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        {{"STARSCROLL_TEST_NAMED_TEMPORARY", "1"}, {"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
         -2,
         -2,
         scratch / "swapped-link.err"};
@@ -403,7 +404,7 @@ std::string swapped_link_case() {
     }
     // The other user's move: a link to the victim renamed over the temporary name.
     for (const std::string& name : test_support::files_in(folder)) {
-        if (name.starts_with(".intro-")) {
+        if (name.starts_with(".starscroll-")) {
             fs::create_symlink(victim, folder / "link");
             fs::rename(folder / "link", folder / name);
         }
@@ -419,7 +420,7 @@ std::string nameless_while_recording_case() {
     const fs::path folder = fresh("nameless");
     Launch launch{
         {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
-        {{"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        {{"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
         -2,
         -2,
         scratch / "nameless.err"};
@@ -491,7 +492,7 @@ Drain drain_run(const fs::path& folder, bool interrupted) {
     const fs::path target = folder / "out.webm";
     write_text(target, "old\n");
     Launch launch{{"--record", target.string(), "--frames", "400", "--quiet"},
-                  {{"INTRO_TEST_STOP_BEFORE_DRAIN", "1"}},
+                  {{"STARSCROLL_TEST_STOP_BEFORE_DRAIN", "1"}},
                   -2,
                   -2,
                   folder / "err"};
@@ -741,7 +742,7 @@ std::string copied_program_case(const std::string& module,
     const fs::path folder = fresh("copied-program");
     fs::create_directories(folder / "bin");
     fs::copy_file(intro, folder / "bin" / "intro");
-    const fs::path beside = folder / "bin" / "intro-video.so";
+    const fs::path beside = folder / "bin" / "starscroll-video.so";
     if (!module.empty()) {
         fs::copy_file(module, beside);
         ::chmod(beside.c_str(), 0755);
@@ -797,7 +798,7 @@ std::string swapped_folder_case() {
     fs::create_directories(folder / "victim");
     write_text(folder / "victim" / "x.gif", "precious\n");
     Launch launch{{"--record", (folder / "out" / "x.gif").string(), "--frames", "30", "--quiet"},
-                  {{"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+                  {{"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
                   -2,
                   -2,
                   folder / "err"};
@@ -906,11 +907,12 @@ std::string hooks_in_installed_program_case() {
         return "skipped: this tree has no build without the test hooks";
     }
     const fs::path folder = fresh("no-hooks");
-    Launch launch{{"--record", (folder / "out.y4m").string(), "--frames", "30", "--quiet"},
-                  {{"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}, {"INTRO_TEST_STOP_BEFORE_DRAIN", "1"}},
-                  -2,
-                  -2,
-                  scratch / "no-hooks.err"};
+    Launch launch{
+        {"--record", (folder / "out.y4m").string(), "--frames", "30", "--quiet"},
+        {{"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}, {"STARSCROLL_TEST_STOP_BEFORE_DRAIN", "1"}},
+        -2,
+        -2,
+        scratch / "no-hooks.err"};
     launch.program = plain;
     const pid_t pid = start(launch);
     // A program that stopped itself waits for ever: it is let go after a look.
@@ -935,7 +937,7 @@ std::string limited_case(const std::string& target, std::vector<std::pair<int, r
     launch.as_nobody = as_nobody;
     const auto ended = finish(start(launch), 120s);
     std::string line = with_dir(stderr_text(scratch / "limited.err"), folder);
-    const bool one_line = line.starts_with("intro: ") && !line.starts_with("several lines");
+    const bool one_line = line.starts_with("starscroll: ") && !line.starts_with("several lines");
     if (ended && ended->status == 0 && fs::exists(folder / "new" / target)) {
         return "recorded whole";  // the machine had enough after all
     }
@@ -960,7 +962,7 @@ std::string limited_memory_case(const std::string& target, rlim_t bytes) {
 }
 
 std::vector<Case> cases() {
-    const std::string usage = " (see intro --help)";
+    const std::string usage = " (see starscroll --help)";
     std::vector<Case> all = {
         {1, "video: a link swapped over its named temporary file (the fallback without O_TMPFILE)",
          "victim unchanged, out.mp4 absent, status 1", swapped_link_case},
@@ -969,7 +971,8 @@ std::vector<Case> cases() {
         {4, "recording killed with SIGKILL", "folder: empty", killed_leaves_nothing_case},
         {4, "a target name of 255 bytes", "written, status 0", long_name_case},
         {7, "a target that is an existing directory",
-         "intro: cannot record into DIR/taken.gif: it is a directory; give a file name | status 1",
+         "starscroll: cannot record into DIR/taken.gif: it is a directory; give a file name | "
+         "status 1",
          directory_target_case},
         {2, "Ctrl+C while the video encoders drain",
          "old file kept, status 130 after under half the whole drain's processor time, credit not "
@@ -1006,7 +1009,7 @@ std::vector<Case> cases() {
              return seen;
          }},
         {5, "the window with standard output closed",
-         "intro: cannot write the credit to standard output: it is closed | status 1",
+         "starscroll: cannot write the credit to standard output: it is closed | status 1",
          [] {
              return window_case(
                  [](Desktop&, pid_t pid, const fs::path& err) {
@@ -1016,7 +1019,7 @@ std::vector<Case> cases() {
                  {"--frames", "70"}, closed);
          }},
         {5, "the window with standard output a pipe nobody reads any more (SIGPIPE)",
-         "intro: cannot write the credit to the console: Broken pipe | status 1",
+         "starscroll: cannot write the credit to the console: Broken pipe | status 1",
          [] {
              int ends[2];
              if (::pipe(ends) != 0) {
@@ -1033,7 +1036,7 @@ std::vector<Case> cases() {
              return seen;
          }},
         {6, "the X server killed under the window",
-         "intro: the display went away (the X server closed the connection) | status 1",
+         "starscroll: the display went away (the X server closed the connection) | status 1",
          [] {
              return window_case(
                  [](Desktop& desktop, pid_t pid, const fs::path& err) {
@@ -1048,7 +1051,7 @@ std::vector<Case> cases() {
                  {});
          }},
         {6, "the window's connection cut by another client (xdotool windowkill)",
-         "intro: the display went away (the X server closed the connection) | status 1",
+         "starscroll: the display went away (the X server closed the connection) | status 1",
          [] {
              return window_case(
                  [](Desktop& desktop, pid_t pid, const fs::path& err) {
@@ -1091,25 +1094,30 @@ std::vector<Case> cases() {
         // Nobody else's code runs: the video module comes only from where the program is, and
         // only once it is known to be this build's and nobody else's to change.
         {21, "video: the program copied elsewhere, its module not, the build tree's still there",
-         "intro: --record: the video recorder cannot be loaded: no intro-video.so | status 1",
+         "starscroll: --record: the video recorder cannot be loaded: no starscroll-video.so | "
+         "status 1",
          [] { return copied_program_case(""); }},
         {21, "video: a module planted beside the program by user nobody",
-         "intro: --record: the video recorder cannot be loaded: DIR/bin/intro-video.so belongs to "
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "belongs to "
          "user 65534, neither root nor the program's owner | status 1",
          [] { return planted_module_case(true); }},
         {21, "video: a foreign module beside the program, owned as the program is",
-         "intro: --record: the video recorder cannot be loaded: DIR/bin/intro-video.so is not this "
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "is not this "
          "build's video module | status 1",
          [] { return planted_module_case(false); }},
         {21, "video: its own module cut short at 20,000 bytes",
-         "intro: --record: the video recorder cannot be loaded: DIR/bin/intro-video.so is cut "
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "is cut "
          "short | status 1",
          [] {
              return genuine_module_case(
                  [](const fs::path& beside) { fs::resize_file(beside, 20000); });
          }},
         {21, "video: its own module, writable by its group",
-         "intro: --record: the video recorder cannot be loaded: DIR/bin/intro-video.so may be "
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "may be "
          "changed by others than its owner | status 1",
          [] {
              return genuine_module_case(
@@ -1134,14 +1142,15 @@ std::vector<Case> cases() {
          "the reader got the recording, status 0, still a FIFO",
          [] { return fifo_case("p.png", true); }},
         {22, "a FIFO as an MP4 target",
-         "intro: cannot record a video into DIR/p.mp4: a video needs a regular file it can seek "
+         "starscroll: cannot record a video into DIR/p.mp4: a video needs a regular file it can "
+         "seek "
          "in; a FIFO or a device takes .y4m, .gif or .png | status 1, still a FIFO",
          [] { return fifo_case("p.mp4", false); }},
         {22, "a FIFO nobody reads as a GIF target",
-         "intro: cannot write DIR/p.gif: nobody reads it | status 1, still a FIFO",
+         "starscroll: cannot write DIR/p.gif: nobody reads it | status 1, still a FIFO",
          [] { return fifo_case("p.gif", false); }},
         {22, "a folder where no file can be made (/proc)",
-         "intro: cannot create /proc/x.gif: No such file or directory | status 1",
+         "starscroll: cannot create /proc/x.gif: No such file or directory | status 1",
          [] {
              const fs::path folder = fresh("proc");
              Launch launch{
@@ -1150,7 +1159,7 @@ std::vector<Case> cases() {
              return stderr_text(folder / "err") + " | " + status_text(ended);
          }},
         {22, "--record - with standard output closed",
-         "intro: --record -: standard output is closed; give it a pipe or a file | status 1",
+         "starscroll: --record -: standard output is closed; give it a pipe or a file | status 1",
          [] {
              const fs::path folder = fresh("closed-stream");
              Launch launch{{"--record", "-", "--frames", "10"}, {}, -2, closed, folder / "err"};
@@ -1158,14 +1167,15 @@ std::vector<Case> cases() {
              return stderr_text(folder / "err") + " | " + status_text(ended);
          }},
         {22, "an existing GIF recorded again, the credit into a full disk",
-         "intro: DIR/x.gif is complete, but cannot write the credit to standard output: No space "
+         "starscroll: DIR/x.gif is complete, but cannot write the credit to standard output: No "
+         "space "
          "left on device | status 1, the new recording in place",
          credit_after_recording_case},
         // The installed program has no test hooks, and the system's limits end in one line.
         {23, "the test hooks' variables given to the program built without the tests",
          "never stopped, status 0, folder out.y4m", hooks_in_installed_program_case},
         {23, "ulimit -f 20 (KB)",
-         "intro: cannot write DIR/new/out.y4m: File too large | status 1, folder empty",
+         "starscroll: cannot write DIR/new/out.y4m: File too large | status 1, folder empty",
          [] {
              return limited_case("out.y4m", {{RLIMIT_FSIZE, 20 * 1024}}, false, true);
          }},
@@ -1182,25 +1192,26 @@ std::vector<Case> cases() {
         {23, "ulimit -v 80 MB, an MP4", ends_cleanly,
          [] { return limited_memory_case("out.mp4", rlim_t{80} << 20); }},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
-                "intro: --frames needs a whole number from 1 to 1000000000, not "
+                "starscroll: --frames needs a whole number from 1 to 1000000000, not "
                 "'\\e]0;pwned\\x07'" +
                     usage,
                 2),
         refused("a newline in an option", {"--fr\names"},
-                "intro: unknown option '--fr\\names'" + usage, 2),
+                "starscroll: unknown option '--fr\\names'" + usage, 2),
         refused("--record with --fullscreen", {"--record", "x.gif", "--fullscreen"},
-                "intro: --record and --fullscreen cannot be combined" + usage, 2),
+                "starscroll: --record and --fullscreen cannot be combined" + usage, 2),
         refused("--record with --vsync", {"--record", "x.gif", "--vsync", "off"},
-                "intro: --record and --vsync cannot be combined" + usage, 2),
+                "starscroll: --record and --vsync cannot be combined" + usage, 2),
         refused("--record with --terminal", {"--record", "x.gif", "--terminal"},
-                "intro: --record and --terminal cannot be combined" + usage, 2),
+                "starscroll: --record and --terminal cannot be combined" + usage, 2),
         refused("--help to a full disk (/dev/full)", {"--help"},
-                "intro: cannot write the help to standard output: No space left on device", 1,
+                "starscroll: cannot write the help to standard output: No space left on device", 1,
                 ::open("/dev/full", O_WRONLY)),
         refused("--help into a pipe nobody reads any more", {"--help"},
-                "intro: cannot write the help to standard output: Broken pipe", 1, closed_pipe()),
+                "starscroll: cannot write the help to standard output: Broken pipe", 1,
+                closed_pipe()),
         refused("--version with standard output closed", {"--version"},
-                "intro: cannot write the version to standard output: it is closed", 1, closed),
+                "starscroll: cannot write the version to standard output: it is closed", 1, closed),
     };
     return all;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A shared object that is not the intro's video module, for the fault run to plant where the
 // program looks for its module: its constructor leaves a mark, so a run shows whether any of its
 // code ran.

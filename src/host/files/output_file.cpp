@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A file without a name, written, then linked into place through its folder's descriptor.
 #include "host/files/output_file.h"
 
@@ -13,6 +14,7 @@
 #include "host/files/target_folder.h"
 #include "host/interrupt_requests.h"
 #include "host/output.h"
+#include "host/program_name.h"
 #include "host/test_hooks.h"
 
 namespace {
@@ -32,7 +34,7 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
 std::string spare_name() {
     static thread_local std::minstd_rand random(std::random_device{}());
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".intro-";
+    std::string name = "." PROGRAM_NAME "-";
     for (int i = 0; i < 10; ++i) {
         name += letters[random() % (sizeof letters - 1)];
     }

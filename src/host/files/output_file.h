@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files that appear whole under their names, or not at all. A file is written without any name
 // (O_TMPFILE in the folder it goes to) and linked to its name only once it is complete, so a
 // reader never sees half of it and even a killed run leaves nothing behind. Everything goes
 // through the descriptors made here (the file's and its folder's, see target_folder.h), never a
 // name opened again, so nobody sharing the folder can slip another file or folder under it.
 // Where the file system cannot make files without a name, a short temporary name
-// (.intro-XXXXXXXXXX) stands in, removed again on any failure. A FIFO or a character device
+// (.starscroll-XXXXXXXXXX) stands in, removed again on any failure. A FIFO or a character device
 // under the name is written into as it is, never replaced.
 #pragma once
 

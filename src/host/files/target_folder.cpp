@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Walking to the target's folder one name at a time, each step from the descriptor of the last.
 #include "host/files/target_folder.h"
 

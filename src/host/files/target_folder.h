@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder a recording goes to, held by a descriptor from the start: whatever is moved or
 // linked into its place while the recording runs, the result lands in the folder that was there
 // when it started. Folders still missing are made only when the finished file is put in place,

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Video recording through the module that holds it, opened the first time a video is asked for,
-// from where the running program is: beside it (the build tree) or in ../lib/intro/ from it (an
-// installed program). A file there is loaded only once it is known to be this build's module and
-// nobody else's to change; its functions are bound to the module's own, so they do not find these.
+// from where the running program is: beside it (the build tree) or in ../lib/starscroll/ from it
+// (an installed program). A file there is loaded only once it is known to be this build's module
+// and nobody else's to change; its functions are bound to the module's own, so they do not find
+// these.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/program_name.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/video/module_file.h"
 #include "host/recorder/video/video_module.h"
@@ -19,7 +22,7 @@
 
 namespace {
 
-constexpr const char* module_name = "intro-video.so";
+constexpr const char* module_name = PROGRAM_NAME "-video.so";
 
 struct Loaded {
     const VideoModule* module = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading just enough of an ELF file to know it is whole and this build's: its header, its
 // program headers and its notes.
 #include "host/recorder/video/module_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The checks a file must pass before the program loads it as its video module: nothing of a
 // file that fails them runs, not even its constructors.
 #pragma once
