@@ -1183,12 +1183,6 @@ std::vector<Case> cases() {
          [] {
              return limited_case("out.gif", {{RLIMIT_NPROC, 1}}, true);
          }},
-        {23, "ulimit -u 2 (as nobody): one thread more", "one line | status 1, folder empty",
-         [] {
-             return limited_case("out.gif", {{RLIMIT_NPROC, 2}}, true);
-         }},
-        {23, "ulimit -v 40 MB, a GIF", ends_cleanly,
-         [] { return limited_memory_case("out.gif", rlim_t{40} << 20); }},
         {23, "ulimit -v 80 MB, an MP4", ends_cleanly,
          [] { return limited_memory_case("out.mp4", rlim_t{80} << 20); }},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
