@@ -741,7 +741,7 @@ std::string copied_program_case(const std::string& module,
                                 const std::function<void(const fs::path&)>& prepare = {}) {
     const fs::path folder = fresh("copied-program");
     fs::create_directories(folder / "bin");
-    fs::copy_file(intro, folder / "bin" / "intro");
+    fs::copy_file(intro, folder / "bin" / "starscroll");
     const fs::path beside = folder / "bin" / "starscroll-video.so";
     if (!module.empty()) {
         fs::copy_file(module, beside);
@@ -755,7 +755,7 @@ std::string copied_program_case(const std::string& module,
                   -2,
                   -2,
                   folder / "err"};
-    launch.program = (folder / "bin" / "intro").string();
+    launch.program = (folder / "bin" / "starscroll").string();
     const auto ended = finish(start(launch), 120s);
     std::string line = with_dir(stderr_text(folder / "err"), folder);
     if (const std::size_t at = line.find(" beside the program"); at != std::string::npos) {
