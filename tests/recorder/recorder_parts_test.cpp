@@ -310,7 +310,7 @@ TEST(TargetFolder, MakesWhatIsMissingOnlyForTheFileAndTakesOnlyThatAway) {
         TargetFolder::open((dir / "file" / "a").string());
         ADD_FAILURE() << "a file on the way accepted";
     } catch (const FileError& refused) {
-        EXPECT_EQ(std::string(refused.what()), "cannot record into " +
+        EXPECT_EQ(std::string(refused.what()), "cannot write into " +
                                                    (dir / "file" / "a").string() + ": " +
                                                    (dir / "file").string() + " is not a directory");
     }

@@ -34,7 +34,7 @@ std::vector<std::string> parts_of(const std::string& directory) {
 }  // namespace
 
 std::shared_ptr<TargetFolder> TargetFolder::open(const std::string& directory) {
-    const std::string refused = "cannot record into " + directory + ": ";
+    const std::string refused = "cannot write into " + directory + ": ";
     int fd = ::open(directory.starts_with('/') ? "/" : ".", folder_flags);
     if (fd < 0) {
         throw FileError(refused + std::strerror(errno));
@@ -103,14 +103,14 @@ int TargetFolder::made() {
         const std::string& part = missing_[fds_.size() - 1];
         const bool new_folder = ::mkdirat(fds_.back(), part.c_str(), 0777) == 0;
         if (!new_folder && errno != EEXIST) {
-            throw FileError("cannot record into " + directory_ + ": cannot make " + part + ": " +
+            throw FileError("cannot write into " + directory_ + ": cannot make " + part + ": " +
                             std::strerror(errno));
         }
         // One made here is opened without following a link someone may have put in its place.
         const int fd =
             ::openat(fds_.back(), part.c_str(), folder_flags | (new_folder ? O_NOFOLLOW : 0));
         if (fd < 0) {
-            throw FileError("cannot record into " + directory_ + ": " + part +
+            throw FileError("cannot write into " + directory_ + ": " + part +
                             " is not a directory");
         }
         fds_.push_back(fd);
