@@ -11,7 +11,6 @@ struct Hooks {
     bool stop_after_temporary = false;
     bool stop_before_drain = false;
     bool named_temporary = false;
-    bool without_build_tree = false;
 };
 
 // Written by main before any other thread exists, only read afterwards.
@@ -27,7 +26,6 @@ void read_test_hooks() {
     hooks.stop_after_temporary = set("STARSCROLL_TEST_STOP_AFTER_TEMPORARY");
     hooks.stop_before_drain = set("STARSCROLL_TEST_STOP_BEFORE_DRAIN");
     hooks.named_temporary = set("STARSCROLL_TEST_NAMED_TEMPORARY");
-    hooks.without_build_tree = set("STARSCROLL_TEST_WITHOUT_BUILD_TREE");
 }
 
 void stop_here_for_test(TestStop point) {
@@ -40,8 +38,4 @@ void stop_here_for_test(TestStop point) {
 
 bool named_temporary_for_test() {
     return hooks.named_temporary;
-}
-
-bool without_build_tree_for_test() {
-    return hooks.without_build_tree;
 }

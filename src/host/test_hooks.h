@@ -8,10 +8,9 @@
 //       waits for its encoders, so the run can interrupt that wait
 //   STARSCROLL_TEST_NAMED_TEMPORARY  record through a named temporary file, as on a file system
 //       without O_TMPFILE
-//   STARSCROLL_TEST_WITHOUT_BUILD_TREE  look for the video module only where an installed program
-//       keeps it, as on a machine that has the package but not the tree it was built in
 //
-// Left unset, as for every user, they change nothing.
+// Left unset they change nothing. Only a tree built with INTRO_TEST_HOOKS (those that build the
+// tests) has them; in a program built to be installed, no_test_hooks.cpp makes these do nothing.
 #pragma once
 
 enum class TestStop { after_temporary, before_drain };
@@ -24,6 +23,3 @@ void stop_here_for_test(TestStop point);
 
 // Whether recordings go through a named temporary file even where O_TMPFILE works.
 bool named_temporary_for_test();
-
-// Whether the video module that the build tree holds is to be left out of the search.
-bool without_build_tree_for_test();

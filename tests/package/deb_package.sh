@@ -80,17 +80,21 @@ head -n 1 <<<"$version" | grep -Eq '^starscroll [0-9]+\.[0-9]+\.[0-9]+$' ||
 "$games" --record "$scratch/still.png" --frames 10 --quiet >/dev/null ||
   fail "the installed program cannot record"
 [ -s "$scratch/still.png" ] || fail "the installed program wrote no still"
+# It knows nothing of the tree it was built in.
+if grep -q -F "$(cd "$tree" && pwd)" "$games"; then
+  fail "usr/games/starscroll names the tree it was built in"
+fi
 
 # Without the video package, a video is one line naming it; with it, the video is recorded.
 status=0
-STARSCROLL_TEST_WITHOUT_BUILD_TREE=1 "$games" --record "$scratch/a.mp4" --frames 3 --quiet \
+"$games" --record "$scratch/a.mp4" --frames 3 --quiet \
   >/dev/null 2>"$scratch/err" || status=$?
 [ "$status" -ne 0 ] && [ "$(wc -l <"$scratch/err")" -eq 1 ] &&
   grep -q 'starscroll-video package' "$scratch/err" ||
   fail "a video without the video package, status $status: $(cat "$scratch/err")"
 in_root --install "$video" >"$scratch/dpkg.log" 2>&1 ||
   fail "dpkg cannot install the video package: $(cat "$scratch/dpkg.log")"
-STARSCROLL_TEST_WITHOUT_BUILD_TREE=1 "$games" --record "$scratch/a.mp4" --frames 3 --quiet \
+"$games" --record "$scratch/a.mp4" --frames 3 --quiet \
   >/dev/null || fail "the installed video package does not record"
 [ -s "$scratch/a.mp4" ] || fail "no video from the installed packages"
 

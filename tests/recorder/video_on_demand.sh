@@ -29,8 +29,7 @@ opened "$intro" --quiet --record "$work/a.mp4" --frames 3 | grep -q libavcodec |
 mkdir -p "$work/tree/bin"
 cp "$intro" "$work/tree/bin/starscroll"
 status=0
-STARSCROLL_TEST_WITHOUT_BUILD_TREE=1 "$work/tree/bin/starscroll" --record "$work/none.mp4" \
-  >"$work/out" 2>"$work/err" || status=$?
+"$work/tree/bin/starscroll" --record "$work/none.mp4" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -ne 0 ] && [ "$(wc -l <"$work/err")" -eq 1 ] &&
   grep -q "needs the starscroll-video package" "$work/err" ||
   fail "without the module, status $status: $(cat "$work/err")"
@@ -39,10 +38,15 @@ STARSCROLL_TEST_WITHOUT_BUILD_TREE=1 "$work/tree/bin/starscroll" --record "$work
 # An installed tree: bin/starscroll and MODULE_DIR/starscroll-video.so.
 mkdir -p "$work/tree/$module_dir"
 cp "$module" "$work/tree/$module_dir/starscroll-video.so"
-opened "$work/tree/bin/starscroll" --quiet --record "$work/b.mkv" --frames 3 |
-  grep -q "file=$work/tree/bin/../$module_dir/starscroll-video.so" ||
-  fail "the installed module was not the one loaded"
+# The module is loaded through the descriptor its checks read, so the loader names no file: that
+# it was this one shows when the same run without it finds none.
+opened "$work/tree/bin/starscroll" --quiet --record "$work/b.mkv" --frames 3 | grep -q libavcodec ||
+  fail "a video recording from the installed tree did not load libavcodec"
 [ -s "$work/b.mkv" ] || fail "no video from the installed tree"
+mv "$work/tree/$module_dir/starscroll-video.so" "$work/kept.so"
+! "$work/tree/bin/starscroll" --quiet --record "$work/d.mkv" --frames 3 2>/dev/null ||
+  fail "a video without the installed module: the program found another"
+mv "$work/kept.so" "$work/tree/$module_dir/starscroll-video.so"
 
 # A module beside the program comes first; one that cannot be loaded is refused cleanly.
 : >"$work/tree/bin/starscroll-video.so"
