@@ -1359,8 +1359,8 @@ std::vector<Case> cases() {
         // Nobody else's code runs: the video module comes only from where the program is, and
         // only once it is known to be this build's and nobody else's to change.
         {9, "video: the program copied elsewhere, its module not, the build tree's still there",
-         "starscroll: --record: the video recorder cannot be loaded: no starscroll-video.so | "
-         "status 1",
+         "starscroll: --record: recording video needs the starscroll-video package, which is not "
+         "installed (no starscroll-video.so | status 1",
          [] { return copied_program_case(""); }},
         {9, "video: a module planted beside the program by user nobody",
          "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "

@@ -124,7 +124,7 @@ TEST_F(ProgramTest, BadInputGetsOneLineAndWritesNothing) {
 TEST_F(ProgramTest, HelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: intro [OPTION]...\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: starscroll [OPTION]...\n")) << help.out;
     EXPECT_EQ(run({"-h"}).out, help.out);
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
