@@ -1,28 +1,43 @@
 // Only what changed, straight into the window's pixels, through the scaler's maps.
 #include "host/window/processor_drawing.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-bool fits(const PixelRows& rows, const Layout& layout) {
+// The part of the target inside the window's pixels, in the target's own coordinates: all of
+// it but for a window smaller than the picture, or one whose pixels have not caught up with
+// its new size yet.
+Rect visible_part(const PixelRows& rows, const Layout& layout) {
     const Rect& t = layout.target;
-    return t.x >= 0 && t.y >= 0 && t.x + t.w <= rows.width && t.y + t.h <= rows.height;
+    const int left = std::max(0, -t.x);
+    const int top = std::max(0, -t.y);
+    const int right = std::min(t.w, rows.width - t.x);
+    const int bottom = std::min(t.h, rows.height - t.y);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.w, b.x + b.w);
+    const int bottom = std::min(a.y + a.h, b.y + b.h);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+void* pixel_at(const PixelRows& rows, int x, int y) {
+    return static_cast<unsigned char*>(rows.pixels) + static_cast<std::size_t>(y) * rows.pitch +
+           static_cast<std::size_t>(x) * 4;
 }
 
 void fill_black(const PixelRows& rows, const Rect& area) {
-    auto* row = static_cast<unsigned char*>(rows.pixels) +
-                static_cast<std::size_t>(area.y) * rows.pitch + static_cast<std::size_t>(area.x) * 4;
-    for (int y = 0; y < area.h; ++y, row += rows.pitch) {
-        std::memset(row, 0, static_cast<std::size_t>(area.w) * 4);
+    const Rect inside = intersection(area, {0, 0, rows.width, rows.height});
+    auto* row = static_cast<unsigned char*>(pixel_at(rows, inside.x, inside.y));
+    for (int y = 0; y < inside.h; ++y, row += rows.pitch) {
+        std::memset(row, 0, static_cast<std::size_t>(inside.w) * 4);
     }
-}
-
-void* target_origin(const PixelRows& rows, const Layout& layout) {
-    return static_cast<unsigned char*>(rows.pixels) +
-           static_cast<std::size_t>(layout.target.y) * rows.pitch +
-           static_cast<std::size_t>(layout.target.x) * 4;
 }
 
 }  // namespace
@@ -38,10 +53,6 @@ void ProcessorDrawing::draw(const StoredPicture& picture, const Layout& layout) 
     last_ = picture;
     have_picture_ = true;
     const PixelRows rows = pixels_->pixels();
-    if (!fits(rows, layout)) {
-        drawn_ = false;  // the window is changing size: its event brings a redraw
-        return;
-    }
     all = all || !rows.kept;
     if (all) {
         draw_all(rows, layout);
@@ -56,10 +67,6 @@ void ProcessorDrawing::draw(const StoredPicture& picture, const Layout& layout) 
 
 void ProcessorDrawing::redraw(const Layout& layout) {
     const PixelRows rows = pixels_->pixels();
-    if (!fits(rows, layout)) {
-        drawn_ = false;
-        return;
-    }
     if (have_picture_ && (!drawn_ || !rows.kept || layout != drawn_layout_)) {
         draw_all(rows, layout);
         drawn_ = true;
@@ -92,16 +99,28 @@ void ProcessorDrawing::draw_all(const PixelRows& rows, const Layout& layout) {
             fill_black(rows, bar);
         }
     }
-    scaler_.scale(colours_, last_.pixels, target_origin(rows, layout), rows.pitch);
+    const Rect shown = visible_part(rows, layout);
+    if (shown.w > 0 && shown.h > 0) {
+        scaler_.scale_area(colours_, last_.pixels, pixel_at(rows, t.x + shown.x, t.y + shown.y),
+                           rows.pitch, shown);
+    }
     areas_.assign(1, Rect{0, 0, rows.width, rows.height});
 }
 
 void ProcessorDrawing::draw_changes(const PixelRows& rows, const Layout& layout) {
     changed_areas(changes_, scaler_, column_reach_, areas_);
-    void* origin = target_origin(rows, layout);
-    for (Rect& area : areas_) {
-        scaler_.scale_area(colours_, last_.pixels, origin, rows.pitch, area);
-        area.x += layout.target.x;  // from the target's coordinates to the window's
-        area.y += layout.target.y;
+    const Rect shown = visible_part(rows, layout);
+    const Rect& t = layout.target;
+    std::size_t kept = 0;
+    for (const Rect& changed : areas_) {
+        const Rect area = intersection(changed, shown);
+        if (area.w == 0 || area.h == 0) {
+            continue;
+        }
+        scaler_.scale_area(colours_, last_.pixels, pixel_at(rows, t.x + area.x, t.y + area.y),
+                           rows.pitch, area);
+        // From the target's coordinates to the window's.
+        areas_[kept++] = {t.x + area.x, t.y + area.y, area.w, area.h};
     }
+    areas_.resize(kept);
 }

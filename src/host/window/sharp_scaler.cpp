@@ -99,8 +99,7 @@ void SharpScaler::scale_area(const DacColours& colours,
         return into;
     };
     const std::size_t bytes = (right - left) * 4;
-    auto* row_bytes = static_cast<unsigned char*>(out) + static_cast<std::size_t>(area.y) * pitch +
-                      left * 4;
+    auto* row_bytes = static_cast<unsigned char*>(out);
     const auto top = static_cast<std::size_t>(area.y);
     const auto bottom = static_cast<std::size_t>(area.y + area.h);
     for (std::size_t y = top; y < bottom; ++y, row_bytes += pitch) {

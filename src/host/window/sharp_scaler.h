@@ -30,8 +30,8 @@ class SharpScaler {
     // Writes width() x height() ARGB pixels, each row `pitch` bytes after the one before.
     void scale(const DacColours& colours, std::span<const std::uint8_t, frame_buffer_size> pixels,
                void* out, std::size_t pitch);
-    // Writes only the pixels of `area` (in the target's own coordinates, within it) into the
-    // same width() x height() rows at `out`: the same colours a whole scale gives there.
+    // Writes only the pixels of `area` (in the target's own coordinates, within it), the
+    // area's top left pixel at `out`: the same colours a whole scale gives there.
     void scale_area(const DacColours& colours,
                     std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
                     std::size_t pitch, const Rect& area);

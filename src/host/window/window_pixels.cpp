@@ -1,6 +1,8 @@
 // SDL's window surface as the window's pixels, and the choice between it and our own.
 #include "host/window/window_pixels.h"
 
+#include <cstring>
+
 #include "host/window/sdl_handles.h"
 #include "host/window/x11.h"
 
@@ -49,12 +51,12 @@ class SdlSurfacePixels final : public WindowPixels {
         capture.height = surface->h;
         capture.pixels.resize(static_cast<std::size_t>(surface->w) *
                               static_cast<std::size_t>(surface->h));
-        const auto* row = static_cast<const unsigned char*>(surface->pixels);
-        for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
-            const auto* words = reinterpret_cast<const std::uint32_t*>(row);
+        const auto* source = static_cast<const unsigned char*>(surface->pixels);
+        for (int y = 0; y < surface->h; ++y, source += surface->pitch) {
+            std::uint32_t* row = capture.pixels.data() + static_cast<std::size_t>(y * surface->w);
+            std::memcpy(row, source, static_cast<std::size_t>(surface->w) * 4);
             for (int x = 0; x < surface->w; ++x) {
-                capture.pixels[static_cast<std::size_t>(y * surface->w + x)] =
-                    0xFF000000u | words[x];
+                row[x] |= 0xFF000000u;  // the window has no alpha: it is opaque
             }
         }
         return capture;

@@ -12,8 +12,11 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -235,9 +238,17 @@ class SharedPixels final : public WindowPixels {
         capture.pixels.resize(static_cast<std::size_t>(shown->width) *
                               static_cast<std::size_t>(shown->height));
         for (int y = 0; y < shown->height; ++y) {
+            std::uint32_t* row = capture.pixels.data() + static_cast<std::size_t>(y * shown->width);
+            if (shown->bits_per_pixel == 32) {
+                std::memcpy(row, shown->data + static_cast<std::ptrdiff_t>(y) * shown->bytes_per_line,
+                            static_cast<std::size_t>(shown->width) * 4);
+            } else {
+                for (int x = 0; x < shown->width; ++x) {
+                    row[x] = static_cast<std::uint32_t>(XGetPixel(shown, x, y));
+                }
+            }
             for (int x = 0; x < shown->width; ++x) {
-                capture.pixels[static_cast<std::size_t>(y * shown->width + x)] =
-                    0xFF000000u | static_cast<std::uint32_t>(XGetPixel(shown, x, y));
+                row[x] |= 0xFF000000u;  // the window has no alpha: it is opaque
             }
         }
         XDestroyImage(shown);
