@@ -32,11 +32,11 @@ Xvfb::Xvfb(const std::vector<std::string>& arguments) {
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> words = {"Xvfb",      "-displayfd", fd,    "-screen",
-                                          "0",         "1280x1024x24", "-nolisten", "tcp",
-                                          "-noreset"};
+        std::vector<std::string> words = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                          "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& word : words) {
             argv.push_back(word.data());
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -24,6 +25,7 @@ TEST(PictureChanges, SpansOfARowJoinCloseChangesAndEndTheRowPastTheLast) {
         every_tenth.push_back(x);
     }
     std::vector<Span> capped;
+    capped.reserve(PictureChanges::max_spans);
     for (int i = 0; i < PictureChanges::max_spans; ++i) {
         capped.push_back({i * 10, i * 10 + 1});
     }
@@ -60,8 +62,8 @@ StoredPicture pattern_picture() {
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         picture.pixels[i] = static_cast<std::uint8_t>((i / 5 + i / 960) % 16);
     }
-    for (std::size_t i = 0; i < picture.dac.size(); ++i) {
-        picture.dac[i] = static_cast<std::uint8_t>(random() % 64);
+    for (std::uint8_t& level : picture.dac) {
+        level = static_cast<std::uint8_t>(random() % 64);
     }
     picture.dac_version = 1;
     return picture;
@@ -86,7 +88,7 @@ TEST(PictureChanges, RedrawingTheChangedAreasGivesTheWholeScaleOfTheNewPicture) 
     for (std::size_t i = 60 * 320; i < 75 * 320; ++i) {
         after.pixels[i] = static_cast<std::uint8_t>(after.pixels[i] + 3);
     }
-    for (const std::size_t edge : {0, 319, 199 * 320, 200 * 320 - 1}) {
+    for (const std::size_t edge : std::array<std::size_t, 4>{0, 319, 199 * 320, 200 * 320 - 1}) {
         after.pixels[edge] ^= 0x0F;
     }
     for (std::size_t x = 0; x < 320; x += 9) {

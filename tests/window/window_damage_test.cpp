@@ -44,9 +44,11 @@ struct Checked {
 TEST(WindowDamage, TheWindowShowsWhatAWholeRedrawWouldOverAWholeRun) {
     constexpr std::uint64_t frames = 260;  // then the fade, 64 pictures of new colours
     // The window's size from each of these pictures on.
-    const std::pair<std::uint64_t, std::pair<int, int>> resizes[] = {
-        {40, {800, 600}}, {100, {1000, 700}}, {160, {640, 480}}, {220, {960, 720}},
-        {285, {1100, 800}}};
+    const std::pair<std::uint64_t, std::pair<int, int>> resizes[] = {{40, {800, 600}},
+                                                                     {100, {1000, 700}},
+                                                                     {160, {640, 480}},
+                                                                     {220, {960, 720}},
+                                                                     {285, {1100, 800}}};
     for (const bool shared_memory : {true, false}) {
         const std::vector<std::string> arguments =
             shared_memory ? std::vector<std::string>{}
@@ -86,11 +88,12 @@ TEST(WindowDamage, TheWindowShowsWhatAWholeRedrawWouldOverAWholeRun) {
                     full_redraw(picture, layout, width, height);
                 int wrong = 0;
                 for (std::size_t i = 0; i < expected.size(); ++i) {
+                    const auto row = static_cast<std::size_t>(width);
                     if (shown.pixels[i] != expected[i] && wrong++ < 3) {
-                        ADD_FAILURE() << "picture " << picture.number << " at " << width << " x "
-                                      << height << ", pixel " << i % width << ", " << i / width
-                                      << ": " << std::hex << shown.pixels[i] << " instead of "
-                                      << expected[i];
+                        ADD_FAILURE()
+                            << "picture " << picture.number << " at " << width << " x " << height
+                            << ", pixel " << i % row << ", " << i / row << ": " << std::hex
+                            << shown.pixels[i] << " instead of " << expected[i];
                     }
                 }
                 ++checked.pictures;

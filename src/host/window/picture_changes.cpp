@@ -76,8 +76,8 @@ void join(std::span<const Span> a, std::span<const Span> b, std::vector<Span>& i
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() || j < b.size()) {
-        const Span next = j == b.size() || (i < a.size() && a[i].begin <= b[j].begin) ? a[i++]
-                                                                                      : b[j++];
+        const Span next =
+            j == b.size() || (i < a.size() && a[i].begin <= b[j].begin) ? a[i++] : b[j++];
         if (!into.empty() && next.begin <= into.back().end) {
             into.back().end = std::max(into.back().end, next.end);
         } else {

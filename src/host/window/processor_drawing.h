@@ -19,8 +19,7 @@
 
 class ProcessorDrawing final : public PictureDrawing {
   public:
-    explicit ProcessorDrawing(std::unique_ptr<WindowPixels> pixels)
-        : pixels_(std::move(pixels)) {}
+    explicit ProcessorDrawing(std::unique_ptr<WindowPixels> pixels) : pixels_(std::move(pixels)) {}
 
     void draw(const StoredPicture& picture, const Layout& layout) override;
     void redraw(const Layout& layout) override;

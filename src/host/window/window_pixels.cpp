@@ -25,8 +25,8 @@ class SdlSurfacePixels final : public WindowPixels {
         surface_ = surface;
         width_ = surface->w;
         height_ = surface->h;
-        return {surface->pixels, static_cast<std::size_t>(surface->pitch), surface->w,
-                surface->h, kept};
+        return {surface->pixels, static_cast<std::size_t>(surface->pitch), surface->w, surface->h,
+                kept};
     }
 
     void send(std::span<const Rect> areas) override {
@@ -34,9 +34,8 @@ class SdlSurfacePixels final : public WindowPixels {
         for (const Rect& area : areas) {
             rects_.push_back({area.x, area.y, area.w, area.h});
         }
-        if (!rects_.empty() &&
-            SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) !=
-                0) {
+        if (!rects_.empty() && SDL_UpdateWindowSurfaceRects(window_, rects_.data(),
+                                                            static_cast<int>(rects_.size())) != 0) {
             throw sdl_failure("cannot show the picture");
         }
     }

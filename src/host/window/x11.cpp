@@ -240,7 +240,8 @@ class SharedPixels final : public WindowPixels {
         for (int y = 0; y < shown->height; ++y) {
             std::uint32_t* row = capture.pixels.data() + static_cast<std::size_t>(y * shown->width);
             if (shown->bits_per_pixel == 32) {
-                std::memcpy(row, shown->data + static_cast<std::ptrdiff_t>(y) * shown->bytes_per_line,
+                std::memcpy(row,
+                            shown->data + static_cast<std::ptrdiff_t>(y) * shown->bytes_per_line,
                             static_cast<std::size_t>(shown->width) * 4);
             } else {
                 for (int x = 0; x < shown->width; ++x) {
@@ -269,8 +270,8 @@ class SharedPixels final : public WindowPixels {
                 in_flight_ = false;  // taken, or there is no window left to take it
                 break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                give_up - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
             if (left.count() <= 0) {
                 throw WindowError("the X server did not take the picture in 5 seconds");
             }
@@ -299,7 +300,7 @@ class SharedPixels final : public WindowPixels {
             return false;
         }
         void* memory = ::shmat(segment_.shmid, nullptr, 0);
-        if (memory == reinterpret_cast<void*>(-1)) {
+        if (reinterpret_cast<std::intptr_t>(memory) == -1) {  // shmat's failure
             ::shmctl(segment_.shmid, IPC_RMID, nullptr);
             segment_.shmid = -1;
             release_image();
@@ -309,8 +310,8 @@ class SharedPixels final : public WindowPixels {
         segment_.readOnly = False;
         request_failed.store(false);
         XSetErrorHandler(note_failure);
-        const bool attached = XShmAttach(display_, &segment_) == True &&
-                              succeeds_after_sync(display_);
+        const bool attached =
+            XShmAttach(display_, &segment_) == True && succeeds_after_sync(display_);
         install();
         // Gone from the system as soon as both sides have let go of it, however we end.
         ::shmctl(segment_.shmid, IPC_RMID, nullptr);
@@ -369,13 +370,13 @@ std::unique_ptr<WindowPixels> x11_shared_pixels(SDL_Window* window) {
     }
     XWindowAttributes attributes{};
     XVisualInfo visual{};
-    const bool usable =
-        XShmQueryExtension(own) == True &&
-        XGetWindowAttributes(own, info.info.x11.window, &attributes) != 0 &&
-        XMatchVisualInfo(own, XScreenNumberOfScreen(attributes.screen), attributes.depth,
-                         TrueColor, &visual) != 0 &&
-        attributes.visual->red_mask == 0xFF0000u && attributes.visual->green_mask == 0xFF00u &&
-        attributes.visual->blue_mask == 0xFFu;
+    const bool usable = XShmQueryExtension(own) == True &&
+                        XGetWindowAttributes(own, info.info.x11.window, &attributes) != 0 &&
+                        XMatchVisualInfo(own, XScreenNumberOfScreen(attributes.screen),
+                                         attributes.depth, TrueColor, &visual) != 0 &&
+                        attributes.visual->red_mask == 0xFF0000u &&
+                        attributes.visual->green_mask == 0xFF00u &&
+                        attributes.visual->blue_mask == 0xFFu;
     if (!usable) {
         XCloseDisplay(own);
         return nullptr;
