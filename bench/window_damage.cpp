@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a program under the X server of $DISPLAY and watches its window through the X Damage
 // extension: the time from exec to the first picture that is not all black, then the pictures
 // that reached the window in a span of seconds (one picture: the damage of one moment of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's processor path draws only what changed since the last picture: over a whole run,
 // fade and resizes included, what the X server shows must be the whole picture scaled afresh,
 // with shared memory and without it (as on a remote display).

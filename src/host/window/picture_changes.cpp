@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Spans found by comparing rows, and carried through the scaler's maps.
 #include "host/window/picture_changes.h"
 

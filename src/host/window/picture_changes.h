@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What changed between two pictures, and which window pixels that reaches: the processor's
 // path redraws and sends only those, since between two pictures of the intro a few per cent of
 // the pixels change (the stars, the band's rows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the picture gets into the window: drawn by the GPU from the picture's own texture
 // (GpuDrawing), or scaled on the processor straight into the window's own pixels
 // (ProcessorDrawing) where the renderer would draw in software anyway. The window picks one

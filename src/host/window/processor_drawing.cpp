@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Only what changed, straight into the window's pixels, through the scaler's maps.
 #include "host/window/processor_drawing.h"
 

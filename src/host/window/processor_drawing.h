@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The processor's path, where the renderer would draw in software anyway: each picture scaled
 // by the SharpScaler straight into the window's own pixels, and of those only what the changes
 // since the last picture reach is drawn and sent (all of it when the DAC changed, for the

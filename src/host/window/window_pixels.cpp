@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's window surface as the window's pixels, and the choice between it and our own.
 #include "host/window/window_pixels.h"
 

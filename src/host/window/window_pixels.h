@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own pixels, for the processor's path to draw into directly: shared with the X
 // server where it can (our own MIT-SHM image, see x11.h), else SDL's window surface. Only the
 // rectangles drawn are sent.
