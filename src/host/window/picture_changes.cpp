@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 void PictureChanges::compare(std::span<const std::uint8_t, frame_buffer_size> before,
@@ -17,7 +18,19 @@ void PictureChanges::compare(std::span<const std::uint8_t, frame_buffer_size> be
             continue;  // most rows, most of the time
         }
         int spans = 0;
+        // Eight pixels at a time past the unchanged ones: a changed row has few changes.
+        constexpr int word = 8;
         for (int x = 0; x < static_cast<int>(screen_width); ++x) {
+            if (x % word == 0) {
+                std::uint64_t old_word = 0;
+                std::uint64_t new_word = 0;
+                std::memcpy(&old_word, old_row + x, word);
+                std::memcpy(&new_word, new_row + x, word);
+                if (old_word == new_word) {
+                    x += word - 1;
+                    continue;
+                }
+            }
             if (old_row[x] == new_row[x]) {
                 continue;
             }
