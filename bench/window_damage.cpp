@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a program under the X server of $DISPLAY and watches its window through the X Damage
 // extension: the time from exec to the first picture that is not all black, then the pictures
-// that reached the window in a span of seconds (one picture: the damage of one moment of the
-// server's clock, however many rectangles it came in), the program's CPU and peak memory.
+// that reached the window in a span of seconds (one picture: the damage of one request to the
+// server, however many rectangles it came in), the program's CPU and peak memory.
 //
 // Usage: window_damage SETTLE_S SPAN_S command [arguments...]
 // Prints `pid`, `first_picture_ms`, `pictures`, `seconds`, `cpu_pct`, `peak_mib` and `window`
@@ -134,8 +134,6 @@ int main(int argc, char** argv) {
     Damage damage = None;
     double first_picture = -1;
     long pictures = 0;
-    Time last_moment = 0;
-    bool any_moment = false;
     Clock::time_point counting_from{};
     double cpu_from = 0;
     const Clock::time_point give_up = exec_at + std::chrono::duration_cast<Clock::duration>(
@@ -179,13 +177,11 @@ int main(int argc, char** argv) {
             if (first_picture < 0 && any_colour(display, watched, notify.area)) {
                 first_picture = seconds_between(exec_at, Clock::now()) * 1000;
             }
-            // Rectangles of one put arrive at one moment of the server's clock (milliseconds);
-            // the next picture is 14 ms later. The span is counted on the server's clock too,
-            // so that when this program is late to read the events does not count.
-            const bool new_moment = !any_moment || notify.timestamp - last_moment > 3;
-            any_moment = true;
-            last_moment = notify.timestamp;
-            if (new_moment && counting) {
+            // The rectangles of one request come as events of which all but the last say
+            // that more follow: one picture, one put. The span is counted on the server's
+            // clock, so that when this program is late to read the events does not count.
+            const bool picture_done = notify.more == False;
+            if (picture_done && counting) {
                 if (pictures == 0) {
                     first_moment = notify.timestamp;
                 } else if (notify.timestamp - first_moment >= span_ms) {
