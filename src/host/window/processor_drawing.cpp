@@ -53,7 +53,9 @@ void ProcessorDrawing::draw(const StoredPicture& picture, const Layout& layout) 
     }
     last_ = picture;
     have_picture_ = true;
+    const auto waiting = std::chrono::steady_clock::now();
     const PixelRows rows = pixels_->pixels();
+    const auto waited = std::chrono::steady_clock::now() - waiting;  // for the display, not work
     all = all || !rows.kept;
     if (all) {
         draw_all(rows, layout);
@@ -63,7 +65,7 @@ void ProcessorDrawing::draw(const StoredPicture& picture, const Layout& layout) 
     pixels_->send(areas_);
     drawn_ = true;
     drawn_layout_ = layout;
-    upload_time_ += std::chrono::steady_clock::now() - started;
+    upload_time_ += std::chrono::steady_clock::now() - started - waited;
 }
 
 void ProcessorDrawing::redraw(const Layout& layout) {
