@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -35,13 +34,15 @@ double seconds_between(Clock::time_point from, Clock::time_point to) {
 double process_cpu(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
+    // After the command's name: state, then twelve more fields, utime and stime last.
+    std::size_t at = text.rfind(')') + 2;
     double ticks = 0;
-    for (int i = 0; i < 13 && fields >> field; ++i) {
-        if (i == 11 || i == 12) {
-            ticks += std::stod(field);
+    for (int field = 0; field < 13 && at < text.size(); ++field) {
+        const std::size_t end = text.find(' ', at);
+        if (field == 11 || field == 12) {
+            ticks += std::stod(text.substr(at, end - at));
         }
+        at = end == std::string::npos ? text.size() : end + 1;
     }
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
@@ -80,8 +81,8 @@ long window_pid(Display* display, Window window) {
 }
 
 bool any_colour(Display* display, Window window, const XRectangle& area) {
-    XImage* image = XGetImage(display, window, area.x, area.y, area.width, area.height, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, window, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return false;
     }

@@ -3,7 +3,6 @@
 #include "host/window/picture_changes.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 

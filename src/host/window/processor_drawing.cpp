@@ -3,7 +3,6 @@
 #include "host/window/processor_drawing.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 namespace {

@@ -5,11 +5,10 @@
 // first picture, and when the window changed size or was uncovered).
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/window/picture_changes.h"
