@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether the PC can show the intro at all, as its video BIOS tells: INT 10h AX = 1A00h (read the
 // display combination code). A VGA or MCGA BIOS answers AL = 1Ah with the active display's code
 // in BL; the BIOSes of the adapters before them (EGA, CGA, MDA, Hercules) do not know the call

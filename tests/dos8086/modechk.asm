@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; MODECHK.COM: writes the display's current video mode (INT 10h AH = 0Fh) as two hexadecimal
 ; digits and CR LF to standard output, so a test sees whether a program left the mode alone.
         bits 16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every recording as the players people use read it: ffprobe's rate and shape, and mpv decoding
 // it to the end on a null output, with the size it would show. Also the ffmpeg recipes of the
 // README, which must give 4:2:0 video at 4:3. What is expected here is what docs/recordings.md

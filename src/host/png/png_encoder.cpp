@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PNG file written by hand around zlib: a handful of chunks, so the compressor's match
 // search can be tuned to these pictures, which libpng does not allow.
 #include "host/png/png_encoder.h"

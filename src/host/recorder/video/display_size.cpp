@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Walking EBML: each element is an ID (a variable-length integer whose marker bit is kept), a
 // data size (a variable-length integer without it; all ones means unknown) and the data.
 #include "host/recorder/video/display_size.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display size in a Matroska file's video track, set after FFmpeg has written it: its WebM
 // muxer can only round the stored width by the pixel shape (640 x 400 at 5:6 becomes 533 x 400,
 // 1.3325), and a 4:3 picture needs a size that says 4:3 exactly.
