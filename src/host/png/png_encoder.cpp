@@ -107,14 +107,16 @@ class Compressor {
         if (strategy == strategy_) {
             return;
         }
+        // zlib ends the block first, and asks again while it needs more room for it.
         for (;;) {
+            const std::size_t had = used_;
             make_room();
             const int result = deflateParams(&stream_, compression_level, strategy);
             used_ = buffer_.size() - stream_.avail_out;
             if (result == Z_OK) {
                 break;
             }
-            if (result != Z_BUF_ERROR) {
+            if (result != Z_BUF_ERROR || used_ == had) {
                 throw std::runtime_error("the PNG encoder failed");
             }
         }
