@@ -36,7 +36,7 @@ for case in 'still.png' 'f%05d.png' 'f%05d.png --scale 2'; do
   if [ -n "$earlier" ]; then
     # shellcheck disable=SC2086
     earlier_cpu=$(cpu "$earlier" "$name" $options)
-    cpu_ratio=$(awk -v a="$ours_cpu" -v b="$earlier_cpu" 'BEGIN { printf "%.2f", a / b }')
+    cpu_ratio=$(awk -v a="$ours_cpu" -v b="$earlier_cpu" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   fi
   printf '%-22s %10d %10d %7.3f %8s %8s %6s\n' "$case" "$ours" "$optimised" \
     "$(awk -v a="$ours" -v b="$optimised" 'BEGIN { print a / b }')" "$ours_cpu" "$earlier_cpu" \

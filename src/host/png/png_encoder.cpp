@@ -32,7 +32,8 @@ constexpr std::uint32_t pixels_per_unit_y = 5;
 // steps. A 4:3 picture's repeated rows are best matched whole, one row back: the search has to
 // reach that far through the black row's every byte, and take the whole length it finds.
 constexpr int compression_level = 9;
-constexpr int memory_level = 9;
+// Its hash table of 32K entries stays in the cache; level 9's twice as many made nothing smaller.
+constexpr int memory_level = 8;
 struct Search {
     int good_length;  // a match this long already quarters the search at the next byte
     int lazy_length;  // a match this long is taken without looking one byte further
