@@ -28,10 +28,19 @@ bool may_block(int fd) {
 }  // namespace
 
 int write_with_way_out(int fd, const void* data, std::size_t size,
-                       const std::function<bool()>& give_up) {
+                       const std::function<bool()>& give_up, std::size_t* taken) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const bool stalls = may_block(fd);
     std::size_t written = 0;
+    struct Count {
+        std::size_t* taken;
+        const std::size_t& written;
+        ~Count() {
+            if (taken != nullptr) {
+                *taken = written;
+            }
+        }
+    } const count{taken, written};
     while (written < size) {
         if (stalls) {
             pollfd watched{fd, POLLOUT, 0};

@@ -11,9 +11,10 @@
 // the reader taking nothing, `give_up` is asked; when it says yes the rest is dropped. Returns 0
 // when everything was written, ECANCELED when it gave up, else the failure's error number
 // (ENOSPC for a disk that takes nothing more). A descriptor that would block is written in pieces
-// a pipe or a terminal takes at once, so no write waits in the kernel.
+// a pipe or a terminal takes at once, so no write waits in the kernel. `taken`, when given, is
+// set to how many bytes the reader took.
 int write_with_way_out(int fd, const void* data, std::size_t size,
-                       const std::function<bool()>& give_up);
+                       const std::function<bool()>& give_up, std::size_t* taken = nullptr);
 
 // Opens /dev/null onto any of descriptors 0, 1 and 2 that is closed, so that the first file or
 // socket the program opens cannot become its standard output. Call first thing in main.

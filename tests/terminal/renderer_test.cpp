@@ -12,10 +12,12 @@
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
+#include "host/png/square_pixels.h"
 #include "platform/emulated/dac_colours.h"
 #include "scroller/message.h"
 #include "support/reference_recording.h"
 #include "terminal/cell_screen.h"
+#include "terminal/pixel_screen.h"
 
 namespace {
 
@@ -302,21 +304,100 @@ TEST(KittyRenderer, SendsThePixelsThemselvesOverTheFittedCells) {
     EXPECT_EQ(again, "") << "the same picture is not sent twice";
 }
 
-TEST(SixelRenderer, EnlargesPixelByPixelAndWritesOneSixelImage) {
-    EXPECT_EQ(nearest_sources(6, 3), (std::vector<int>{0, 0, 1, 1, 2, 2}));
-    EXPECT_EQ(nearest_sources(5, 2), (std::vector<int>{0, 0, 1, 1, 1}));
+TEST(SixelRenderer, PlacesWholePixelBlocksCentredWithinWhatTheTerminalTakes) {
+    struct Case {
+        TerminalGeometry geometry;
+        SixelLimits limits;
+        SixelRenderer::Placement expected;
+    };
+    const std::vector<Case> cases = {
+        // xterm's 6 x 13 cells at 160 x 50: 640 x 480 (3 x 720 would not fit in 49 rows).
+        {{160, 50, 6, 13}, {}, {26, 6, 640, 480, 2}},
+        {{160, 50, 6, 13}, {16, 800, 480}, {26, 6, 640, 480, 2}},
+        {{160, 50, 6, 13}, {16, 600, 480}, {53, 15, 320, 240, 1}},  // a smaller largest image
+        {{80, 24, 6, 13}, {}, {13, 2, 320, 240, 1}},
+        {{20, 10, 10, 20}, {}, {0, 0, 200, 150, 0}},  // too small: shrunk, still 4:3
+    };
+    for (const Case& c : cases) {
+        SixelRenderer renderer(c.limits);
+        renderer.resize(c.geometry);
+        EXPECT_EQ(renderer.placement(), c.expected) << c.geometry.columns << " x " << c.geometry.rows;
+    }
+}
 
-    SixelRenderer renderer;
-    renderer.resize({.columns = 100, .rows = 26, .cell_width_px = 8, .cell_height_px = 16});
-    auto band = picture_with({});
-    std::fill_n(band->pixels.begin() + 90 * screen_width, 9 * screen_width, red);
-    std::string out;
-    renderer.draw(*band, out);
-    const std::size_t start = out.find("\x1bP");
-    ASSERT_NE(start, std::string::npos);
-    EXPECT_NE(out.find('q', start), std::string::npos);
-    EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
-    EXPECT_NE(out.find(";2;82;0;0"), std::string::npos) << "the red, in sixel percent";
+// Every screen pixel of the image shows its picture pixel's DAC colour (as near as a percentage
+// says it), each picture pixel N columns wide and its rows repeated as the recordings' --scale
+// repeats them; a second picture paints only what changed and leaves the screen as a fresh
+// drawing of it would; a terminal of 16 colour registers gets as many images as that takes.
+TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
+    const TerminalGeometry geometry{.columns = 160, .rows = 50, .cell_width_px = 6,
+                                    .cell_height_px = 13};
+    auto first = picture_with({{{10, 6}, grey}});
+    std::fill_n(first->pixels.begin() + 90 * screen_width, 9 * screen_width, red);
+    for (std::uint8_t index = 16; index < 56; ++index) {  // 40 more colours, all distinct
+        first->dac[index * 3 + 2] = static_cast<std::uint8_t>(index);
+        first->pixels[static_cast<std::size_t>(150 * screen_width + index * 3)] = index;
+    }
+    auto second = std::make_unique<StoredPicture>(*first);
+    second->pixels[6 * screen_width + 10] = 0;
+    second->pixels[120 * screen_width + 200] = grey;
+    second->dac[red * 3] = 20;
+    second->dac_version = 1;
+
+    const auto expect_shows = [](const test_support::PixelScreen& screen,
+                                 const StoredPicture& picture, const SixelRenderer::Placement& at) {
+        const SquarePixels square{static_cast<unsigned>(at.scale)};
+        int wrong = 0;
+        for (int y = 0; y < screen.height; ++y) {
+            for (int x = 0; x < screen.width; ++x) {
+                const int ix = x - at.column * screen.cell_width;
+                const int iy = y - at.row * screen.cell_height;
+                std::uint32_t expected = test_support::PixelScreen::unset;
+                if (ix >= 0 && ix < at.width_px && iy >= 0 && iy < at.height_px) {
+                    const std::size_t entry =
+                        picture.pixels[square.source_row(static_cast<unsigned>(iy)) * screen_width +
+                                       static_cast<unsigned>(ix / at.scale)] * std::size_t{3};
+                    expected = 0;
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        const int percent =
+                            SixelRenderer::percent(widen_dac_level(picture.dac[entry + c]));
+                        expected = expected << 8 | static_cast<std::uint32_t>(test_support::from_percent(percent));
+                    }
+                }
+                wrong += screen.at(x, y) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+
+    for (const int registers : {0, 16}) {
+        SixelRenderer renderer({.colour_registers = registers});
+        renderer.resize(geometry);
+        test_support::PixelScreen screen(160, 50, 6, 13);
+        std::string out;
+        renderer.draw(*first, out);
+        screen.feed(out);
+        expect_shows(screen, *first, renderer.placement());
+        const std::size_t whole = out.size();
+        EXPECT_LE(screen.most_colours, registers == 0 ? 256u : 16u);
+        EXPECT_EQ(screen.images, registers == 0 ? 1u : 3u) << "43 colours";
+
+        out.clear();
+        renderer.draw(*second, out);
+        screen.feed(out);
+        expect_shows(screen, *second, renderer.placement());
+        EXPECT_LT(out.size(), whole / 4) << "the band's red, two stars' pixels";
+
+        out.clear();
+        renderer.draw(*second, out);
+        EXPECT_EQ(out, "") << "an unchanged picture sends nothing";
+    }
+    // The 64 levels of a DAC component stay 64 levels.
+    std::vector<int> percents;
+    for (std::uint8_t level = 0; level < 64; ++level) {
+        percents.push_back(SixelRenderer::percent(widen_dac_level(level)));
+    }
+    EXPECT_EQ(std::unique(percents.begin(), percents.end()), percents.end());
 }
 
 }  // namespace

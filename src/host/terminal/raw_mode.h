@@ -10,6 +10,11 @@
 
 #include "host/terminal/renderer.h"
 
+// What a terminal needs after `sent` to be outside any string (sixel, kitty graphics) and any
+// synchronised update again: nothing when `sent` closed each it opened, so no terminator goes
+// out without its string.
+std::string closing_of(std::string_view sent);
+
 class RawMode {
   public:
     // Raw input on `input` when it is a terminal (Ctrl+C still signals), the alternate screen
@@ -21,6 +26,7 @@ class RawMode {
 
     // Whether keys can be read from the input.
     bool reads_keys() const { return raw_; }
+    int input() const { return input_; }
 
     TerminalGeometry geometry() const;
 
@@ -44,6 +50,7 @@ class RawMode {
 
     int input_;
     int output_;
+    std::string unfinished_;  // what closes the last write, cut short inside a string or update
     bool terminal_input_ = false;
     bool raw_ = false;
     bool active_ = true;

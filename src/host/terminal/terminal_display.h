@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 #include "host/live/live_display.h"
 #include "host/options.h"
@@ -40,4 +42,5 @@ class TerminalDisplay final : public LiveDisplay {
     bool keys_gone_ = false;
     Clock::time_point last_byte_ = Clock::now();
     std::string out_;
+    std::vector<std::uint8_t> early_keys_;
 };
