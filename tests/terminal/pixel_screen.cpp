@@ -84,6 +84,7 @@ std::size_t PixelScreen::sixel_image(const std::string& bytes, std::size_t at) {
             const std::size_t to = number_end(i + 1);
             const std::vector<int> values = numbers(bytes.substr(i + 1, to - i - 1));
             if (values.size() == 5) {
+                EXPECT_NE(values[0], 0) << "register 0, which some terminals take for none";
                 EXPECT_EQ(values[1], 2) << "an RGB colour";
                 registers[values[0]] = static_cast<std::uint32_t>(
                     from_percent(values[2]) << 16 | from_percent(values[3]) << 8 |

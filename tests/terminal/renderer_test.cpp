@@ -313,8 +313,8 @@ TEST(SixelRenderer, PlacesWholePixelBlocksCentredWithinWhatTheTerminalTakes) {
     const std::vector<Case> cases = {
         // xterm's 6 x 13 cells at 160 x 50: 640 x 480 (3 x 720 would not fit in 49 rows).
         {{160, 50, 6, 13}, {}, {26, 6, 640, 480, 2}},
-        {{160, 50, 6, 13}, {16, 800, 480}, {26, 6, 640, 480, 2}},
-        {{160, 50, 6, 13}, {16, 600, 480}, {53, 15, 320, 240, 1}},  // a smaller largest image
+        {{160, 50, 6, 13}, {16, 800, 480, true}, {26, 6, 640, 480, 2}},
+        {{160, 50, 6, 13}, {16, 600, 480, true}, {53, 15, 320, 240, 1}},  // a smaller largest image
         {{80, 24, 6, 13}, {}, {13, 2, 320, 240, 1}},
         {{20, 10, 10, 20}, {}, {0, 0, 200, 150, 0}},  // too small: shrunk, still 4:3
     };
@@ -371,7 +371,7 @@ TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
     };
 
     for (const int registers : {0, 16}) {
-        SixelRenderer renderer({.colour_registers = registers});
+        SixelRenderer renderer({.colour_registers = registers, .keeps_pixels_below = true});
         renderer.resize(geometry);
         test_support::PixelScreen screen(160, 50, 6, 13);
         std::string out;
@@ -379,7 +379,7 @@ TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
         screen.feed(out);
         expect_shows(screen, *first, renderer.placement());
         const std::size_t whole = out.size();
-        EXPECT_LE(screen.most_colours, registers == 0 ? 256u : 16u);
+        EXPECT_LE(screen.most_colours, registers == 0 ? 255u : 15u) << "register 0 left alone";
         EXPECT_EQ(screen.images, registers == 0 ? 1u : 3u) << "43 colours";
 
         out.clear();
@@ -392,6 +392,19 @@ TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
         renderer.draw(*second, out);
         EXPECT_EQ(out, "") << "an unchanged picture sends nothing";
     }
+    // Where the terminal shows the background under unset pixels, each picture goes whole.
+    SixelRenderer renderer;
+    renderer.resize(geometry);
+    test_support::PixelScreen screen(160, 50, 6, 13);
+    std::string out;
+    renderer.draw(*first, out);
+    const std::size_t whole = out.size();
+    out.clear();
+    renderer.draw(*second, out);
+    test_support::PixelScreen fresh(160, 50, 6, 13);
+    fresh.feed(out);
+    expect_shows(fresh, *second, renderer.placement());
+    EXPECT_GT(out.size(), whole / 2);
     // The 64 levels of a DAC component stay 64 levels.
     std::vector<int> percents;
     for (std::uint8_t level = 0; level < 64; ++level) {

@@ -97,7 +97,8 @@ Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& e
     }
     drawing.sixel = {.colour_registers = answers.colour_registers,
                      .width_px = answers.graphic_width,
-                     .height_px = answers.graphic_height};
+                     .height_px = answers.graphic_height,
+                     .keeps_pixels_below = starts_with(answers.version, "XTerm(")};
 
     switch (requested) {
         case TerminalMode::automatic:

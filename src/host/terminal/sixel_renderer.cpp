@@ -114,6 +114,11 @@ void SixelRenderer::draw(const StoredPicture& picture, std::string& out) {
     if (first < 0) {
         return;  // the screen already shows it
     }
+    if (!limits_.keeps_pixels_below) {
+        std::fill(changed_.begin(), changed_.end(), std::uint8_t{1});
+        first = 0;
+        last = static_cast<int>(source_rows_.size()) - 1;
+    }
     if (clear_) {
         out += "\x1b[0m\x1b[2J";
         clear_ = false;
@@ -147,8 +152,9 @@ void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_
             colour_of_pixel_index[index] = static_cast<int>(found - colours.begin());
         }
     }
+    // Register 0 is left alone: some terminals (mlterm) take it for the transparent colour.
     const int registers =
-        limits_.colour_registers > 1 ? limits_.colour_registers : default_registers;
+        (limits_.colour_registers > 2 ? limits_.colour_registers : default_registers) - 1;
     const std::size_t columns = source_columns_.size();
     const int height = end_row - first_row;
 
@@ -168,7 +174,7 @@ void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_
         for (std::size_t c = 0; c < group_size; ++c) {
             const std::uint32_t colour = colours[group + c];
             out += '#';
-            append_number(out, static_cast<int>(c));
+            append_number(out, static_cast<int>(c) + 1);
             out += ";2;";
             append_number(out, percent(static_cast<std::uint8_t>(colour >> 16)));
             out += ';';
@@ -209,7 +215,7 @@ void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_
                 }
                 first_colour = false;
                 out += '#';
-                append_number(out, static_cast<int>(c));
+                append_number(out, static_cast<int>(c) + 1);
                 const std::uint8_t* bits = bits_.data() + c * columns;
                 std::size_t end = columns;
                 while (end > 0 && bits[end - 1] == 0) {

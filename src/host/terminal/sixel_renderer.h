@@ -2,8 +2,8 @@
 // every colour as the protocol can say it (a percentage a component), none merged. Each picture
 // pixel becomes a block of whole screen pixels (N columns, its rows repeated so that the picture
 // is 4:3 with square pixels, as the recordings' --scale makes it), centred in the terminal.
-// After the first picture only the pixels whose colour changed are painted, over the last
-// picture, since sixels leave the pixels they do not set as they were.
+// Where the terminal keeps the pixels an image does not set, only the pixels whose colour changed
+// are painted after the first picture, over the last one.
 #pragma once
 
 #include <array>
@@ -19,6 +19,9 @@ struct SixelLimits {
     int colour_registers = 0;  // colours in one image; 256 when not said
     int width_px = 0;          // the largest image
     int height_px = 0;
+    // Whether an image's unset pixels show what was drawn there before (xterm); elsewhere
+    // (mlterm) they show the background, so every picture is sent whole.
+    bool keeps_pixels_below = false;
 
     bool operator==(const SixelLimits&) const = default;
 };

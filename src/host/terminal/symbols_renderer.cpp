@@ -123,7 +123,7 @@ std::string SymbolsRenderer::note_after_leaving() const {
     if (too_small_.empty()) {
         return {};
     }
-    const TerminalGeometry needed = readable_size(symbols_);
+    const TerminalGeometry needed = readable_size(symbols_, too_small_aspect_);
     return "the message is readable in a terminal of " + std::to_string(needed.columns) + " x " +
            std::to_string(needed.rows) + " cells or more; this one had " + too_small_;
 }
@@ -138,6 +138,7 @@ void SymbolsRenderer::resize(const TerminalGeometry& geometry) {
     const int height = area_.rows * down_;
     if (too_small_.empty() && (width < readable_columns || height < readable_rows)) {
         too_small_ = std::to_string(geometry.columns) + " x " + std::to_string(geometry.rows);
+        too_small_aspect_ = geometry.cell_size().aspect();
     }
     column_edges_.resize(static_cast<std::size_t>(width) + 1);
     row_edges_.resize(static_cast<std::size_t>(height) + 1);

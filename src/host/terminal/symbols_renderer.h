@@ -67,6 +67,7 @@ class SymbolsRenderer final : public Renderer {
     int terminal_columns_ = 0;
     CellArea area_;
     std::string too_small_;  // the first size seen at which the message could not be read
+    double too_small_aspect_ = CellSize{}.aspect();  // and its cells' shape
     bool clear_ = true;
     // Source columns and rows each cell pixel covers, and the one at its centre.
     std::vector<int> column_edges_;

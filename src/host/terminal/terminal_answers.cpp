@@ -90,20 +90,25 @@ bool read_answers(std::string_view bytes, TerminalAnswers& answers, std::string&
     return answers.answered;
 }
 
-TerminalAnswers ask_terminal(int input, int output, std::string& typed,
-                             std::chrono::milliseconds timeout) {
-    TerminalAnswers answers;
-    if (write_with_way_out(output, terminal_questions.data(), terminal_questions.size(),
-                           [] { return true; }) != 0) {
-        return answers;
+namespace {
+
+// One set of questions, answered into `answers`.
+void ask(int input, int output, std::string_view questions, TerminalAnswers& answers,
+         std::string& typed, std::chrono::milliseconds timeout) {
+    if (write_with_way_out(output, questions.data(), questions.size(), [] { return true; }) != 0) {
+        return;
     }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + timeout;
     std::string received;
+    TerminalAnswers these;
+    std::string rest;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         pollfd watched{input, POLLIN, 0};
-        const int ready = left.count() <= 0 ? 0 : ::poll(&watched, 1, static_cast<int>(left.count()));
+        const int ready =
+            left.count() <= 0 ? 0 : ::poll(&watched, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) {
             continue;  // a resize or a stop request; the answers are still to come
         }
@@ -116,15 +121,38 @@ TerminalAnswers ask_terminal(int input, int output, std::string& typed,
             break;
         }
         received.append(bytes, static_cast<std::size_t>(count));
-        TerminalAnswers so_far;
-        std::string rest;
-        if (read_answers(received, so_far, rest)) {
-            typed = rest;
-            return so_far;
+        these = {};
+        rest.clear();
+        if (read_answers(received, these, rest)) {
+            break;
         }
     }
-    std::string rest;
-    read_answers(received, answers, rest);
-    typed = rest;
+    these = {};
+    rest.clear();
+    read_answers(received, these, rest);
+    typed += rest;
+    answers.answered = answers.answered || these.answered;
+    answers.sixel = answers.sixel || these.sixel;
+    if (!these.version.empty()) {
+        answers.version = these.version;
+    }
+    if (these.colour_registers > 0) {
+        answers.colour_registers = these.colour_registers;
+    }
+    if (these.graphic_width > 0) {
+        answers.graphic_width = these.graphic_width;
+        answers.graphic_height = these.graphic_height;
+    }
+}
+
+}  // namespace
+
+TerminalAnswers ask_terminal(int input, int output, std::string& typed,
+                             std::chrono::milliseconds timeout) {
+    TerminalAnswers answers;
+    ask(input, output, first_questions, answers, typed, timeout);
+    if (answers.sixel) {
+        ask(input, output, sixel_questions, answers, typed, timeout);
+    }
     return answers;
 }

@@ -22,15 +22,18 @@ struct TerminalAnswers {
 // terminal that never answers is not noticed.
 inline constexpr std::chrono::milliseconds answer_timeout{300};
 
-// The questions, in the order the answers are read; the device attributes last.
-inline constexpr std::string_view terminal_questions = "\x1b[?1;1S\x1b[?2;1S\x1b[>q\x1b[c";
+// The questions, each set ending in the device attributes: first the version; then, only of a
+// terminal that draws sixels (others may take the graphics questions for errors), the number of
+// colour registers and the largest image.
+inline constexpr std::string_view first_questions = "\x1b[>q\x1b[c";
+inline constexpr std::string_view sixel_questions = "\x1b[?1;1S\x1b[?2;1S\x1b[c";
 
 // Reads the answers out of `bytes` (what the terminal sent since the questions); true once the
 // device attributes are among them. Bytes that are no answer (keys typed meanwhile) are left in
 // `rest`.
 bool read_answers(std::string_view bytes, TerminalAnswers& answers, std::string& rest);
 
-// Asks the terminal on `output` and reads its answers from `input` (raw, not echoing) for at
-// most `timeout`; what was typed meanwhile is left in `typed`.
+// Asks the terminal on `output` and reads its answers from `input` (raw, not echoing), each set
+// of questions for at most `timeout`; what was typed meanwhile is added to `typed`.
 TerminalAnswers ask_terminal(int input, int output, std::string& typed,
                              std::chrono::milliseconds timeout = answer_timeout);
