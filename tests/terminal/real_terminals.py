@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""The program in the terminals people use, each under an X server of its own (GNU screen needs
+none): what the terminal shows, what the program wrote to it and what the terminal said about it.
+
+    real_terminals.py INTRO TERMINAL     TERMINAL: xterm, xterm-vt340, mlterm, kitty, screen
+
+Exits 77 (skipped) when the terminal is not installed.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+intro, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+FRAMES = 400
+
+# One table: the program each terminal needs, how it is started around a command, its size.
+TERMINALS = {
+    # Debian's xterm as it comes: its default font, the 6 x 13 misc-fixed, at the size the message
+    # needs in quadrants with cells of that shape.
+    "xterm": dict(program="xterm", size=(1400, 1100),
+                  command=lambda c: ["xterm", "-report-fonts", "-geometry", "217x75+0+0", "-e", *c]),
+    "xterm-vt340": dict(program="xterm", size=(1280, 800),
+                        command=lambda c: ["xterm", "-ti", "vt340", "-geometry", "160x50+0+0",
+                                           "-e", *c]),
+    "mlterm": dict(program="mlterm", size=(1700, 1200),
+                   command=lambda c: ["mlterm", "-g", "160x50+0+0", "-e", *c]),
+    "kitty": dict(program="kitty", size=(1280, 1024),
+                  command=lambda c: ["kitty", "-o", "linux_display_server=x11", *c]),
+    "screen": dict(program="screen"),
+}
+terminal = TERMINALS[name]
+if shutil.which(terminal["program"]) is None or (name != "screen" and shutil.which("xvfb-run") is None):
+    print(f"{terminal['program']} or xvfb-run is not installed (scripts/install-deps installs them)")
+    sys.exit(77)
+
+problems = []
+inside = len(sys.argv) > 4 and sys.argv[3] == "--inside"
+folder = sys.argv[4] if inside else tempfile.mkdtemp(prefix="intro-real-terminal-")
+log = os.path.join(folder, "written")
+status = os.path.join(folder, "status")
+# `script` keeps every byte the program writes while the terminal still gets them all.
+run = (f"script -q -f -c '{intro} --terminal --frames {FRAMES} 2>{folder}/stderr' {log}; "
+       f"echo $? >{status}.tmp; mv {status}.tmp {status}; sleep 1")
+
+
+def written():
+    data = open(log, "rb").read()
+    start = data.find(b"\x1b[?1049h")
+    return data[start:] if start >= 0 else b""
+
+
+def read_ppm(path):
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:  # magic, width, height, largest value; comments skipped
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at) + 1
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[at + 1:at + 1 + width * height * 3]
+
+
+def colours_in_picture(shot):
+    """The screenshot's colours in the picture: inside the box of its non-background pixels."""
+    width, height, pixels = shot
+    counts = {}
+    for at in range(0, len(pixels), 3):
+        colour = pixels[at:at + 3]
+        counts[colour] = counts.get(colour, 0) + 1
+    return counts
+
+
+def red_runs(shot):
+    """Separate runs of red along the screenshot's reddest row: the letters of the band."""
+    width, height, pixels = shot
+    best = 0
+    for y in range(height):
+        runs, inside = 0, False
+        for x in range(width):
+            r, g, b = pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+            red = r > 100 and g < 40 and b < 40
+            runs += red and not inside
+            inside = red
+        best = max(best, runs)
+    return best
+
+
+def in_x_server():
+    """Runs inside xvfb-run: the terminal, a screenshot while the intro plays, its end."""
+    report = open(os.path.join(folder, "terminal-log"), "wb")
+    process = subprocess.Popen(terminal["command"](["sh", "-c", run]), stdout=report,
+                               stderr=subprocess.STDOUT)
+    until = time.monotonic() + 120
+    while time.monotonic() < until and (not os.path.exists(log) or os.path.getsize(log) < 200000):
+        time.sleep(0.2)
+    time.sleep(1)
+    subprocess.run(f"xwd -root -silent | convert xwd:- {folder}/shot.ppm", shell=True, check=True)
+    while time.monotonic() < until and not os.path.exists(status):
+        time.sleep(0.2)
+    process.wait(timeout=max(1, until - time.monotonic()))
+
+
+def font_characters():
+    """The characters of xterm's default font, as the X server's font files list them."""
+    xlfd = None
+    for line in open(os.path.join(folder, "terminal-log"), errors="replace"):
+        if "fNorm:" in line and "iso10646" in line:
+            xlfd = line.split("fNorm:")[1].strip()
+    if xlfd is None:
+        return None
+    directory = "/usr/share/fonts/X11/misc"
+    for line in open(os.path.join(directory, "fonts.dir")):
+        parts = line.split(maxsplit=1)
+        if len(parts) == 2 and parts[1].strip().lower() == xlfd.lower():
+            ranges = subprocess.run(["fc-query", "-f", "%{charset}", os.path.join(directory, parts[0])],
+                                    capture_output=True, text=True, check=True).stdout.split()
+            have = set()
+            for item in ranges:
+                low, _, high = item.partition("-")
+                have.update(range(int(low, 16), int(high or low, 16) + 1))
+            return have
+    return None
+
+
+if inside:
+    in_x_server()
+    sys.exit(0)
+
+if name == "screen":
+    env = dict(os.environ, SYSSCREENRC="/dev/null", SCREENRC="/dev/null")
+    session = f"intro-test-{os.getpid()}"
+    subprocess.run(["screen", "-dmS", session, "sh", "-c", f"{run}; exec sleep 60"], env=env,
+                   check=True)
+    until = time.monotonic() + 120
+    while time.monotonic() < until and not os.path.exists(status):
+        time.sleep(0.2)
+    time.sleep(0.5)
+    copy = os.path.join(folder, "hardcopy")
+    subprocess.run(["screen", "-S", session, "-X", "hardcopy", copy], env=env, check=True)
+    time.sleep(0.5)
+    subprocess.run(["screen", "-S", session, "-X", "quit"], env=env)
+    lines = open(copy, encoding="utf-8", errors="replace").read().splitlines()
+    shown = [line for line in lines if line.strip()]
+    if not shown or shown[0].strip() != "Code by Tolvane.":
+        problems.append(f"the credit is not the first line on the screen: {shown[:3]}")
+    if any(ord(c) >= 0x2580 for line in lines for c in line):
+        problems.append("the last picture is still on the screen")
+else:
+    width, height = terminal["size"]
+    subprocess.run(["xvfb-run", "-a", "-s", f"-screen 0 {width}x{height}x24", sys.executable,
+                    __file__, intro, name, "--inside", folder], check=True, timeout=200)
+    out = written()
+    if not os.path.exists(status) or open(status).read().strip() != "0":
+        problems.append("the program did not end with status 0")
+    sixel = b"\x1bP0;1;0q" in out
+    text = out.decode("utf-8", errors="replace")
+    symbols = {c for c in text if ord(c) >= 0x80}
+    shot = read_ppm(os.path.join(folder, "shot.ppm"))
+    if name in ("xterm-vt340", "mlterm"):
+        if not sixel:
+            problems.append("sixels were not chosen")
+        # Fifteen star greys and the band's reds, each as the DAC has it; a quantiser leaves 2-3.
+        greys = {c for c in colours_in_picture(shot) if c[0] == c[1] == c[2] and 0 < c[0] < 255}
+        if len(greys) < 10:
+            problems.append(f"only {len(greys)} greys on the screen")
+    if name == "xterm":
+        if sixel:
+            problems.append("sixels sent to a terminal that has none")
+        have = font_characters()
+        if have is None:
+            problems.append("xterm's default font could not be found (is xfonts-base installed?)")
+        else:
+            missing = sorted(f"U+{ord(c):04X}" for c in symbols if ord(c) not in have)
+            if missing:
+                problems.append(f"characters the font has not: {missing}")
+    if name in ("xterm", "xterm-vt340", "mlterm") and red_runs(shot) < 25:
+        problems.append(f"the band's letters are not on the screen ({red_runs(shot)} red runs)")
+    if name == "kitty":
+        said = open(os.path.join(folder, "terminal-log"), errors="replace").read()
+        for complaint in ("PARSE ERROR", "Pending mode"):
+            if complaint in said:
+                problems.append(f"kitty says: {said.strip()[:300]}")
+                break
+
+for problem in problems:
+    print(f"{name}: {problem}")
+shutil.rmtree(folder, ignore_errors=True)
+sys.exit(1 if problems else 0)
