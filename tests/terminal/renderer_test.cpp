@@ -15,6 +15,7 @@
 #include "host/png/square_pixels.h"
 #include "platform/emulated/dac_colours.h"
 #include "scroller/message.h"
+#include "support/files.h"
 #include "support/reference_recording.h"
 #include "terminal/cell_screen.h"
 #include "terminal/pixel_screen.h"
@@ -227,6 +228,19 @@ TEST(SymbolsRenderer, TheMessageCanBeReadFrom133By50CellsOn) {
     EXPECT_EQ(renderer.note_after_leaving(),
               "the message is readable in a terminal of 133 x 50 cells or more; this one had 80 x "
               "25");
+}
+
+// The sizes the program's closing line gives are the ones docs/terminal.md gives.
+TEST(SymbolsRenderer, TheDocsGiveTheReadableSizesTheProgramSays) {
+    const std::string docs = test_support::read_text(INTRO_SOURCE_DIR "/docs/terminal.md");
+    for (const auto& [symbols, name] : {std::pair{CellSymbols::sextants, "sextants"},
+                                        std::pair{CellSymbols::quadrants, "quadrants"},
+                                        std::pair{CellSymbols::half_blocks, "half blocks"}}) {
+        const TerminalGeometry size = SymbolsRenderer::readable_size(symbols);
+        const std::string row = std::string("| ") + name + " | " + std::to_string(size.columns) +
+                                " \xC3\x97 " + std::to_string(size.rows) + " |";
+        EXPECT_NE(docs.find(row), std::string::npos) << row;
+    }
 }
 
 // The kitty payload of one transmission, unpacked: the control keys and the decoded bytes.
