@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding sixel images onto a screen of pixels.
 #include "terminal/pixel_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A terminal's screen as pixels, fed the bytes the sixel renderer writes: cursor moves, clears
 // and sixel images, decoded as a terminal does (P2 = 1: pixels an image does not set are kept).
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The program in the terminals people use, each under an X server of its own (GNU screen needs
 none): what the terminal shows, what the program wrote to it and what the terminal said about it.
 
@@ -38,7 +39,7 @@ if shutil.which(terminal["program"]) is None or (name != "screen" and shutil.whi
 
 problems = []
 inside = len(sys.argv) > 4 and sys.argv[3] == "--inside"
-folder = sys.argv[4] if inside else tempfile.mkdtemp(prefix="intro-real-terminal-")
+folder = sys.argv[4] if inside else tempfile.mkdtemp(prefix="starscroll-real-terminal-")
 log = os.path.join(folder, "written")
 status = os.path.join(folder, "status")
 # `script` keeps every byte the program writes while the terminal still gets them all.
@@ -138,7 +139,7 @@ if inside:
 
 if name == "screen":
     env = dict(os.environ, SYSSCREENRC="/dev/null", SCREENRC="/dev/null")
-    session = f"intro-test-{os.getpid()}"
+    session = f"starscroll-test-{os.getpid()}"
     subprocess.run(["screen", "-dmS", session, "sh", "-c", f"{run}; exec sleep 60"], env=env,
                    check=True)
     until = time.monotonic() + 120

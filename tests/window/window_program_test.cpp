@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program as a user runs it: in a window on a virtual X server, ended by the frame limit,
 // by Esc typed into the window, by Ctrl+C, and refused when there is no display.
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ class WindowProgram : public testing::Test {
 
     // Blocks until the program's window is mapped on the server.
     void wait_for_window() const {
-        Child search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^intro$"},
+        Child search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^starscroll$"},
                      desktop());
         ASSERT_TRUE(search.wait(20s)) << "no window appeared";
     }
@@ -66,8 +67,8 @@ TEST_F(WindowProgram, EscHeldInTheWindowEndsWithTheFadeAndTheCredit) {
     Child intro({INTRO_BINARY}, desktop(), {"WAYLAND_DISPLAY"});
     wait_for_window();
     // Held until the run ends, so that a sample sees it down however late the window reads it.
-    Child press({"xdotool", "search", "--onlyvisible", "--name", "^intro$", "windowfocus", "--sync",
-                 "keydown", "Escape"},
+    Child press({"xdotool", "search", "--onlyvisible", "--name", "^starscroll$", "windowfocus",
+                 "--sync", "keydown", "Escape"},
                 desktop());
     ASSERT_TRUE(press.wait());
     const auto outcome = intro.wait();
@@ -101,7 +102,7 @@ TEST_F(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->status, 130);
         EXPECT_EQ(outcome->out, "");
-        EXPECT_EQ(outcome->err, "intro: interrupted\n");
+        EXPECT_EQ(outcome->err, "starscroll: interrupted\n");
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
     }
     const auto geometry = [&] {
         Child shell({"sh", "-c",
-                     "xdotool search --onlyvisible --name '^intro$' getwindowgeometry --shell "
+                     "xdotool search --onlyvisible --name '^starscroll$' getwindowgeometry --shell "
                      ">&2"},
                     desktop());
         const auto outcome = shell.wait();
@@ -137,15 +138,15 @@ TEST_F(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
     Child intro({INTRO_BINARY, "--fullscreen"}, desktop(), {"WAYLAND_DISPLAY"});
     wait_for_window();
     EXPECT_EQ(geometry_becomes(whole), whole) << "--fullscreen";
-    Child toggle(
-        {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
-        desktop());
+    Child toggle({"sh", "-c",
+                  "xdotool search --onlyvisible --name '^starscroll$' windowfocus --sync key F11"},
+                 desktop());
     ASSERT_TRUE(toggle.wait());
     const std::vector<int> windowed{160, 152, 960, 720};
     EXPECT_EQ(geometry_becomes(windowed), windowed) << "F11 back to the window";
-    Child again(
-        {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
-        desktop());
+    Child again({"sh", "-c",
+                 "xdotool search --onlyvisible --name '^starscroll$' windowfocus --sync key F11"},
+                desktop());
     ASSERT_TRUE(again.wait());
     EXPECT_EQ(geometry_becomes(whole), whole) << "F11";
     intro.signal(SIGINT);
@@ -174,8 +175,9 @@ TEST(WindowProgramWithoutDisplay, SaysSoInOneLineAndHowToRecord) {
         EXPECT_EQ(outcome->out, "");
         // One line; how to record instead, and other ways if the build has them.
         const std::string& err = outcome->err;
-        EXPECT_EQ(err.rfind("intro: no display found; record the intro instead with --record ", 0),
-                  0u)
+        EXPECT_EQ(
+            err.rfind("starscroll: no display found; record the intro instead with --record ", 0),
+            0u)
             << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window itself under a virtual X server: what it shows, read back from the renderer and
 // held against the recorder's pictures, and the keys and close requests that end it.
 #include <gtest/gtest.h>
@@ -344,7 +345,7 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     fs::create_directories(folder);
     const fs::path was = fs::current_path();
     fs::current_path(folder);
-    std::ofstream(folder / "intro-0002.png") << "taken";
+    std::ofstream(folder / "starscroll-0002.png") << "taken";
 
     Options options;
     options.loop_frames = 90;
@@ -372,8 +373,8 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     EXPECT_EQ(result.typed, (std::vector<std::uint8_t>{0x1D, 0x9D}));
 
     ASSERT_EQ(saved.size(), 2u);
-    const char* names[][2] = {{"intro-0001.png", "intro-0001-4x3.png"},
-                              {"intro-0003.png", "intro-0003-4x3.png"}};
+    const char* names[][2] = {{"starscroll-0001.png", "starscroll-0001-4x3.png"},
+                              {"starscroll-0003.png", "starscroll-0003-4x3.png"}};
     for (std::size_t shot = 0; shot < 2; ++shot) {
         const auto expected = reference_picture(saved[shot]);
         const auto picture = test_support::read_png(folder / names[shot][0]);
@@ -395,10 +396,10 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
         }
         EXPECT_EQ(wrong, 0) << names[shot][1];
     }
-    EXPECT_FALSE(fs::exists(folder / "intro-0002-4x3.png")) << "a taken name is skipped whole";
+    EXPECT_FALSE(fs::exists(folder / "starscroll-0002-4x3.png")) << "a taken name is skipped whole";
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const auto permissions = fs::status(folder / "intro-0001.png").permissions();
+    const auto permissions = fs::status(folder / "starscroll-0001.png").permissions();
     EXPECT_EQ(static_cast<unsigned>(permissions & fs::perms::all), 0666u & ~mask)
         << "an ordinary file, as the umask says";
     std::size_t files = 0;
@@ -429,7 +430,7 @@ TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
             push_key(SDL_SCANCODE_PAUSE, false);  // a release alone does not go on
             resume = std::thread([window = display.sdl_window(), &title_paused, &space_pushed] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                title_paused = std::string(SDL_GetWindowTitle(window)) != "intro";
+                title_paused = std::string(SDL_GetWindowTitle(window)) != "starscroll";
                 space_pushed = Clock::now();
                 push_key(SDL_SCANCODE_SPACE, true);
                 push_key(SDL_SCANCODE_SPACE, false);

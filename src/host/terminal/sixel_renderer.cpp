@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sixel images, each band of six screen rows one colour at a time, runs of a sixel compressed.
 #include "host/terminal/sixel_renderer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture as sixels, written straight from its palette indices with the DAC's own colours:
 // every colour as the protocol can say it (a percentage a component), none merged. Each picture
 // pixel becomes a block of whole screen pixels (N columns, its rows repeated so that the picture

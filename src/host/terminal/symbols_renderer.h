@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture in Unicode block symbols: every cell shows a few pixels of a coarser picture in
 // two colours: 2 x 3 as one of the sextants (U+1FB00..U+1FB3B, with the half blocks and the
 // space), which only some terminals draw; 2 x 2 as one of the quadrants (U+2596..U+259F, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's answers to device attributes (CSI c), its version (CSI > q) and its graphics
 // limits (XTSMGRAPHICS, CSI ? Pi ; 1 S), told apart from the keys typed meanwhile.
 #include "host/terminal/terminal_answers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the terminal says about itself when asked: whether it draws sixels (attribute 4 of its
 // primary device attributes), its name and version, and the limits of its sixel graphics. Every
 // terminal answers the device attributes, so their answer marks the end of the others.
