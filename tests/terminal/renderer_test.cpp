@@ -189,46 +189,60 @@ StoredPicture stored(const test_support::DecodedPng& png, std::uint64_t number) 
     return picture;
 }
 
-// The message read back, glyph by glyph, from the cells the recorder's pictures are drawn as:
-// from 133 x 50 cells on it can be read, at worst with one glyph in the 24 on screen taken for a
-// look-alike (at 0.83 of the picture's columns, one in six is not sampled, and "m" and "n" differ
-// in one column); below, the note after leaving says how many cells it needs.
-TEST(SymbolsRenderer, TheMessageCanBeReadFrom133By50CellsOn) {
+// The message read back, glyph by glyph, from the cells the recorder's pictures are drawn as,
+// in each kind of symbols at the size it needs and above: at worst one glyph in the 24 on screen
+// is taken for a look-alike where not every picture column is sampled ("m" and "n" differ in one
+// column); below that size, the note after leaving says how many cells it needs.
+TEST(SymbolsRenderer, TheMessageCanBeReadAtTheSizesItNeeds) {
     const std::string message = std::string(scroll_message) + scroll_message;
+    struct Case {
+        CellSymbols symbols;
+        TerminalGeometry geometry;
+        std::size_t misread;
+    };
+    const std::vector<Case> cases = {
+        {CellSymbols::sextants, {.columns = 133, .rows = 50}, 1},
+        {CellSymbols::sextants, {.columns = 160, .rows = 50}, 1},
+        {CellSymbols::sextants, {.columns = 200, .rows = 60}, 0},
+        {CellSymbols::quadrants, {.columns = 200, .rows = 75}, 1},
+        {CellSymbols::quadrants, {.columns = 240, .rows = 80}, 0},
+        {CellSymbols::half_blocks, {.columns = 240, .rows = 90}, 1},
+    };
     // The last pictures before the fade, the glyphs at each of the four places they scroll
     // through: nearly 200 columns of the message have come in.
     const auto last = static_cast<std::uint64_t>(test_support::reference_loop_frames);
-    for (std::uint64_t number = last - 3; number <= last; ++number)
-        for (const TerminalGeometry geometry : {TerminalGeometry{.columns = 160, .rows = 50},
-                                                TerminalGeometry{.columns = 133, .rows = 50},
-                                                TerminalGeometry{.columns = 200, .rows = 60}}) {
-            const auto png = test_support::reference_picture(number);
-            ASSERT_TRUE(png) << "no reference recording";
-            const auto picture = std::make_unique<StoredPicture>(stored(*png, number));
+    for (std::uint64_t number = last - 3; number <= last; ++number) {
+        const auto png = test_support::reference_picture(number);
+        ASSERT_TRUE(png) << "no reference recording";
+        const auto picture = std::make_unique<StoredPicture>(stored(*png, number));
+        for (const Case& c : cases) {
             double misfit = 1;
             const std::string text = test_support::read_band(
-                test_support::draw_symbols(*picture, geometry), geometry, &misfit);
-            printf("[%s]\n", text.c_str());
-
-            EXPECT_LE(test_support::misread(text, message), geometry.columns >= 200 ? 0u : 1u)
-                << geometry.columns << " x " << geometry.rows << ", picture " << number << ": \""
-                << text << "\"";
+                test_support::draw_symbols(*picture, c.geometry, c.symbols), c.geometry, &misfit,
+                c.symbols);
+            EXPECT_LE(test_support::misread(text, message), c.misread)
+                << c.geometry.columns << " x " << c.geometry.rows << ", picture " << number
+                << ": \"" << text << "\"";
             EXPECT_LT(misfit, 0.05) << text;
 
-            SymbolsRenderer renderer(ColourDepth::truecolor);
-            renderer.resize(geometry);
+            SymbolsRenderer renderer(ColourDepth::truecolor, c.symbols);
+            renderer.resize(c.geometry);
             EXPECT_EQ(renderer.note_after_leaving(), "");
         }
-    const TerminalGeometry needed = SymbolsRenderer::readable_size(CellSymbols::sextants);
-    EXPECT_EQ(needed.columns, 133);
-    EXPECT_EQ(needed.rows, 50);
-    SymbolsRenderer renderer(ColourDepth::truecolor);
+    }
+    SymbolsRenderer renderer(ColourDepth::truecolor, CellSymbols::sextants);
     renderer.resize({.columns = 80, .rows = 25});
     renderer.resize({.columns = 160, .rows = 50});
     renderer.resize({.columns = 100, .rows = 35});
     EXPECT_EQ(renderer.note_after_leaving(),
               "the message is readable in a terminal of 133 x 50 cells or more; this one had 80 x "
               "25");
+    // At the shape of xterm's cells (6 x 13), for its quadrants.
+    SymbolsRenderer xterm(ColourDepth::indexed_256, CellSymbols::quadrants);
+    xterm.resize({.columns = 80, .rows = 24, .cell_width_px = 6, .cell_height_px = 13});
+    EXPECT_EQ(xterm.note_after_leaving(),
+              "the message is readable in a terminal of 217 x 75 cells or more; this one had 80 x "
+              "24");
 }
 
 // The sizes the program's closing line gives are the ones docs/terminal.md gives.
