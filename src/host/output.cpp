@@ -26,22 +26,12 @@ bool may_block(int fd) {
                                           (S_ISCHR(status.st_mode) && ::isatty(fd) == 0));
 }
 
-}  // namespace
-
-int write_with_way_out(int fd, const void* data, std::size_t size,
-                       const std::function<bool()>& give_up, std::size_t* taken) {
+// Writes as write_with_way_out does; `written` counts what the reader took.
+int write_counting(int fd, const void* data, std::size_t size, const std::function<bool()>& give_up,
+                   std::size_t& written) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const bool stalls = may_block(fd);
-    std::size_t written = 0;
-    struct Count {
-        std::size_t* taken;
-        const std::size_t& written;
-        ~Count() {
-            if (taken != nullptr) {
-                *taken = written;
-            }
-        }
-    } const count{taken, written};
+    written = 0;
     while (written < size) {
         if (stalls) {
             pollfd watched{fd, POLLOUT, 0};
@@ -73,6 +63,18 @@ int write_with_way_out(int fd, const void* data, std::size_t size,
         written += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+}  // namespace
+
+int write_with_way_out(int fd, const void* data, std::size_t size,
+                       const std::function<bool()>& give_up, std::size_t* taken) {
+    std::size_t written = 0;
+    const int error = write_counting(fd, data, size, give_up, written);
+    if (taken != nullptr) {
+        *taken = written;
+    }
+    return error;
 }
 
 void open_missing_standard_descriptors() {

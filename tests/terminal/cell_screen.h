@@ -47,9 +47,9 @@ int sextant_pattern(const std::string& glyph);
 int symbol_pattern(const std::string& glyph, CellSymbols symbols);
 
 // The message's characters in the band of a screen drawn by the symbols renderer (in
-// `symbols`, truecolor) for a terminal of `geometry`: each glyph cell of the band is held against every
-// glyph of the font drawn the same way, at each of the four places a glyph can start within its
-// 8 pixels, and the best-fitting place and glyphs win. `misfit` is set to the share of the
+// `symbols`, truecolor) for a terminal of `geometry`: each glyph cell of the band is held against
+// every glyph of the font drawn the same way, at each of the four places a glyph can start within
+// its 8 pixels, and the best-fitting place and glyphs win. `misfit` is set to the share of the
 // band's pixels that differ from the glyphs read.
 std::string read_band(const Screen& screen, const TerminalGeometry& geometry,
                       double* misfit = nullptr, CellSymbols symbols = CellSymbols::sextants);

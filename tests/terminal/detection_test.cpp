@@ -33,15 +33,29 @@ TEST(Detection, PicksPicturesWhereTheTerminalTakesThemAndSymbolsItDrawsElsewhere
         {{"TERM=xterm-256color"}, automatic, symbols, truecolor, quadrant_cells},
         {{"TERM=xterm"}, automatic, sixel, indexed, quadrant_cells, vt340},
         {{"TERM=xterm-256color", "VTE_VERSION=7006"}, automatic, symbols, truecolor, sextant_cells},
-        {{"TERM=xterm-256color", "VTE_VERSION=5202"}, automatic, symbols, truecolor, quadrant_cells},
-        {{"TERM=xterm-256color", "KONSOLE_VERSION=221203"}, automatic, sixel, truecolor,
+        {{"TERM=xterm-256color", "VTE_VERSION=5202"},
+         automatic,
+         symbols,
+         truecolor,
+         quadrant_cells},
+        {{"TERM=xterm-256color", "KONSOLE_VERSION=221203"},
+         automatic,
+         sixel,
+         truecolor,
          sextant_cells},
-        {{"TERM=xterm-256color"}, automatic, symbols, truecolor, sextant_cells,
+        {{"TERM=xterm-256color"},
+         automatic,
+         symbols,
+         truecolor,
+         sextant_cells,
          {.answered = true, .sixel = false, .version = "WezTerm 20230712"}},
         // A multiplexer passes no pictures on, and the terminal outside is not known.
         {{"TERM=screen"}, automatic, symbols, indexed, quadrant_cells, vt340},
         {{"TERM=tmux-256color", "COLORTERM=24bit"}, automatic, symbols, truecolor, quadrant_cells},
-        {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, automatic, symbols, truecolor,
+        {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"},
+         automatic,
+         symbols,
+         truecolor,
          quadrant_cells},
         {{}, automatic, symbols, indexed, quadrant_cells},
         // What the user asks for.
@@ -70,11 +84,15 @@ TEST(TerminalAnswers, ReadsSixelsVersionAndLimitsAndLeavesTheKeysTyped) {
     };
     const std::vector<Case> cases = {
         // xterm -ti vt340: its graphics limits, its name, then attribute 4.
-        {"\x1b[?1;0;16S\x1b[?2;0;800;480S\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;22c", true,
-         {true, true, "XTerm(379)", 16, 800, 480}, ""},
+        {"\x1b[?1;0;16S\x1b[?2;0;800;480S\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;22c",
+         true,
+         {true, true, "XTerm(379)", 16, 800, 480},
+         ""},
         // Plain xterm: no sixels, graphics questions unanswered; a key typed before.
-        {"a\x1b[A\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true,
-         {true, false, "XTerm(379)", 0, 0, 0}, "a\x1b[A"},
+        {"a\x1b[A\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+         true,
+         {true, false, "XTerm(379)", 0, 0, 0},
+         "a\x1b[A"},
         // A refused question, and "4" as the terminal's class is no sixel.
         {"\x1b[?1;3;0S\x1b[?4;6c", true, {true, false, "", 0, 0, 0}, ""},
         // Not all there yet.

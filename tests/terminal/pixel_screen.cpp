@@ -87,9 +87,9 @@ std::size_t PixelScreen::sixel_image(const std::string& bytes, std::size_t at) {
             if (values.size() == 5) {
                 EXPECT_NE(values[0], 0) << "register 0, which some terminals take for none";
                 EXPECT_EQ(values[1], 2) << "an RGB colour";
-                registers[values[0]] = static_cast<std::uint32_t>(
-                    from_percent(values[2]) << 16 | from_percent(values[3]) << 8 |
-                    from_percent(values[4]));
+                registers[values[0]] = static_cast<std::uint32_t>(from_percent(values[2]) << 16 |
+                                                                  from_percent(values[3]) << 8 |
+                                                                  from_percent(values[4]));
                 most_colours = std::max(most_colours, registers.size());
             } else {
                 EXPECT_EQ(registers.count(values[0]), 1u) << "a colour used before it is defined";

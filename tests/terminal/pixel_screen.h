@@ -29,9 +29,7 @@ struct PixelScreen {
           height(rows * cell_h),
           pixels(static_cast<std::size_t>(width * height), unset) {}
 
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y * width + x)];
-    }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     void feed(const std::string& bytes);
 
   private:

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "host/png/square_pixels.h"
 #include "host/terminal/fit.h"
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
-#include "host/png/square_pixels.h"
 #include "platform/emulated/dac_colours.h"
 #include "scroller/message.h"
 #include "support/files.h"
@@ -217,9 +217,9 @@ TEST(SymbolsRenderer, TheMessageCanBeReadAtTheSizesItNeeds) {
         const auto picture = std::make_unique<StoredPicture>(stored(*png, number));
         for (const Case& c : cases) {
             double misfit = 1;
-            const std::string text = test_support::read_band(
-                test_support::draw_symbols(*picture, c.geometry, c.symbols), c.geometry, &misfit,
-                c.symbols);
+            const std::string text =
+                test_support::read_band(test_support::draw_symbols(*picture, c.geometry, c.symbols),
+                                        c.geometry, &misfit, c.symbols);
             EXPECT_LE(test_support::misread(text, message), c.misread)
                 << c.geometry.columns << " x " << c.geometry.rows << ", picture " << number
                 << ": \"" << text << "\"";
@@ -350,7 +350,8 @@ TEST(SixelRenderer, PlacesWholePixelBlocksCentredWithinWhatTheTerminalTakes) {
     for (const Case& c : cases) {
         SixelRenderer renderer(c.limits);
         renderer.resize(c.geometry);
-        EXPECT_EQ(renderer.placement(), c.expected) << c.geometry.columns << " x " << c.geometry.rows;
+        EXPECT_EQ(renderer.placement(), c.expected)
+            << c.geometry.columns << " x " << c.geometry.rows;
     }
 }
 
@@ -359,8 +360,8 @@ TEST(SixelRenderer, PlacesWholePixelBlocksCentredWithinWhatTheTerminalTakes) {
 // repeats them; a second picture paints only what changed and leaves the screen as a fresh
 // drawing of it would; a terminal of 16 colour registers gets as many images as that takes.
 TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
-    const TerminalGeometry geometry{.columns = 160, .rows = 50, .cell_width_px = 6,
-                                    .cell_height_px = 13};
+    const TerminalGeometry geometry{
+        .columns = 160, .rows = 50, .cell_width_px = 6, .cell_height_px = 13};
     auto first = picture_with({{{10, 6}, grey}});
     std::fill_n(first->pixels.begin() + 90 * screen_width, 9 * screen_width, red);
     for (std::uint8_t index = 16; index < 56; ++index) {  // 40 more colours, all distinct
@@ -385,12 +386,14 @@ TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
                 if (ix >= 0 && ix < at.width_px && iy >= 0 && iy < at.height_px) {
                     const std::size_t entry =
                         picture.pixels[square.source_row(static_cast<unsigned>(iy)) * screen_width +
-                                       static_cast<unsigned>(ix / at.scale)] * std::size_t{3};
+                                       static_cast<unsigned>(ix / at.scale)] *
+                        std::size_t{3};
                     expected = 0;
                     for (std::size_t c = 0; c < 3; ++c) {
                         const int percent =
                             SixelRenderer::percent(widen_dac_level(picture.dac[entry + c]));
-                        expected = expected << 8 | static_cast<std::uint32_t>(test_support::from_percent(percent));
+                        expected = expected << 8 |
+                                   static_cast<std::uint32_t>(test_support::from_percent(percent));
                     }
                 }
                 wrong += screen.at(x, y) != expected;

@@ -159,8 +159,10 @@ void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_
     const std::size_t columns = source_columns_.size();
     const int height = end_row - first_row;
 
-    for (std::size_t group = 0; group < colours.size(); group += static_cast<std::size_t>(registers)) {
-        const std::size_t group_end = std::min(colours.size(), group + static_cast<std::size_t>(registers));
+    for (std::size_t group = 0; group < colours.size();
+         group += static_cast<std::size_t>(registers)) {
+        const std::size_t group_end =
+            std::min(colours.size(), group + static_cast<std::size_t>(registers));
         const std::size_t group_size = group_end - group;
         out += "\x1b[";
         append_number(out, placement_.row + first_row / cell_height_px_ + 1);

@@ -7,7 +7,6 @@
 // are painted after the first picture, over the last one.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -91,8 +91,9 @@ std::string SymbolsRenderer::sextant(unsigned pattern) {
 
 std::string SymbolsRenderer::quadrant(unsigned pattern) {
     // The block elements in the order of the patterns: none, ▘ ▝ ▀ ▖ ▌ ▞ ▛ ▗ ▚ ▐ ▜ ▄ ▙ ▟ █.
-    static constexpr std::array<unsigned char, 16> last_byte{
-        0x00, 0x98, 0x9D, 0x80, 0x96, 0x8C, 0x9E, 0x9B, 0x97, 0x9A, 0x90, 0x9C, 0x84, 0x99, 0x9F, 0x88};
+    static constexpr std::array<unsigned char, 16> last_byte{0x00, 0x98, 0x9D, 0x80, 0x96, 0x8C,
+                                                             0x9E, 0x9B, 0x97, 0x9A, 0x90, 0x9C,
+                                                             0x84, 0x99, 0x9F, 0x88};
     pattern &= 15;
     if (pattern == 0) {
         return " ";

@@ -11,7 +11,7 @@
 struct TerminalAnswers {
     bool answered = false;  // the device attributes came back in time
     bool sixel = false;
-    std::string version;  // e.g. "XTerm(379)", "kitty(0.26.5)"; empty when it did not say
+    std::string version;       // e.g. "XTerm(379)", "kitty(0.26.5)"; empty when it did not say
     int colour_registers = 0;  // 0 when it did not say
     int graphic_width = 0;     // the largest sixel image, 0 when it did not say
     int graphic_height = 0;

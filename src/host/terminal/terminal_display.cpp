@@ -40,7 +40,8 @@ TerminalDisplay::TerminalDisplay(const Options& options) {
     if (raw_mode_->reads_keys() && worth_asking(options.terminal_mode)) {
         answers = ask_terminal(raw_mode_->input(), STDOUT_FILENO, typed);
     }
-    renderer_ = make_renderer(choose_drawing(options.terminal_mode, process_environment(), answers));
+    renderer_ =
+        make_renderer(choose_drawing(options.terminal_mode, process_environment(), answers));
     renderer_->resize(raw_mode_->geometry());
     for (const char byte : typed) {
         early_keys_.push_back(static_cast<std::uint8_t>(byte));

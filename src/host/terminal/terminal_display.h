@@ -5,11 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 #include "host/live/live_display.h"
 #include "host/options.h"
