@@ -9,6 +9,7 @@ Exits 77 (skipped) when the terminal is not installed.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -43,8 +44,9 @@ folder = sys.argv[4] if inside else tempfile.mkdtemp(prefix="starscroll-real-ter
 log = os.path.join(folder, "written")
 status = os.path.join(folder, "status")
 # `script` keeps every byte the program writes while the terminal still gets them all.
-run = (f"script -q -f -c '{intro} --terminal --frames {FRAMES} 2>{folder}/stderr' {log}; "
-       f"echo $? >{status}.tmp; mv {status}.tmp {status}; sleep 1")
+# The program's own process number is noted, so that the run can hold it still for a screenshot.
+run = (f"script -q -f -c 'echo $$ >{folder}/pid; exec {intro} --terminal --frames {FRAMES} "
+       f"2>{folder}/stderr' {log}; echo $? >{status}.tmp; mv {status}.tmp {status}; sleep 1")
 
 
 def written():
@@ -105,10 +107,204 @@ def in_x_server():
     while time.monotonic() < until and (not os.path.exists(log) or os.path.getsize(log) < 200000):
         time.sleep(0.2)
     time.sleep(1)
+    # Held still, the program writes nothing more: the screenshot shows what the log holds.
+    pid = int(open(os.path.join(folder, "pid")).read())
+    os.kill(pid, signal.SIGSTOP)
+    time.sleep(1)
     subprocess.run(f"xwd -root -silent | convert xwd:- {folder}/shot.ppm", shell=True, check=True)
+    shutil.copy(log, log + ".held")
+    # script stops itself when the program stops; both go on.
+    parent = int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
+    os.kill(pid, signal.SIGCONT)
+    os.kill(parent, signal.SIGCONT)
     while time.monotonic() < until and not os.path.exists(status):
         time.sleep(0.2)
     process.wait(timeout=max(1, until - time.monotonic()))
+
+
+def xterm_colour(index):
+    """The RGB of one of xterm's 256 colours beyond the first 16."""
+    if index >= 232:
+        grey = 8 + 10 * (index - 232)
+        return (grey, grey, grey)
+    levels = (0, 95, 135, 175, 215, 255)
+    index -= 16
+    return (levels[index // 36], levels[index // 6 % 6], levels[index % 6])
+
+
+def written_cells(data, columns, rows):
+    """The cells the program's bytes leave: glyph, foreground and background, as a terminal
+    that knows cursor moves, clears, colours and UTF-8 draws them."""
+    cells = {}
+    row = column = 0
+    foreground = background = None
+    text = data.decode("utf-8", errors="replace")
+    at = 0
+    while at < len(text):
+        if text[at] == "\x1b" and text[at + 1:at + 2] == "[":
+            end = at + 2
+            while end < len(text) and not ("@" <= text[end] <= "~"):
+                end += 1
+            parameters, final = text[at + 2:end], text[end:end + 1]
+            values = [int(v) if v.isdigit() else 0 for v in parameters.lstrip("?").split(";")]
+            if final == "H":
+                row, column = values[0] - 1, (values[1] if len(values) > 1 else 1) - 1
+            elif final == "J":
+                cells.clear()
+            elif final == "m":
+                i = 0
+                while i < len(values):
+                    if values[i] == 0:
+                        foreground = background = None
+                    elif values[i] in (38, 48) and values[i + 1] == 5:
+                        colour = xterm_colour(values[i + 2])
+                        foreground, background = ((colour, background) if values[i] == 38
+                                                  else (foreground, colour))
+                        i += 2
+                    elif values[i] in (38, 48) and values[i + 1] == 2:
+                        colour = tuple(values[i + 2:i + 5])
+                        foreground, background = ((colour, background) if values[i] == 38
+                                                  else (foreground, colour))
+                        i += 4
+                    i += 1
+            at = end + 1
+            continue
+        if text[at] >= " ":
+            cells[(column, row)] = (text[at], foreground, background)
+            column += 1
+        at += 1
+    return cells
+
+
+QUADRANTS = " ▘▝▀▖▌▞▛▗▚▐▜▄▙▟█"
+
+
+def cells_on_screen(shot, cells, cell_width, cell_height):
+    """How many quadrant cells the screenshot shows otherwise than written, at the best origin of
+    the text area (xterm's border), and how many there were."""
+    width, height, pixels = shot
+
+    def pixel(x, y):
+        at = (y * width + x) * 3
+        return tuple(pixels[at:at + 3])
+
+    def near(a, b):
+        return a is not None and all(abs(p - q) <= 8 for p, q in zip(a, b))
+
+    checked = [(place, cell) for place, cell in cells.items() if cell[0] in QUADRANTS]
+    best = None
+    for left in range(0, 6):
+        for top in range(0, 6):
+            wrong = 0
+            for (column, row), (glyph, foreground, background) in checked[::7]:
+                pattern = QUADRANTS.index(glyph)
+                for bit, (dx, dy) in enumerate(((1, 3), (4, 3), (1, 9), (4, 9))):
+                    x = left + column * cell_width + dx * cell_width // 6
+                    y = top + row * cell_height + dy * cell_height // 13
+                    expected = foreground if pattern >> bit & 1 else background
+                    if x >= width or y >= height or not near(pixel(x, y), expected):
+                        wrong += 1
+                        break
+            if best is None or wrong < best[0]:
+                best = (wrong, left, top)
+    _, left, top = best
+    wrong = 0
+    for (column, row), (glyph, foreground, background) in checked:
+        pattern = QUADRANTS.index(glyph)
+        for bit, (dx, dy) in enumerate(((1, 3), (4, 3), (1, 9), (4, 9))):
+            x = left + column * cell_width + dx * cell_width // 6
+            y = top + row * cell_height + dy * cell_height // 13
+            expected = foreground if pattern >> bit & 1 else background
+            if x >= width or y >= height or not near(pixel(x, y), expected):
+                wrong += 1
+                break
+    return wrong, len(checked)
+
+
+def sixel_canvas(data, cell_width, cell_height):
+    """The pixels the program's sixel images paint, by screen position: {(x, y): (r, g, b)}."""
+    canvas = {}
+    row = column = 0
+    at = 0
+    while True:
+        start = data.find(b"\x1b", at)
+        if start < 0 or start + 1 >= len(data):
+            return canvas
+        if data[start + 1:start + 2] == b"[":
+            end = start + 2
+            while end < len(data) and not (0x40 <= data[end] <= 0x7E):
+                end += 1
+            if data[end:end + 1] == b"H":
+                values = [int(v or 1) for v in data[start + 2:end].split(b";")]
+                row, column = values[0] - 1, values[1] - 1
+            elif data[end:end + 1] == b"J":
+                canvas.clear()
+            at = end + 1
+            continue
+        if data[start + 1:start + 2] != b"P":
+            at = start + 1
+            continue
+        end = data.find(b"\x1b\\", start)
+        if end < 0:
+            return canvas  # cut short by the hold; the terminal has not drawn it either
+        body = data[data.index(b"q", start) + 1:end]
+        registers, colour = {}, None
+        left = x = column * cell_width
+        y = row * cell_height
+        i = 0
+        while i < len(body):
+            c = body[i:i + 1]
+            if c in b'"#!':
+                j = i + 1
+                while j < len(body) and (body[j:j + 1].isdigit() or body[j:j + 1] == b";"):
+                    j += 1
+                values = [int(v or 0) for v in body[i + 1:j].split(b";")]
+                if c == b"#" and len(values) == 5:
+                    registers[values[0]] = tuple((p * 255 + 50) // 100 for p in values[2:])
+                elif c == b"#":
+                    colour = registers[values[0]]
+                elif c == b"!":
+                    bits = body[j] - 63
+                    for n in range(values[0]):
+                        for bit in range(6):
+                            if bits >> bit & 1:
+                                canvas[(x + n, y + bit)] = colour
+                    x += values[0]
+                    j += 1
+                i = j
+                continue
+            if c == b"$":
+                x = left
+            elif c == b"-":
+                x, y = left, y + 6
+            else:
+                bits = body[i] - 63
+                for bit in range(6):
+                    if bits >> bit & 1:
+                        canvas[(x, y + bit)] = colour
+                x += 1
+            i += 1
+        at = end + 2
+
+
+def pixels_on_screen(shot, canvas):
+    """How many of the painted pixels the screenshot shows in another colour (more than the
+    rounding of a percentage apart), at the best origin of the text area."""
+    width, height, pixels = shot
+    points = sorted(canvas)
+
+    def wrong_at(left, top, sample):
+        wrong = 0
+        for x, y in sample:
+            at = ((y + top) * width + x + left) * 3
+            if x + left >= width or y + top >= height or any(
+                    abs(p - q) > 2 for p, q in zip(pixels[at:at + 3], canvas[(x, y)])):
+                wrong += 1
+        return wrong
+
+    _, left, top = min((wrong_at(left, top, points[::97]), left, top)
+                       for left in range(6) for top in range(6))
+    return wrong_at(left, top, points), len(points)
 
 
 def font_characters():
@@ -174,9 +370,24 @@ else:
         greys = {c for c in colours_in_picture(shot) if c[0] == c[1] == c[2] and 0 < c[0] < 255}
         if len(greys) < 10:
             problems.append(f"only {len(greys)} greys on the screen")
+    if name == "xterm-vt340":
+        # Every pixel the images paint is on the screen in the colour sent.
+        held = open(log + ".held", "rb").read()
+        canvas = sixel_canvas(held[held.find(b"\x1b[?1049h"):], 6, 13)
+        wrong, painted = pixels_on_screen(shot, canvas)
+        print(f"{name}: {painted - wrong} of {painted} pixels on the screen as sent")
+        if painted < 640 * 480 or wrong > 0:
+            problems.append(f"{wrong} of {painted} pixels are not on the screen as sent")
     if name == "xterm":
         if sixel:
             problems.append("sixels sent to a terminal that has none")
+        # Every cell drawn as written: its quadrants in its two colours, no box in their place.
+        held = open(log + ".held", "rb").read()
+        cells = written_cells(held[held.find(b"\x1b[?1049h"):], 217, 75)
+        wrong, checked = cells_on_screen(shot, cells, 6, 13)
+        print(f"{name}: {checked - wrong} of {checked} cells on the screen as written")
+        if checked < 5000 or wrong > checked // 100:
+            problems.append(f"{wrong} of {checked} cells are not on the screen as written")
         have = font_characters()
         if have is None:
             problems.append("xterm's default font could not be found (is xfonts-base installed?)")
