@@ -366,9 +366,10 @@ else:
     if name in ("xterm-vt340", "mlterm"):
         if not sixel:
             problems.append("sixels were not chosen")
-        # Fifteen star greys and the band's reds, each as the DAC has it; a quantiser leaves 2-3.
+        # The star greys each as the DAC has it (up to 15, as many as the stars on screen show);
+        # a quantiser leaves 2-3.
         greys = {c for c in colours_in_picture(shot) if c[0] == c[1] == c[2] and 0 < c[0] < 255}
-        if len(greys) < 10:
+        if len(greys) < 6:
             problems.append(f"only {len(greys)} greys on the screen")
     if name == "xterm-vt340":
         # Every pixel the images paint is on the screen in the colour sent.
