@@ -32,7 +32,7 @@ run_in_xterm quadrants "quadrants (xterm)" vt420 "--terminal-mode quadrants"
 # chafa: the same pictures, recorded, turned into sixels of the size the program draws.
 if command -v chafa >/dev/null; then
   "$intro" --quiet --record "$work/f%05d.png" --frames "$frames" >/dev/null
-  count=$(ls "$work"/f*.png | wc -l)
+  count=$(find "$work" -name "f*.png" | wc -l)
   /usr/bin/time -f "%e %U %S" -o "$work/chafa.times" \
     chafa -f sixels --size "${columns}x$((rows - 1))" --animate off "$work"/f*.png >"$work/chafa.bytes"
   read -r real user sys <"$work/chafa.times"
