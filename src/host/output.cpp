@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/interrupt_requests.h"
+#include "host/report.h"
+
 namespace {
 
 bool stdout_closed = false;
@@ -77,6 +80,21 @@ int write_with_way_out(int fd, const void* data, std::size_t size,
     return error;
 }
 
+void write_without_waiting(int fd, const void* data, std::size_t size) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) {
+        return;
+    }
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, data, size);
+    ::fcntl(fd, F_SETFL, flags);
+}
+
+void write_report_line(const std::string& line) {
+    write_with_way_out(STDERR_FILENO, line.data(), line.size(),
+                       [] { return interrupt_requests() > 0; });
+}
+
 void open_missing_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
@@ -92,6 +110,10 @@ void open_missing_standard_descriptors() {
             stdout_closed = true;
         }
     }
+}
+
+bool standard_output_was_closed() {
+    return stdout_closed;
 }
 
 std::string check_console(std::FILE* console, const char* what) {

@@ -3,8 +3,10 @@
 // folders made for a target, the square-pixel rows, the worker queue and the progress line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,8 +15,8 @@
 #include <vector>
 
 #include "host/files/output_file.h"
+#include "host/files/target_folder.h"
 #include "host/png/square_pixels.h"
-#include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/progress_bar.h"
@@ -179,17 +181,11 @@ TEST(ProgressBar, SaysDoneOfTotalRateAndTimeLeft) {
 // The bar follows the encoders' count on its own, also while nothing else calls it (as when a
 // recording waits for its encoders at the end), and leaves a clean line.
 TEST(ProgressBar, FollowsTheCountOfEncodedPictures) {
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
+    const fs::path file = test_support::fresh_test_folder("intro-progress") / "bar";
+    const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
     std::atomic<std::uint64_t> encoded{0};
-    const auto drawn = [out] {
-        std::fflush(out);
-        std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
-        std::rewind(out);
-        text.resize(std::fread(text.data(), 1, text.size(), out));
-        std::fseek(out, 0, SEEK_END);
-        return text;
-    };
+    const auto drawn = [&] { return test_support::read_text(file); };
     {
         ProgressBar bar(true, 832, out);
         bar.follow([&] { return encoded.load(); });
@@ -204,7 +200,30 @@ TEST(ProgressBar, FollowsTheCountOfEncodedPictures) {
     }
     EXPECT_TRUE(drawn().ends_with("\r\033[K")) << "the bar was not taken off the line";
     EXPECT_EQ(drawn().find("832/832"), std::string::npos);
-    std::fclose(out);
+    ::close(out);
+}
+
+// On a narrow terminal the line gets shorter rather than wrapping, which would stack a new line
+// at every update; the last three columns stay free (the last one wraps, "^C" takes two).
+TEST(ProgressBar, FitsTheTerminal) {
+    struct Width {
+        std::size_t columns;
+        const char* line;
+    };
+    for (const Width& width : std::initializer_list<Width>{
+             {80, "[#########.....................] 100/332 pictures, 100/s, 0:03 left"},
+             {60, "[######..............] 100/332 pictures, 100/s, 0:03 left"},
+             {50, "[###.......] 100/332 pictures, 100/s, 0:03 left"},
+             {45, "100/332 pictures, 100/s, 0:03 left"},
+             {30, "100/332, 0:03 left"},
+             {12, "100/332"},
+             {5, "10"},
+             {1, ""},
+         }) {
+        const std::string line = ProgressBar::line(100, 332, 1.0, width.columns);
+        EXPECT_EQ(line, width.line) << width.columns << " columns";
+        EXPECT_LE(line.size() + 3, std::max<std::size_t>(width.columns, 3));
+    }
 }
 
 // Every sink counts each picture once it is encoded, so the bar reaches the end with the file.
@@ -272,41 +291,68 @@ TEST(SquarePixels, RepeatsTheRowsAsEvenlyAsPossible) {
     }
 }
 
-// Missing folders are made one by one; those made go again when the recording fails, unless
-// something was put in them, and the folders that were there stay in any case.
-TEST(MadeDirectories, MakesWhatIsMissingAndTakesOnlyThatAway) {
+// Missing folders are made only for the finished file; those made go again when the recording
+// fails, unless something was put in them, and the folders that were there stay in any case.
+TEST(TargetFolder, MakesWhatIsMissingOnlyForTheFileAndTakesOnlyThatAway) {
     const fs::path dir = test_support::fresh_test_folder("intro-folders");
     fs::create_directories(dir / "there");
     std::ofstream(dir / "file") << "x";
     {
-        MadeDirectories made;
-        EXPECT_EQ(made.make((dir / "there" / "a" / "b").string()), "");
+        const auto folder = TargetFolder::open((dir / "there" / "a" / "b").string());
+        OutputFile out = OutputFile::create(folder, (dir / "there" / "a" / "b" / "f.gif").string());
+        out.write(std::string("GIF"));
+        EXPECT_FALSE(fs::exists(dir / "there" / "a")) << "made before the file is whole";
+    }
+    EXPECT_FALSE(fs::exists(dir / "there" / "a")) << "an abandoned file makes no folder";
+    {
+        const auto folder = TargetFolder::open((dir / "there" / "a" / "b").string());
+        folder->made();
         EXPECT_TRUE(fs::is_directory(dir / "there" / "a" / "b"));
-        EXPECT_EQ(made.make((dir / "there" / "a" / "b").string()), "") << "a second time";
     }
     EXPECT_FALSE(fs::exists(dir / "there" / "a")) << "made and left empty: removed";
     EXPECT_TRUE(fs::is_directory(dir / "there"));
     {
-        MadeDirectories made;
-        EXPECT_EQ(made.make((dir / "x" / "y").string()), "");
-        std::ofstream(dir / "x" / "y" / "f00001.png") << "whole";
+        const auto folder = TargetFolder::open((dir / "x" / "y").string());
+        write_whole_file(folder, (dir / "x" / "y" / "f00001.png").string(),
+                         std::vector<std::uint8_t>{'w'}, Temporary::named);
     }
     EXPECT_TRUE(fs::exists(dir / "x" / "y" / "f00001.png")) << "pictures written stay";
     {
-        MadeDirectories made;
-        EXPECT_EQ(made.make((dir / "kept" / "." / "in").string()), "");
-        made.keep();
+        const auto folder = TargetFolder::open((dir / "kept" / "." / "in").string());
+        folder->made();
+        folder->keep();
     }
     EXPECT_TRUE(fs::is_directory(dir / "kept" / "in"));
-    {
-        MadeDirectories made;
-        const std::string problem = made.make((dir / "new" / "file" / "a").string() + "/../b");
-        EXPECT_EQ(problem, "");
-        const std::string blocked = made.make((dir / "file" / "a").string());
-        EXPECT_NE(blocked.find("is not a directory"), std::string::npos) << blocked;
-        EXPECT_EQ(blocked.find('\n'), std::string::npos);
+    TargetFolder::open((dir / "new" / "a").string() + "/../b")->made();
+    EXPECT_FALSE(fs::exists(dir / "new")) << "made for nothing: removed";
+    try {
+        TargetFolder::open((dir / "file" / "a").string());
+        ADD_FAILURE() << "a file on the way accepted";
+    } catch (const FileError& refused) {
+        EXPECT_EQ(std::string(refused.what()), "cannot write into " +
+                                                   (dir / "file" / "a").string() + ": " +
+                                                   (dir / "file").string() + " is not a directory");
     }
-    EXPECT_FALSE(fs::exists(dir / "new"));
+    fs::remove_all(dir);
+}
+
+// The folder is the one there when the recording started: another moved or linked into its
+// place meanwhile gets nothing.
+TEST(TargetFolder, AFolderSwappedMeanwhileGetsNothing) {
+    const fs::path dir = test_support::fresh_test_folder("intro-swapped-folder");
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "victim");
+    for (const Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+        OutputFile out = OutputFile::create((dir / "out" / "x.gif").string(), temporary);
+        out.write(std::string("new"));
+        fs::rename(dir / "out", dir / "moved");
+        fs::create_directory_symlink(dir / "victim", dir / "out");
+        out.commit();
+        EXPECT_EQ(test_support::read_text(dir / "moved" / "x.gif"), "new");
+        EXPECT_FALSE(fs::exists(dir / "victim" / "x.gif"));
+        fs::remove(dir / "out");
+        fs::rename(dir / "moved", dir / "out");
+    }
     fs::remove_all(dir);
 }
 

@@ -18,6 +18,7 @@
 #include "host/output.h"
 #include "host/report.h"
 #include "host/run_stopped.h"
+#include "host/start_thread.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {
@@ -63,7 +64,8 @@ bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
         if (display.hang_up_ends_the_show() && hung_up()) {
             return false;  // nobody is watching: no fade
         }
-        if (take_stop_request()) {
+        // A stop after the program was told to end is not obeyed: stopped, it could not end.
+        if (take_stop_request() && !give_up_waiting()) {
             display.suspend();
         }
         if (requests.pause) {
@@ -104,18 +106,30 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
     const sigset_t kept = handled_signals();
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &kept, &previous);
-    std::thread intro([&] {
+    std::thread intro;
+    try {
+        intro = start_thread("the intro", [&] {
+            try {
+                EmulatedPc pc(presenter, console);
+                outcome.exit_code = pc.run(run_intro);
+            } catch (const RunStopped&) {
+                outcome.stopped = true;
+            } catch (...) {
+                intro_failure = std::current_exception();
+            }
+            outcome.intro_thread_cpu = thread_cpu_time();
+            presenter.intro_ended();
+        });
+    } catch (const ThreadError& refused) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        outcome.error = refused.what();
         try {
-            EmulatedPc pc(presenter, console);
-            outcome.exit_code = pc.run(run_intro);
-        } catch (const RunStopped&) {
-            outcome.stopped = true;
-        } catch (...) {
-            intro_failure = std::current_exception();
+            display.hand_back();
+        } catch (const std::exception&) {
+            // the line says why the run ended already
         }
-        outcome.intro_thread_cpu = thread_cpu_time();
-        presenter.intro_ended();
-    });
+        return outcome;
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     bool to_text_mode = false;
@@ -158,7 +172,7 @@ int report_outcome(const LiveOutcome& outcome) {
         return report_failure(exit_failure, outcome.error);
     }
     if (outcome.stopped || !outcome.handed_back) {
-        return report_failure(exit_interrupted, "interrupted");
+        return report_failure(interrupted_status(), "interrupted");
     }
     return outcome.exit_code;
 }

@@ -7,6 +7,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/run_stopped.h"
+#include "host/start_thread.h"
 #include "host/test_hooks.h"
 
 namespace {
@@ -18,8 +19,13 @@ constexpr auto interrupt_poll = std::chrono::milliseconds(20);
 
 WorkQueue::WorkQueue(unsigned workers, std::size_t depth)
     : depth_(std::max<std::size_t>(depth, 1)) {
-    for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
-        threads_.emplace_back([this] { work(); });
+    try {
+        for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
+            threads_.push_back(start_thread("the encoders", [this] { work(); }));
+        }
+    } catch (...) {
+        stop();  // the workers that did start, before the queue they work on goes
+        throw;
     }
 }
 
@@ -63,12 +69,18 @@ void WorkQueue::drain() {
     rethrow_failure();
 }
 
-void WorkQueue::wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
-    while (!changed_.wait_for(lock, interrupt_poll, done)) {
-        if (interrupt_requests() > 0) {
-            throw RunStopped("interrupted while the last pictures were encoded");
-        }
+void WorkQueue::throw_if_stop_requested() {
+    if (interrupt_requests() > 0) {
+        throw RunStopped("interrupted while the last pictures were encoded");
     }
+}
+
+void WorkQueue::wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
+    // The last jobs may end within one poll of the request: it is looked for after the wait too.
+    while (!changed_.wait_for(lock, interrupt_poll, done)) {
+        throw_if_stop_requested();
+    }
+    throw_if_stop_requested();
 }
 
 void WorkQueue::work() {
@@ -80,6 +92,10 @@ void WorkQueue::work() {
         }
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (interrupt_requests() > 0) {
+            changed_.notify_all();
+            continue;  // the recording is abandoned: its owner throws at its next wait
+        }
         ++running_;
         lock.unlock();
         changed_.notify_all();

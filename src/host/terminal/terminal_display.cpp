@@ -37,8 +37,9 @@ TerminalDisplay::TerminalDisplay(const Options& options) {
     // The terminal is asked only once it is raw, so that its answers are not shown.
     TerminalAnswers answers;
     std::string typed;
-    if (raw_mode_->reads_keys() && worth_asking(options.terminal_mode)) {
-        answers = ask_terminal(raw_mode_->input(), STDOUT_FILENO, typed);
+    if (const int answers_from = raw_mode_->answers_from();
+        answers_from >= 0 && worth_asking(options.terminal_mode)) {
+        answers = ask_terminal(answers_from, STDOUT_FILENO, typed);
     }
     renderer_ =
         make_renderer(choose_drawing(options.terminal_mode, process_environment(), answers));
@@ -102,6 +103,11 @@ bool TerminalDisplay::show(const StoredPicture& picture) {
 
 void TerminalDisplay::suspend() {
     raw_mode_->suspend();
+    if (give_up_waiting()) {
+        // Told to end while the terminal was handed back (it may have taken nothing): stopped
+        // now, the program could not end, not even by the last resort.
+        return;
+    }
     ::raise(SIGSTOP);  // the stop the shell asked for, now that the terminal is the shell's
     raw_mode_->resume();
     renderer_->resize(raw_mode_->geometry());  // the whole picture again
