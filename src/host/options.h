@@ -12,7 +12,8 @@
 #include "scroller/scroller.h"
 
 enum class PixelAspect { four_by_three, square };
-enum class TerminalMode { automatic, kitty, sixel, symbols };
+// `symbols` draws with the finest symbols the terminal is known to draw; the last three name them.
+enum class TerminalMode { automatic, kitty, sixel, symbols, sextants, quadrants, half_blocks };
 
 struct Options {
     bool help = false;

@@ -52,8 +52,9 @@ expect "off|on" starscroll --vsync ""
 expect "off|on" starscroll --vsync =
 expect "off" starscroll --vsync = of
 expect "--vsync=off|--vsync=on" starscroll --vsync=
-expect "sixel|symbols" starscroll --terminal-mode s
-expect "--terminal-mode=sixel|--terminal-mode=symbols" starscroll --terminal-mode=s
+expect "sextants|sixel|symbols" starscroll --terminal-mode s
+expect "--terminal-mode=sextants|--terminal-mode=sixel|--terminal-mode=symbols" \
+    starscroll --terminal-mode=s
 expect "4:3|square" starscroll --aspect = ""
 expect "square" starscroll --aspect sq
 expect "" starscroll --frames ""
