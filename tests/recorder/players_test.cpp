@@ -83,8 +83,8 @@ TEST(Players, FfprobeAndMpvReadEveryFormatAsDocumented) {
          "yuv420p",
          "640x400 => 640x480"},
         {"a.y4m", {}, nullptr, nullptr, "35043/500", "5:6", "4:3", "yuv444p", "320x200 => 320x240"},
-        {"a.gif", {}, nullptr, nullptr, "", "", "", "", "320x200"},
-        {"s2.gif", {"--scale", "2"}, nullptr, nullptr, "", "", "", "", "640x480"},
+        {"a.gif", {}, nullptr, nullptr, "", "", "", "", "640x480"},
+        {"s1.gif", {"--scale", "1"}, nullptr, nullptr, "", "", "", "", "320x200"},
         // FFmpeg and mpv take PNG's pHYs the other way round: 6:5 where the file says 5:6.
         {"still.png", {}, nullptr, nullptr, "", "6:5", "", "pal8", "320x200 => 384x200"},
         {"s2.png", {"--scale", "2"}, nullptr, nullptr, "", "", "", "pal8", "640x480"},
