@@ -17,6 +17,7 @@
 #include "driver/intro.h"
 #include "host/live/run_live.h"
 #include "host/window/run_window.h"
+#include "host/window/sharp_scaler.h"
 #include "host/window/window_display.h"
 #include "support/png_reader.h"
 #include "support/reference_recording.h"
@@ -176,7 +177,7 @@ TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
     for (const Case& c : cases) {
         Options options;
         options.aspect = c.aspect;
-        options.integer_scale = true;
+        options.integer_scale = IntegerScale::both;
         const Shown shown = show_at_size(options, c.width, c.height);
         ASSERT_NE(shown.number, 0u) << "no picture was shown at " << c.width << " x " << c.height;
         ASSERT_EQ(shown.capture.width, c.width);
@@ -203,6 +204,49 @@ TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// Whole rows in the first window, 960 x 720: an 800 x 600 picture, 4:3, each picture row exactly
+// three window rows; along a row, the columns that are plain copies show their picture pixel and
+// the others lie between their two neighbours.
+TEST_F(WindowSession, WholeRowsKeepFourByThreeWithEvenRows) {
+    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
+    Options options;
+    options.integer_scale = IntegerScale::vertical;
+    const Shown shown = show_at_size(options, 960, 720);
+    ASSERT_NE(shown.number, 0u);
+    const Rect target{80, 60, 800, 600};
+    ASSERT_EQ(shown.layout.target, target);
+    const auto png = reference_picture(shown.number);
+    ASSERT_TRUE(png);
+    const auto columns = sharp_taps(320, shown.layout.prescale_x, target.w);
+    int wrong = 0;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            const std::uint32_t got = shown.capture.pixels[static_cast<std::size_t>(y * 960 + x)];
+            const bool inside = x >= target.x && x < target.x + target.w && y >= target.y &&
+                                y < target.y + target.h;
+            bool right = got == 0xFF000000u;
+            if (inside) {
+                const auto row = static_cast<std::size_t>((y - target.y) / 3);
+                const SharpScaler::Tap& tap = columns[static_cast<std::size_t>(x - target.x)];
+                const std::uint32_t a = argb(*png, tap.first, row);
+                const std::uint32_t b = argb(*png, tap.second, row);
+                right = true;
+                for (const int shift : {0, 8, 16}) {
+                    const auto channel = [shift](std::uint32_t c) { return (c >> shift) & 0xFF; };
+                    right = right && channel(got) + 1 >= std::min(channel(a), channel(b)) &&
+                            channel(got) <= std::max(channel(a), channel(b)) + 1;
+                }
+                right = right && (tap.weight != 0 || got == a);
+            }
+            if (!right && wrong++ < 5) {
+                ADD_FAILURE() << "picture " << shown.number << " at " << x << ", " << y << ": "
+                              << std::hex << got;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // In a 640 x 480 window the 4:3 picture fills it: each pixel is two columns wide and 2.4 rows

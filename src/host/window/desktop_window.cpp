@@ -56,11 +56,12 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
         SDL_GetDisplayBounds(0, &usable);
     }
     const int multiple = initial_window_multiple(usable.w, usable.h);
+    const WindowSize size = options_.geometry.value_or(WindowSize{320 * multiple, 240 * multiple});
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // The desktop matches the window to the program's menu entry by this class.
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title);
     window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   320 * multiple, 240 * multiple, flags));
+                                   size.width, size.height, flags));
     if (!window_) {
         throw sdl_failure("cannot open a window");
     }
