@@ -16,6 +16,7 @@
 
 #include "driver/intro.h"
 #include "host/live/run_live.h"
+#include "host/window/idle_pointer.h"
 #include "host/window/run_window.h"
 #include "host/window/sharp_scaler.h"
 #include "host/window/window_display.h"
@@ -60,6 +61,16 @@ void push_key(SDL_Scancode scancode, bool pressed, Uint16 modifiers = KMOD_NONE)
     event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = scancode;
     event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+void push_motion(DesktopWindow& display, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(display.sdl_window());
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = 1;
     SDL_PushEvent(&event);
 }
 
@@ -376,6 +387,48 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_TRUE(fullscreen_seen);
     EXPECT_TRUE(windowed_again);
+}
+
+// The pointer resting over the picture goes out of sight after a moment and comes back as soon as
+// it moves; resting over the border beside the picture, it stays.
+TEST_F(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
+    Options options;
+    options.integer_scale = IntegerScale::vertical;  // an 800 x 600 picture, 80 columns beside it
+    options.loop_frames = 2000;
+    const auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+    int stage = 0;
+    bool hidden_over_border = false;
+    bool shown_after_move = false;
+    bool hidden_over_picture = false;
+    IdlePointer::Clock::time_point moved{};
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
+        const auto since = IdlePointer::Clock::now() - moved;
+        if (stage == 0 && picture.number >= 5) {
+            push_motion(display, 20, 300);  // over the border
+            moved = IdlePointer::Clock::now();
+            ++stage;
+        } else if (stage == 1 && since >= 2 * IdlePointer::still_for) {
+            hidden_over_border = !shown();
+            push_motion(display, 480, 360);  // over the picture
+            moved = IdlePointer::Clock::now();
+            ++stage;
+        } else if (stage == 2 && !shown()) {
+            hidden_over_picture = since >= IdlePointer::still_for;
+            push_motion(display, 481, 360);
+            moved = IdlePointer::Clock::now();
+            ++stage;
+        } else if (stage == 3) {
+            shown_after_move = shown();
+            ++stage;
+            push_close(display);
+        }
+    };
+    const Session result = run_session(options, on_shown);
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+    EXPECT_EQ(stage, 4) << "the pointer never went out of sight over the picture";
+    EXPECT_FALSE(hidden_over_border);
+    EXPECT_TRUE(hidden_over_picture) << "hidden before it had rested";
+    EXPECT_TRUE(shown_after_move);
 }
 
 // Ctrl+F5 and PrintScreen save the picture on screen, and the window's keys send nothing to the

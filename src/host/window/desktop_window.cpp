@@ -14,10 +14,6 @@ namespace {
 constexpr char title[] = "intro";
 constexpr char paused_title[] = "intro (paused: any key goes on)";
 
-void set_fullscreen_cursor(bool fullscreen) {
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-}
-
 // Whether the renderer draws on the processor after all: SDL's own software renderer, or
 // OpenGL by Mesa's llvmpipe, softpipe or swrast (a VM, remote desktop, Xvfb, a missing driver).
 // Those spend a core on the two-step scaling, and the vsync they offer is a timer.
@@ -95,6 +91,13 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     if (options_.fullscreen) {
         toggle_fullscreen();
     }
+    // A pointer resting where the window opens is still from now on.
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    if (SDL_GetMouseFocus() == window_.get()) {
+        pointer_moved(x, y);
+    }
     // Now that it is made: SDL's X11 driver and GL set handlers of their own on the way.
     watch_x11_faults(window_.get());
 }
@@ -162,6 +165,39 @@ void DesktopWindow::show_paused(bool paused) {
     }
 }
 
+void DesktopWindow::pointer_moved(int x, int y) {
+    // The layout is in the drawable's pixels, which a high-DPI window has more of than points.
+    int points_w = 1;
+    int points_h = 1;
+    SDL_GetWindowSize(window_.get(), &points_w, &points_h);
+    int pixels_w = points_w;
+    int pixels_h = points_h;
+    if (SDL_GetRendererOutputSize(renderer_.get(), &pixels_w, &pixels_h) != 0) {
+        pixels_w = points_w;
+        pixels_h = points_h;
+    }
+    const Rect picture = layout().target;
+    const int px = x * pixels_w / std::max(points_w, 1);
+    const int py = y * pixels_h / std::max(points_h, 1);
+    const bool over = px >= picture.x && px < picture.x + picture.w && py >= picture.y &&
+                      py < picture.y + picture.h;
+    pointer_.moved(IdlePointer::Clock::now(), over);
+    update_pointer();
+}
+
+void DesktopWindow::pointer_left() {
+    pointer_.left();
+    update_pointer();
+}
+
+void DesktopWindow::update_pointer() {
+    const bool hide = fullscreen_ || pointer_.hidden(IdlePointer::Clock::now());
+    if (hide != pointer_hidden_) {
+        pointer_hidden_ = hide;
+        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+    }
+}
+
 void DesktopWindow::redraw() {
     if (visible()) {
         drawing_->redraw(layout());
@@ -171,7 +207,7 @@ void DesktopWindow::redraw() {
 
 void DesktopWindow::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
-    set_fullscreen_cursor(fullscreen_);
+    update_pointer();
     if (window_manager_) {
         SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         return;

@@ -40,6 +40,7 @@ UserRequests WindowDisplay::take_events(const Waiting& waiting, KeyQueue& keys) 
             break;
         }
     }
+    window_->update_pointer();
     if (take_window_destroyed()) {
         ++requests.closes;  // by another client: a close like any other
     }
@@ -54,6 +55,8 @@ bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQu
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 ++requests.closes;
+            } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+                window_->pointer_left();
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window_->redraw();
@@ -78,6 +81,9 @@ bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQu
             }
             break;
         }
+        case SDL_MOUSEMOTION:
+            window_->pointer_moved(event.motion.x, event.motion.y);
+            break;
         case SDL_RENDER_TARGETS_RESET:
             window_->redraw();
             break;
