@@ -431,22 +431,28 @@ TEST_F(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
     EXPECT_TRUE(shown_after_move);
 }
 
-// Ctrl+F5 and PrintScreen save the picture on screen, and the window's keys send nothing to the
-// keyboard but Ctrl's own make and break.
+// Ctrl+F5 and PrintScreen save the picture on screen in the user's pictures folder, the title
+// says where for a moment, and the window's keys send nothing to the keyboard but Ctrl's own make
+// and break.
 TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
-    const fs::path folder =
-        fs::temp_directory_path() / ("intro-shots-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path was = fs::current_path();
-    fs::current_path(folder);
-    std::ofstream(folder / "intro-0002.png") << "taken";
-
+    const fs::path home =
+        fs::temp_directory_path() / ("intro-home-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const fs::path folder = home / "Bilder/intro";  // made by the first screenshot
+    const std::string was_home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::string title_after_shot;
     Options options;
     options.loop_frames = 90;
     std::vector<std::uint64_t> saved;
-    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow&) {
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
+        if (saved.size() == 1 && title_after_shot.empty()) {
+            title_after_shot = SDL_GetWindowTitle(display.sdl_window());
+        }
         if (saved.empty() && picture.number >= 30) {
             saved.push_back(picture.number);
             push_key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
@@ -454,6 +460,7 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
             push_key(SDL_SCANCODE_F5, false, KMOD_LCTRL);
             push_key(SDL_SCANCODE_LCTRL, false);
         } else if (saved.size() == 1 && picture.number >= 60) {
+            std::ofstream(folder / "intro-0002.png") << "taken";
             saved.push_back(picture.number);
             push_key(SDL_SCANCODE_PRINTSCREEN, true);
             push_key(SDL_SCANCODE_PRINTSCREEN, false);
@@ -464,9 +471,10 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
         }
     };
     const Session result = run_session(options, on_shown);
-    fs::current_path(was);
+    ::setenv("HOME", was_home.c_str(), 1);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_EQ(result.typed, (std::vector<std::uint8_t>{0x1D, 0x9D}));
+    EXPECT_EQ(title_after_shot, "intro \u2014 saved as ~/Bilder/intro/intro-0001.png");
 
     ASSERT_EQ(saved.size(), 2u);
     const char* names[][2] = {{"intro-0001.png", "intro-0001-4x3.png"},
@@ -503,7 +511,7 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
         ++files;
     }
     EXPECT_EQ(files, 5u) << "no temporary file is left";
-    fs::remove_all(folder);
+    fs::remove_all(home);
 }
 
 // Pause holds the intro at its next retrace until a key is pressed; then the retraces go on at

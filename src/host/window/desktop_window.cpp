@@ -13,6 +13,8 @@ namespace {
 
 constexpr char title[] = "intro";
 constexpr char paused_title[] = "intro (paused: any key goes on)";
+// Long enough to be read at a glance after pressing the key.
+constexpr auto note_time = std::chrono::seconds(4);
 
 // Whether the renderer draws on the processor after all: SDL's own software renderer, or
 // OpenGL by Mesa's llvmpipe, softpipe or swrast (a VM, remote desktop, Xvfb, a missing driver).
@@ -56,6 +58,7 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // The desktop matches the window to the program's menu entry by this class.
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title);
+    title_ = title;
     window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    size.width, size.height, flags));
     if (!window_) {
@@ -159,9 +162,26 @@ void DesktopWindow::set_icon() {
 }
 
 void DesktopWindow::show_paused(bool paused) {
-    if (paused != paused_) {
-        paused_ = paused;
-        SDL_SetWindowTitle(window_.get(), paused ? paused_title : title);
+    paused_ = paused;
+    refresh_title();
+}
+
+void DesktopWindow::show_note(const std::string& note) {
+    note_ = note;
+    note_until_ = std::chrono::steady_clock::now() + note_time;
+    refresh_title();
+}
+
+void DesktopWindow::refresh_title() {
+    if (!note_.empty() && std::chrono::steady_clock::now() >= note_until_) {
+        note_.clear();
+    }
+    std::string wanted = !note_.empty() ? std::string(title) + " \u2014 " + note_
+                         : paused_      ? paused_title
+                                        : title;
+    if (wanted != title_) {
+        title_ = std::move(wanted);
+        SDL_SetWindowTitle(window_.get(), title_.c_str());
     }
 }
 

@@ -40,6 +40,8 @@ class DesktopWindow {
     bool fullscreen() const { return fullscreen_; }
     // The title says so while the intro is paused.
     void show_paused(bool paused);
+    // The title says `note` for a few seconds (where a screenshot went), then what it said.
+    void show_note(const std::string& note);
     // The mouse pointer moved to (x, y) in the window's coordinates, or left the window.
     void pointer_moved(int x, int y);
     void pointer_left();
@@ -73,7 +75,12 @@ class DesktopWindow {
     bool window_manager_ = true;
     bool fullscreen_ = false;
     SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
+    void refresh_title();
+
     bool paused_ = false;
+    std::string note_;
+    std::chrono::steady_clock::time_point note_until_{};
+    std::string title_;  // as last set
     IdlePointer pointer_;
     bool pointer_hidden_ = false;
 };

@@ -4,11 +4,13 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 
 #include "host/png/screenshot.h"
+#include "host/window/pictures_folder.h"
 #include "host/window/x11.h"
 
 namespace {
@@ -110,18 +112,24 @@ void WindowDisplay::hand_back() {
     }
 }
 
-// In the current folder, told on stderr; a failure is told too, and the intro goes on.
+// In the user's pictures folder, told on stderr and for a moment in the title (stderr is out of
+// sight when the desktop's menu started the program); a failure is told the same way, and the
+// intro goes on.
 void WindowDisplay::save_screenshot_of_screen() {
     if (on_screen_ == nullptr) {
         return;
     }
+    const EnvironmentLookup environment = [](const char* name) { return std::getenv(name); };
     try {
-        const ScreenshotFiles files = save_screenshot(on_screen_->view(), ".");
+        const ScreenshotFiles files =
+            save_screenshot(on_screen_->view(), screenshot_folder(environment));
         std::fprintf(stderr, "intro: picture %llu saved as %s and %s\n",
                      static_cast<unsigned long long>(on_screen_->number),
                      std::filesystem::absolute(files.picture).lexically_normal().c_str(),
                      std::filesystem::absolute(files.four_by_three).lexically_normal().c_str());
+        window_->show_note("saved as " + with_home_as_tilde(files.picture, environment));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "intro: %s\n", failure.what());
+        window_->show_note(failure.what());
     }
 }
