@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "support/png_reader.h"
 #include "support/reference_recording.h"
 #include "support/watched_display.h"
+#include "support/weston.h"
 #include "support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +34,7 @@ namespace {
 using test_support::DecodedPng;
 using test_support::reference_file;
 using test_support::reference_picture;
+using test_support::Weston;
 using test_support::Xvfb;
 
 // Called with every picture the window showed, right after it was presented, on the main thread.
@@ -43,6 +46,10 @@ struct Session {
 };
 
 Session run_session(const Options& options, const OnShown& on_shown = {}) {
+    // A run of the program opens one window in its life: each run here starts SDL's video
+    // afresh too (SDL's Wayland driver with libdecor cannot open a second one after the first).
+    end_window_video();
+    EXPECT_TRUE(window_availability().available()) << SDL_GetError();
     WindowDisplay window(options);
     test_support::WatchedDisplay watched(window, [&](const StoredPicture& picture) {
         if (on_shown) {
@@ -82,35 +89,56 @@ void push_close(DesktopWindow& display) {
     SDL_PushEvent(&event);
 }
 
-class WindowSession : public testing::Test {
+enum class Desktop { x11, wayland };
+
+// Each test runs on an X server and on a Wayland compositor, each started once for all of them.
+class WindowSession : public testing::TestWithParam<Desktop> {
   protected:
-    static void SetUpTestSuite() {
-        server_ = new Xvfb;
-        if (server_->ok()) {
-            ::setenv("DISPLAY", server_->display().c_str(), 1);
-            ::unsetenv("WAYLAND_DISPLAY");
-            // The software renderer reads back exactly what it drew, on any machine.
-            ::setenv("SDL_RENDER_DRIVER", "software", 1);
-        }
-    }
     static void TearDownTestSuite() {
-        SDL_Quit();
-        delete server_;
-        server_ = nullptr;
+        end_window_video();
+        x_server_.reset();
+        compositor_.reset();
     }
 
     void SetUp() override {
-        if (!server_->ok()) {
-            GTEST_SKIP() << server_->problem();
+        end_window_video();  // the desktop may be another one than the last test's
+        if (GetParam() == Desktop::x11) {
+            if (!x_server_) {
+                x_server_ = std::make_unique<Xvfb>();
+            }
+            if (!x_server_->ok()) {
+                GTEST_SKIP() << x_server_->problem();
+            }
+            ::setenv("DISPLAY", x_server_->display().c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+        } else {
+            if (!compositor_) {
+                compositor_ = std::make_unique<Weston>();
+            }
+            if (!compositor_->ok()) {
+                GTEST_SKIP() << compositor_->problem();
+            }
+            ::unsetenv("DISPLAY");
+            for (const auto& [name, value] : compositor_->env()) {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
         }
+        ::unsetenv("SDL_VIDEODRIVER");
+        // The software renderer reads back exactly what it drew, on any machine.
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
         ASSERT_TRUE(window_availability().available()) << SDL_GetError();
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), GetParam() == Desktop::x11 ? "x11" : "wayland");
         reset_intro();
     }
 
-    static Xvfb* server_;
+    bool on_wayland() const { return GetParam() == Desktop::wayland; }
+
+    static std::unique_ptr<Xvfb> x_server_;
+    static std::unique_ptr<Weston> compositor_;
 };
 
-Xvfb* WindowSession::server_ = nullptr;
+std::unique_ptr<Xvfb> WindowSession::x_server_;
+std::unique_ptr<Weston> WindowSession::compositor_;
 
 using Clock = RetraceClock::Clock;
 
@@ -174,7 +202,7 @@ Shown show_at_size(Options options, int width, int height) {
     return shown;
 }
 
-TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
+TEST_P(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     struct Case {
         PixelAspect aspect;
@@ -220,7 +248,7 @@ TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
 // Whole rows in the first window, 960 x 720: an 800 x 600 picture, 4:3, each picture row exactly
 // three window rows; along a row, the columns that are plain copies show their picture pixel and
 // the others lie between their two neighbours.
-TEST_F(WindowSession, WholeRowsKeepFourByThreeWithEvenRows) {
+TEST_P(WindowSession, WholeRowsKeepFourByThreeWithEvenRows) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     Options options;
     options.integer_scale = IntegerScale::vertical;
@@ -263,7 +291,7 @@ TEST_F(WindowSession, WholeRowsKeepFourByThreeWithEvenRows) {
 // In a 640 x 480 window the 4:3 picture fills it: each pixel is two columns wide and 2.4 rows
 // tall. Every shown colour lies between the picture pixels around it, and wherever two picture
 // rows meet the blend takes at most one window row, so the rows stay sharp.
-TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
+TEST_P(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     const Shown shown = show_at_size(Options{}, 640, 480);
     ASSERT_NE(shown.number, 0u);
@@ -297,7 +325,7 @@ TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
     EXPECT_GT(exact, blended);
 }
 
-TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
+TEST_P(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
     std::uint64_t tapped_at = 0;
     std::uint64_t held_at = 0;
     Request held;
@@ -325,7 +353,7 @@ TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
         << "Esc held from picture " << held_at;
 }
 
-TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
+TEST_P(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
     for (const int closes : {1, 2}) {
         reset_intro();
         std::uint64_t closed_at = 0;
@@ -357,7 +385,7 @@ TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
     }
 }
 
-TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
+TEST_P(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
     Options options;
     options.loop_frames = 60;
     bool fullscreen_seen = false;
@@ -391,7 +419,7 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
 
 // The pointer resting over the picture goes out of sight after a moment and comes back as soon as
 // it moves; resting over the border beside the picture, it stays.
-TEST_F(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
+TEST_P(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
     Options options;
     options.integer_scale = IntegerScale::vertical;  // an 800 x 600 picture, 80 columns beside it
     options.loop_frames = 2000;
@@ -404,20 +432,27 @@ TEST_F(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
     const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
         const auto since = IdlePointer::Clock::now() - moved;
         if (stage == 0 && picture.number >= 5) {
-            push_motion(display, 20, 300);  // over the border
             moved = IdlePointer::Clock::now();
             ++stage;
-        } else if (stage == 1 && since >= 2 * IdlePointer::still_for) {
+        } else if (stage == 1) {
+            // Over the border, again and again for a while: a real pointer of the desktop's may
+            // enter the window while it opens.
+            push_motion(display, 20, 300);
+            if (since >= IdlePointer::still_for) {
+                moved = IdlePointer::Clock::now();
+                ++stage;
+            }
+        } else if (stage == 2 && since >= 2 * IdlePointer::still_for) {
             hidden_over_border = !shown();
             push_motion(display, 480, 360);  // over the picture
             moved = IdlePointer::Clock::now();
             ++stage;
-        } else if (stage == 2 && !shown()) {
+        } else if (stage == 3 && !shown()) {
             hidden_over_picture = since >= IdlePointer::still_for;
             push_motion(display, 481, 360);
             moved = IdlePointer::Clock::now();
             ++stage;
-        } else if (stage == 3) {
+        } else if (stage == 4) {
             shown_after_move = shown();
             ++stage;
             push_close(display);
@@ -425,7 +460,7 @@ TEST_F(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
     };
     const Session result = run_session(options, on_shown);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
-    EXPECT_EQ(stage, 4) << "the pointer never went out of sight over the picture";
+    EXPECT_EQ(stage, 5) << "the pointer never went out of sight over the picture";
     EXPECT_FALSE(hidden_over_border);
     EXPECT_TRUE(hidden_over_picture) << "hidden before it had rested";
     EXPECT_TRUE(shown_after_move);
@@ -434,7 +469,7 @@ TEST_F(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
 // Ctrl+F5 and PrintScreen save the picture on screen in the user's pictures folder, the title
 // says where for a moment, and the window's keys send nothing to the keyboard but Ctrl's own make
 // and break.
-TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
+TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     const fs::path home =
         fs::temp_directory_path() / ("intro-home-" + std::to_string(::getpid()));
@@ -516,7 +551,7 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
 
 // Pause holds the intro at its next retrace until a key is pressed; then the retraces go on at
 // their own pace from then, with no burst to make up for the time paused.
-TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
+TEST_P(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
     Options options;
     options.loop_frames = 80;
     std::uint64_t paused_at = 0;
@@ -565,9 +600,10 @@ TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
     EXPECT_GE(begun[resumed + 20] - begun[resumed], std::chrono::milliseconds(270));
 }
 
-// With no window manager (as under this Xvfb), fullscreen is the window made as large as the
-// display by SDL itself: the picture must fill the display's middle, not the old window's size.
-TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
+// Fullscreen fills the display, the picture in its middle at 4:3. On X11 this is the window made
+// as large as the display by SDL itself, since this Xvfb has no window manager to act on the
+// request, and the picture must not keep the old window's size; on Wayland the compositor does it.
+TEST_P(WindowSession, FullscreenFillsTheDisplay) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     SDL_Rect bounds{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
@@ -605,5 +641,10 @@ TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
                   (Rect{0, (bounds.h - bounds.w * 3 / 4) / 2, bounds.w, bounds.w * 3 / 4}));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(On, WindowSession, testing::Values(Desktop::x11, Desktop::wayland),
+                         [](const testing::TestParamInfo<Desktop>& desktop) {
+                             return desktop.param == Desktop::x11 ? "X11" : "Wayland";
+                         });
 
 }  // namespace

@@ -56,8 +56,10 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     const int multiple = initial_window_multiple(usable.w, usable.h);
     const WindowSize size = options_.geometry.value_or(WindowSize{320 * multiple, 240 * multiple});
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // The desktop matches the window to the program's menu entry by this class.
+    // The desktop matches the window to the program's menu entry by this class (X11) or
+    // application id (Wayland).
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title);
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", title);
     title_ = title;
     window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    size.width, size.height, flags));
@@ -107,10 +109,13 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
 
 // SDL's software renderer, drawing into the window's own pixels (shared memory on X11) rather
 // than a texture of another renderer, and presenting as soon as a picture is drawn: the picture
-// hand-over paces the loop, so no vsync is asked for that would only be a timer.
+// hand-over paces the loop, so no vsync is asked for that would only be a timer. SDL's Wayland
+// driver has no such pixels of its own and keeps its window in a texture.
 void DesktopWindow::use_software_renderer() {
     renderer_.reset();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     renderer_.reset(
         SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
     on_processor_ = true;
