@@ -333,3 +333,27 @@ TEST(WindowProgramWithoutSeat, SaysSoInOneLine) {
         << outcome->err;
     EXPECT_EQ(outcome->err.find('\n'), outcome->err.size() - 1) << outcome->err;
 }
+
+// The compositor ending under the window, as an X server killed does: one line, status 1, no
+// credit (there is no screen left to hand back).
+TEST(WindowProgramOnWayland, TheCompositorGoingAwayEndsInOneLine) {
+    auto compositor = std::make_unique<Weston>();
+    if (!compositor->ok()) {
+        GTEST_SKIP() << compositor->problem();
+    }
+    Child intro({INTRO_BINARY}, compositor->env(), {"DISPLAY", "SDL_VIDEODRIVER"});
+    bool shown = false;
+    for (int tries = 0; tries < 200 && !shown; ++tries) {
+        const Screen screen = read_screen(compositor->x_display(), Weston::width, Weston::height);
+        shown = std::any_of(screen.pixels.begin(), screen.pixels.end(), band_red);
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(shown) << "the compositor never showed the band";
+    compositor.reset();
+    const auto outcome = intro.wait();
+    ASSERT_TRUE(outcome) << "it hung";
+    EXPECT_EQ(outcome->status, 1);
+    EXPECT_EQ(outcome->out, "");
+    EXPECT_EQ(outcome->err,
+              "intro: the display went away (the Wayland compositor closed the connection)\n");
+}

@@ -21,6 +21,7 @@
 #include "host/window/run_window.h"
 #include "host/window/sharp_scaler.h"
 #include "host/window/window_display.h"
+#include "host/window/x11.h"
 #include "support/png_reader.h"
 #include "support/reference_recording.h"
 #include "support/watched_display.h"
@@ -640,6 +641,19 @@ TEST_P(WindowSession, FullscreenFillsTheDisplay) {
         EXPECT_EQ(shown.layout.target,
                   (Rect{0, (bounds.h - bounds.w * 3 / 4) / 2, bounds.w, bounds.w * 3 / 4}));
     }
+}
+
+// What only an X server is asked: whether it draws for a GPU at all (DRI or NV-GLX), and whether a
+// window manager looks after the window. This Xvfb has neither.
+TEST_P(WindowSession, TheXServerIsAskedForItsGpuAndWindowManager) {
+    if (on_wayland()) {
+        GTEST_SKIP() << "no X server to ask: a Wayland client's GL finds its GPU itself, and a "
+                        "compositor always looks after the window";
+    }
+    WindowDisplay display{Options{}};
+    EXPECT_TRUE(x_server_without_gpu(display.window().sdl_window()));
+    EXPECT_FALSE(has_window_manager(display.window().sdl_window()));
+    display.hand_back();
 }
 
 INSTANTIATE_TEST_SUITE_P(On, WindowSession, testing::Values(Desktop::x11, Desktop::wayland),

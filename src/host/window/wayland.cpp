@@ -3,6 +3,7 @@
 #include "host/window/wayland.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>  // IWYU pragma: keep (SDL.h does not include it)
 #include <wayland-client.h>
 
 #include <cstdarg>
@@ -60,4 +61,13 @@ std::string wayland_compositor_problem() {
                "cannot open a window";
     }
     return "";
+}
+
+bool wayland_connection_lost(SDL_Window* window) {
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+        return false;
+    }
+    return wl_display_get_error(info.info.wl.display) != 0;
 }

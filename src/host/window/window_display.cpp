@@ -11,6 +11,8 @@
 
 #include "host/png/screenshot.h"
 #include "host/window/pictures_folder.h"
+#include "host/window/sdl_handles.h"
+#include "host/window/wayland.h"
 #include "host/window/x11.h"
 
 namespace {
@@ -43,6 +45,9 @@ UserRequests WindowDisplay::take_events(const Waiting& waiting, KeyQueue& keys) 
         }
     }
     window_->update_pointer();
+    if (wayland_connection_lost(window_->sdl_window())) {
+        throw WindowError("the display went away (the Wayland compositor closed the connection)");
+    }
     if (take_window_destroyed()) {
         ++requests.closes;  // by another client: a close like any other
     }
