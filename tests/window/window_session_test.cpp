@@ -246,6 +246,23 @@ TEST_P(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
     }
 }
 
+// --geometry is the size the window opens at, before anything resizes it.
+TEST_P(WindowSession, GeometryIsTheFirstWindowsSize) {
+    Options options;
+    options.geometry = WindowSize{1000, 700};
+    options.loop_frames = 3;
+    int width = 0;
+    int height = 0;
+    const Session result = run_session(options, [&](const StoredPicture&, DesktopWindow& display) {
+        if (width == 0) {
+            SDL_GetWindowSize(display.sdl_window(), &width, &height);
+        }
+    });
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 700);
+}
+
 // Whole rows in the first window, 960 x 720: an 800 x 600 picture, 4:3, each picture row exactly
 // three window rows; along a row, the columns that are plain copies show their picture pixel and
 // the others lie between their two neighbours.
