@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,8 +75,8 @@ Weston::Weston(Output output) {
         const std::string size_h = "--height=" + std::to_string(height);
         if (output == Output::x11_window) {
             ::setenv("DISPLAY", x_display_.c_str(), 1);
-            ::execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman",
-                     size_w.c_str(), size_h.c_str(), "--socket=wayland-test", config.c_str(),
+            ::execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", size_w.c_str(),
+                     size_h.c_str(), "--socket=wayland-test", config.c_str(),
                      static_cast<char*>(nullptr));
         } else {
             ::unsetenv("DISPLAY");

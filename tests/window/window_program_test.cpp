@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,9 +26,9 @@ namespace {
 const std::string credit = "\r\nCode by Tolvane.\r\n";
 
 using test_support::Child;
-using test_support::tool_on_path;
 using test_support::read_screen;
 using test_support::Screen;
+using test_support::tool_on_path;
 using test_support::Weston;
 using test_support::Xvfb;
 
@@ -87,9 +87,9 @@ class WindowProgram : public testing::TestWithParam<Desktop> {
         return on_wayland() ? "--classname '^weston'" : "--onlyvisible --name '^intro$'";
     }
     void type(const std::string& xdotool_keys) const {
-        Child typing({"sh", "-c",
-                      "xdotool search " + key_window() + " windowfocus --sync " + xdotool_keys},
-                     x_env());
+        Child typing(
+            {"sh", "-c", "xdotool search " + key_window() + " windowfocus --sync " + xdotool_keys},
+            x_env());
         ASSERT_TRUE(typing.wait());
     }
 

@@ -489,8 +489,7 @@ TEST_P(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
 // and break.
 TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
-    const fs::path home =
-        fs::temp_directory_path() / ("intro-home-" + std::to_string(::getpid()));
+    const fs::path home = fs::temp_directory_path() / ("intro-home-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home / ".config");
     std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";

@@ -73,9 +73,8 @@ std::optional<fs::path> user_pictures_folder(const EnvironmentLookup& environmen
         return std::nullopt;
     }
     const char* config_home = environment("XDG_CONFIG_HOME");
-    const fs::path config = config_home != nullptr && config_home[0] == '/'
-                                ? fs::path(config_home)
-                                : *home / ".config";
+    const fs::path config =
+        config_home != nullptr && config_home[0] == '/' ? fs::path(config_home) : *home / ".config";
     std::optional<fs::path> pictures;
     std::ifstream dirs(config / "user-dirs.dirs");
     for (std::string line; std::getline(dirs, line);) {
@@ -91,7 +90,7 @@ fs::path screenshot_folder(const EnvironmentLookup& environment) {
     if (!pictures) {
         throw ScreenshotError("cannot save a screenshot: no home folder (HOME is not set)");
     }
-    const fs::path folder = *pictures / program_folder;
+    fs::path folder = *pictures / program_folder;
     std::error_code failure;
     fs::create_directories(folder, failure);
     if (failure) {

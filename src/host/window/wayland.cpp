@@ -32,8 +32,7 @@ const wl_registry_listener registry_listener = {on_global, on_global_remove};
 bool sdl_needs_a_seat() {
     SDL_version version{};
     SDL_GetVersion(&version);
-    return SDL_VERSIONNUM(version.major, version.minor, version.patch) <
-           SDL_VERSIONNUM(2, 30, 0);
+    return SDL_VERSIONNUM(version.major, version.minor, version.patch) < SDL_VERSIONNUM(2, 30, 0);
 }
 
 }  // namespace
