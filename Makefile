@@ -1,5 +1,6 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shortcuts over the CMake presets; each installs the Debian packages it needs first.
-#   make            builds the program (build/default/intro)
+#   make            builds the program (build/default/starscroll)
 #   make run        builds it and plays the intro; ARGS="..." passes options
 #   make test       installs what the tests need, builds everything, runs every test
 #   make install    installs into PREFIX (default /usr/local); DESTDIR works as usual
@@ -21,10 +22,10 @@ deps-test:
 build: deps
 	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DINTRO_TESTS=OFF \
 	  -DINTRO_BENCHMARKS=OFF -DINTRO_DOS_PROGRAMS=OFF -DINTRO_WEB_PAGE=OFF >/dev/null
-	cmake --build --preset default --target intro
+	cmake --build --preset default --target starscroll
 
 run: build
-	build/default/intro $(ARGS)
+	build/default/starscroll $(ARGS)
 
 test: deps-test
 	cmake --preset default -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON -DINTRO_DOS_PROGRAMS=ON \
@@ -38,7 +39,7 @@ test: deps-test
 install: build
 	cmake --install build/default --strip --prefix $(PREFIX)
 
-# build/default/intro_VERSION_ARCH.deb
+# build/default/starscroll_VERSION_ARCH.deb
 package: build
 	cd build/default && cpack -G DEB
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The intro's figures side by side with their peers, measured in one run, each with its goal.
 
 Usage: bench/compare.py [--build build/default] [--dos build/dos] [--web build/web/site]
@@ -196,7 +197,7 @@ def main():
     parser.add_argument("--web", default=f"{ROOT}/build/web/site")
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    intro = f"{args.build}/intro"
+    intro = f"{args.build}/starscroll"
     rows = []  # figure, ours, peer, ratio, goal, met
 
     def row(figure, ours, peer, ratio, goal, met):
@@ -211,9 +212,9 @@ def main():
                         "-DINTRO_TESTS=OFF", "-DINTRO_BENCHMARKS=OFF",
                         "-DINTRO_DOS_PROGRAMS=OFF", "-DINTRO_WEB_PAGE=OFF"],
                        check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", plain, "--target", "intro", "-j8"], check=True,
+    subprocess.run(["cmake", "--build", plain, "--target", "starscroll", "-j8"], check=True,
                    stdout=subprocess.DEVNULL)
-    plain_intro = f"{plain}/intro"
+    plain_intro = f"{plain}/starscroll"
 
     work = tempfile.mkdtemp(prefix="intro-compare-")
     server = None

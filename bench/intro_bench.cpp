@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a frame of the intro costs, what recording a picture costs, and what a whole recording
 // costs in each format.
 #include <benchmark/benchmark.h>
@@ -109,8 +110,8 @@ void BM_RecordPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordPicture);
 
-// The whole default recording, 768 frames and the 64 of the fade, as `intro --record NAME` makes
-// it, for each format: pictures per second and the size of what was written.
+// The whole default recording, 768 frames and the 64 of the fade, as `starscroll --record NAME`
+// makes it, for each format: pictures per second and the size of what was written.
 enum class Bench { png_sequence, gif, mp4, webm, y4m };
 
 std::unique_ptr<PictureSink> bench_sink(Bench format, const std::filesystem::path& dir) {

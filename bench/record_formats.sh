@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The whole default recording (768 frames and the 64 of the fade) in every format, as a user
 # runs it: wall seconds, pictures per second and the size of what was written.
 set -euo pipefail
-intro=${1:-build/default/intro}
+intro=${1:-build/default/starscroll}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '%-14s %9s %12s %12s\n' format seconds pictures/s bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What drawing the intro in a terminal costs in half blocks: bytes per picture and per second,
 // and the share of a core at the retrace's 70.086 pictures a second.
 #include <benchmark/benchmark.h>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The whole program in a tmux pane, drawing in half blocks: CPU seconds per second of wall time.
-# Usage: bench/terminal_cpu.sh [build/default/intro] [columns] [rows] [frames]
+# Usage: bench/terminal_cpu.sh [build/default/starscroll] [columns] [rows] [frames]
 set -euo pipefail
-intro=$(realpath "${1:-build/default/intro}")
+intro=$(realpath "${1:-build/default/starscroll}")
 columns=${2:-200}
 rows=${3:-60}
 frames=${4:-700}

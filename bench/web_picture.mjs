@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web module's work for one picture under node, unpaced: the intro's frame, the emulated
 // PC and the conversion for the canvas, with a page that does nothing with the picture.
 // Usage: node bench/web_picture.mjs BUILD_DIR [RUNS]  (prints the median microseconds a picture)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window costs: converting one picture, and a 10-second run in a window on a virtual
 // X server (frames completed, the largest gap between retraces, CPU time per second).
 #include <benchmark/benchmark.h>

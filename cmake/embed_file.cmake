@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # cmake -DINPUT=file -DOUTPUT=header.h -DNAME=identifier -P embed_file.cmake: the bytes of INPUT
 # as a constexpr array NAME in OUTPUT, so a program carries a data file of the project in itself.
 file(READ ${INPUT} hex HEX)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The trees this build makes of its own sources in another configuration: the DOS programs and
 # the web page, each with its preset's toolchain file and by default in that preset's tree
 # (build/dos, build/web), so `make dos`, `make web` and the tests share one build of each. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # The intro's folders may include only <cstdint>, <cstddef>, the platform header and their own
 # headers: anything else would not build for DOS or the browser.

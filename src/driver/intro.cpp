@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The order of everything: start-up, one pass of the loop per frame, and the exit.
 #include "driver/intro.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The intro's entry: start-up, the frame loop and the exit with the credit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether a presenter, or a recording format, can be used here, and if not, why not: every one
 // answers through a function `<name>_availability()` beside its `run_<name>`, and a build that
 // switched it off links a stand-in (`unavailable.cpp` in its folder) that says so.

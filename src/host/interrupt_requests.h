@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one place for signals. Ctrl+C, SIGTERM, SIGHUP and SIGQUIT are counted: the first asks the
 // intro to leave as Esc would (with the fade), a second one asks to end at once. A live display
 // also has SIGTSTP (a stop from the shell) and SIGWINCH (the terminal resized) noted. Nothing else

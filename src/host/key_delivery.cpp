@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one order of the keys at a retrace.
 #include "host/key_delivery.h"
 

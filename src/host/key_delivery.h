@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What reaches the keyboard at a retrace, the same for every presenter: the keys typed since the
 // last one, and Esc from the frame --frames names.
 #pragma once

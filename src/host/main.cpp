@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The intro on the emulated PC, with the presenter the command line asks for.
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 #include "host/interrupt_requests.h"
 #include "host/options.h"
 #include "host/output.h"
+#include "host/program_name.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/run_recording.h"
 #include "host/recorder/video/video_sink.h"
@@ -55,12 +57,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedOptions parsed = parse_options(arguments);
     if (!parsed.error.empty()) {
-        return report_failure(exit_usage, parsed.error + " (see intro --help)");
+        return report_failure(exit_usage, parsed.error + " (see " PROGRAM_NAME " --help)");
     }
     const Options& options = parsed.options;
     if (options.help || options.version) {
-        const std::string text =
-            options.help ? std::string(usage_text) : "intro " INTRO_VERSION "\n" + build_options();
+        const std::string text = options.help
+                                     ? std::string(usage_text)
+                                     : PROGRAM_NAME " " INTRO_VERSION "\n" + build_options();
         if (const std::string problem =
                 write_console(stdout, text, options.help ? "the help" : "the version");
             !problem.empty()) {

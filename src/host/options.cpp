@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing the command line: long options, "--name value" or "--name=value".
 #include "host/options.h"
 
 #include <functional>
 
-// The text of --help, in GNU's layout and at most 80 columns; data/intro.6, the manual page,
+// The text of --help, in GNU's layout and at most 80 columns; data/starscroll.6, the manual page,
 // says the same at more length, option for option.
 const char usage_text[] =
     "Usage: intro [OPTION]...\n"
@@ -55,8 +56,9 @@ const char usage_text[] =
     "Keys in the window:\n"
     "  Esc                     fade out, print the credit and end\n"
     "  Alt+Enter, F11          toggle fullscreen\n"
-    "  Ctrl+F5, PrintScreen    screenshot: intro-NNNN.png and intro-NNNN-4x3.png\n"
-    "                          in the pictures folder's intro folder\n"
+    "  Ctrl+F5, PrintScreen    screenshot: starscroll-NNNN.png and\n"
+    "                          starscroll-NNNN-4x3.png in the folder starscroll\n"
+    "                          of the pictures folder\n"
     "  Pause                   stop the intro until another key is pressed\n"
     "  any other key           reaches the intro's keyboard port, as on the PC\n"
     "Keys in the terminal:\n"
@@ -81,7 +83,7 @@ const char usage_text[] =
     "  TMUX, STY                 inside tmux or screen, which pass no pictures on:\n"
     "                            symbols\n"
     "\n"
-    "Full documentation: man 6 intro\n";
+    "Full documentation: man 6 starscroll\n";
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host program's command line: which presenter shows the intro, and how.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bounded writes, the standard descriptors, and the console's last lines.
 #include "host/output.h"
 

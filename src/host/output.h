@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing the program's output so that nothing can hold it for ever: a reader that stalls (a
 // pipe nobody reads, a terminal whose client is stopped) is waited for only as long as the
 // caller allows, and the standard descriptors are always open, so no other file takes their place.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one line a failure leaves on stderr.
 #include "host/report.h"
 
 #include <atomic>
 #include <cstdio>
+#include "host/program_name.h"
 
 namespace {
 
@@ -39,6 +41,6 @@ std::string visible(std::string_view text) {
 
 int report_failure(int status, const std::string& message) {
     reported.store(true);
-    std::fprintf(stderr, "intro: %s\n", visible(message).c_str());
+    std::fprintf(stderr, PROGRAM_NAME ": %s\n", visible(message).c_str());
     return status;
 }

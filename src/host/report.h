@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the host program ends on a failure: one line on stderr, a status that says what kind.
 #pragma once
 
@@ -12,7 +13,7 @@ inline constexpr int exit_interrupted = 130;  // Ctrl+C, SIGTERM, SIGHUP or SIGQ
 // \n, \e or \x07, so what a user typed cannot reach the terminal as a command or break the line.
 std::string visible(std::string_view text);
 
-// Prints "intro: <message>" on stderr, control characters made visible, and returns `status`.
+// Prints "starscroll: <message>" on stderr, control characters made visible, and returns `status`.
 int report_failure(int status, const std::string& message);
 
 // Whether report_failure has printed its line (safe on any thread).

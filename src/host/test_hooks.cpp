@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hooks' switches, set once from the environment.
 #include "host/test_hooks.h"
 
@@ -22,9 +23,9 @@ bool set(const char* variable) {
 }  // namespace
 
 void read_test_hooks() {
-    hooks.stop_after_temporary = set("INTRO_TEST_STOP_AFTER_TEMPORARY");
-    hooks.stop_before_drain = set("INTRO_TEST_STOP_BEFORE_DRAIN");
-    hooks.named_temporary = set("INTRO_TEST_NAMED_TEMPORARY");
+    hooks.stop_after_temporary = set("STARSCROLL_TEST_STOP_AFTER_TEMPORARY");
+    hooks.stop_before_drain = set("STARSCROLL_TEST_STOP_BEFORE_DRAIN");
+    hooks.named_temporary = set("STARSCROLL_TEST_NAMED_TEMPORARY");
 }
 
 void stop_here_for_test(TestStop point) {

@@ -1,13 +1,13 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the fault-injection run (tests/faults) takes hold of the program. Each hook is switched
 // on by an environment variable that main reads once, at the start, and nothing reads later:
 //
-//   INTRO_TEST_STOP_AFTER_TEMPORARY  stop (SIGSTOP) once a recording's file is made, before a
-//                                    byte is written, so the run can look at the folder or swap
-//                                    the temporary name for a link
-//   INTRO_TEST_STOP_BEFORE_DRAIN     stop once every picture is made, before the recording waits
-//                                    for its encoders, so the run can interrupt that wait
-//   INTRO_TEST_NAMED_TEMPORARY       record through a named temporary file, as on a file system
-//                                    without O_TMPFILE
+//   STARSCROLL_TEST_STOP_AFTER_TEMPORARY  stop (SIGSTOP) once a recording's file is made, before
+//       a byte is written, so the run can look at the folder or swap the temporary name for a link
+//   STARSCROLL_TEST_STOP_BEFORE_DRAIN  stop once every picture is made, before the recording
+//       waits for its encoders, so the run can interrupt that wait
+//   STARSCROLL_TEST_NAMED_TEMPORARY  record through a named temporary file, as on a file system
+//       without O_TMPFILE
 //
 // Left unset, as for every user, they change nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The intro's colours: the start palette, the copy of the whole DAC taken at start, and the fade.
 #pragma once
 

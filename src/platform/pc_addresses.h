@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the PC answers the intro: the I/O ports of the VGA and of the keyboard controller, and
 // the segment of video memory. The emulated PC, the DOS programs and the 8086 program (through
 // make_tables) all take them from here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC services the intro runs on: video BIOS, VGA registers, the keyboard port, DOS.
 // Every target (the emulated PC of the desktop host, DOS, the browser) implements exactly these
 // free functions; the intro calls nothing else and reaches video memory only through them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The font sheet: 39 glyphs of 8 x 9 pixels in two reds, drawn as rows of palette indexes.
 // Letters use columns 0..6 of their cell and digits 1..7; strokes are two pixels of colour 2,
 // shaded with colour 3 on their right in the lower rows, and the foot row is mostly colour 3.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in message, and the proof that every character of it has a glyph.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeding the message into the band and moving the band, one frame at a time.
 #include "scroller/scroller.h"
 

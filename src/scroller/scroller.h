@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The message band: rows 90..99, fed two glyph columns from the right every frame.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The star table: 500 world positions, each one of a star's x or y before scaling by 8.
 // Stars take x and y from this one table through two indexes kept 125 apart.
 #pragma once

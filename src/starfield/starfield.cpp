@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Spawning, perspective projection, shading by depth and retirement of the stars.
 #include "starfield/starfield.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Up to 250 stars flying out of the depth towards the viewer, around the message band.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PROBE.COM's pictures from DOSBox against the same intro run on the emulated PC: every chosen
 // picture's frame buffer and DAC byte for byte, the console output and the errorlevel.
 #include <gtest/gtest.h>

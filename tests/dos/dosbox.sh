@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the DOSBox scripts: a configuration that runs RUN.BAT from a folder mounted as C:
 # and quits, with sound off and the plain VGA of a PC of the early nineties.
 

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; A .COM program of the instructions an 8086 lacks, in the order the test expects them refused,
 ; then a clean exit that must pass.
         bits 16

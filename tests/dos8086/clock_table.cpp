@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Clock figures, best case, without wait states, from Intel's instruction timing tables: the
 // iAPX 86/88 User's Manual (8086 figures; the 8088 adds 4 clocks for every word it moves over
 // its 8-bit bus, and the same table gives the effective-address times), the 80C186/80C188

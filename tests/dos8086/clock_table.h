@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What an instruction costs in clocks on the 8088, the 80186 and the 80286, from Intel's
 // published instruction timings, for the instructions INTRO.COM executes.
 #pragma once

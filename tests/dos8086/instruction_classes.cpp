@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 8086's instruction set by opcode byte: what the 80186 and the 386 added is refused.
 #include "instruction_classes.h"
 

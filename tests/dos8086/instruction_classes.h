@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which executed instructions an 8086 or 8088 lacks, told by their bytes alone.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // INTRO.COM on Unicorn's x86 core: every instruction it executes over 800 frames and the fade
 // is one an 8086 has, its pictures equal the emulated PC's, the interrupt flag is masked exactly
 // where the intro masks it, and the BIOS keyboard buffer is empty when it ends.

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; KEYCHECK.COM: errorlevel 1 when a key waits in the BIOS keyboard buffer, which the DOS prompt
 ; would take as typed; 0 when the buffer is empty.
         bits 16

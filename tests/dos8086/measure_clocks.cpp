@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs INTRO.COM on Unicorn for 800 frames and the fade and prints, for the frames of the loop
 // (retrace to retrace), the instructions executed and what they cost in clocks and time on an
 // 8088 at 4.77 MHz, an 80186 at 8 MHz and a 286 at 12 MHz, against the 14.27 ms of a frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stand-ins for the PC's services, modelled on the emulated PC's registers, and the watch
 // over every instruction.
 #include "unicorn_pc.h"

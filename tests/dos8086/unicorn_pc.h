@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DOS .COM program on Unicorn's x86 core in 16-bit real mode, with the PC services it uses
 // stood in: the video BIOS (INT 10h), the keyboard BIOS (INT 16h), DOS (INT 21h), the DAC ports
 // 3C7h/3C8h/3C9h, the input status port 3DAh and the keyboard port 60h. It watches every

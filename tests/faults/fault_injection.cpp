@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault-injection run: the built program attacked as a hostile user and a hostile machine
 // would (bad names, swapped links, signals at awkward moments, stalled readers, closed
 // descriptors, a dying X server), one case a row, printed as a table of what was expected and
@@ -334,7 +335,7 @@ struct Desktop {
     unsigned long window() const {
         const std::string id =
             capture_output("DISPLAY=" + server->display() +
-                           " timeout 20 xdotool search --sync --onlyvisible --name '^intro$' "
+                           " timeout 20 xdotool search --sync --onlyvisible --name '^starscroll$' "
                            "2>/dev/null | head -n 1");
         return id.empty() ? 0 : std::stoul(id);
     }
@@ -376,7 +377,7 @@ std::string swapped_link_case() {
     ::chmod(victim.c_str(), 0600);
     Launch launch{
         {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
-        {{"INTRO_TEST_NAMED_TEMPORARY", "1"}, {"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        {{"STARSCROLL_TEST_NAMED_TEMPORARY", "1"}, {"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
         -2,
         -2,
         scratch / "swapped-link.err"};
@@ -387,7 +388,7 @@ std::string swapped_link_case() {
     }
     // The other user's move: a link to the victim renamed over the temporary name.
     for (const std::string& name : test_support::files_in(folder)) {
-        if (name.starts_with(".intro-")) {
+        if (name.starts_with(".starscroll-")) {
             fs::create_symlink(victim, folder / "link");
             fs::rename(folder / "link", folder / name);
         }
@@ -403,7 +404,7 @@ std::string nameless_while_recording_case() {
     const fs::path folder = fresh("nameless");
     Launch launch{
         {"--record", (folder / "out.mp4").string(), "--frames", "30", "--scale", "1", "--quiet"},
-        {{"INTRO_TEST_STOP_AFTER_TEMPORARY", "1"}},
+        {{"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
         -2,
         -2,
         scratch / "nameless.err"};
@@ -475,7 +476,7 @@ Drain drain_run(const fs::path& folder, bool interrupted) {
     const fs::path target = folder / "out.webm";
     write_text(target, "old\n");
     Launch launch{{"--record", target.string(), "--frames", "400", "--quiet"},
-                  {{"INTRO_TEST_STOP_BEFORE_DRAIN", "1"}},
+                  {{"STARSCROLL_TEST_STOP_BEFORE_DRAIN", "1"}},
                   -2,
                   -2,
                   folder / "err"};
@@ -700,7 +701,7 @@ int closed_pipe() {
 }
 
 std::vector<Case> cases() {
-    const std::string usage = " (see intro --help)";
+    const std::string usage = " (see starscroll --help)";
     std::vector<Case> all = {
         {1, "video: a link swapped over its named temporary file (the fallback without O_TMPFILE)",
          "victim unchanged, out.mp4 absent, status 1", swapped_link_case},
@@ -709,7 +710,8 @@ std::vector<Case> cases() {
         {4, "recording killed with SIGKILL", "folder: empty", killed_leaves_nothing_case},
         {4, "a target name of 255 bytes", "written, status 0", long_name_case},
         {7, "a target that is an existing directory",
-         "intro: cannot record into DIR/taken.gif: it is a directory; give a file name | status 1",
+         "starscroll: cannot record into DIR/taken.gif: it is a directory; give a file name | "
+         "status 1",
          directory_target_case},
         {2, "Ctrl+C while the video encoders drain",
          "old file kept, status 130 after under half the whole drain's processor time, credit not "
@@ -746,7 +748,7 @@ std::vector<Case> cases() {
              return seen;
          }},
         {5, "the window with standard output closed",
-         "intro: cannot write the credit to standard output: it is closed | status 1",
+         "starscroll: cannot write the credit to standard output: it is closed | status 1",
          [] {
              return window_case(
                  [](Desktop&, pid_t pid, const fs::path& err) {
@@ -756,7 +758,7 @@ std::vector<Case> cases() {
                  {"--frames", "70"}, closed);
          }},
         {5, "the window with standard output a pipe nobody reads any more (SIGPIPE)",
-         "intro: cannot write the credit to the console: Broken pipe | status 1",
+         "starscroll: cannot write the credit to the console: Broken pipe | status 1",
          [] {
              int ends[2];
              if (::pipe(ends) != 0) {
@@ -773,7 +775,7 @@ std::vector<Case> cases() {
              return seen;
          }},
         {6, "the X server killed under the window",
-         "intro: the display went away (the X server closed the connection) | status 1",
+         "starscroll: the display went away (the X server closed the connection) | status 1",
          [] {
              return window_case(
                  [](Desktop& desktop, pid_t pid, const fs::path& err) {
@@ -788,7 +790,7 @@ std::vector<Case> cases() {
                  {});
          }},
         {6, "the window's connection cut by another client (xdotool windowkill)",
-         "intro: the display went away (the X server closed the connection) | status 1",
+         "starscroll: the display went away (the X server closed the connection) | status 1",
          [] {
              return window_case(
                  [](Desktop& desktop, pid_t pid, const fs::path& err) {
@@ -829,25 +831,26 @@ std::vector<Case> cases() {
          "status 0 kept, status 0 hung up, waiting and reading no more often",
          keyboard_hung_up_case},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
-                "intro: --frames needs a whole number from 1 to 1000000000, not "
+                "starscroll: --frames needs a whole number from 1 to 1000000000, not "
                 "'\\e]0;pwned\\x07'" +
                     usage,
                 2),
         refused("a newline in an option", {"--fr\names"},
-                "intro: unknown option '--fr\\names'" + usage, 2),
+                "starscroll: unknown option '--fr\\names'" + usage, 2),
         refused("--record with --fullscreen", {"--record", "x.gif", "--fullscreen"},
-                "intro: --record and --fullscreen cannot be combined" + usage, 2),
+                "starscroll: --record and --fullscreen cannot be combined" + usage, 2),
         refused("--record with --vsync", {"--record", "x.gif", "--vsync", "off"},
-                "intro: --record and --vsync cannot be combined" + usage, 2),
+                "starscroll: --record and --vsync cannot be combined" + usage, 2),
         refused("--record with --terminal", {"--record", "x.gif", "--terminal"},
-                "intro: --record and --terminal cannot be combined" + usage, 2),
+                "starscroll: --record and --terminal cannot be combined" + usage, 2),
         refused("--help to a full disk (/dev/full)", {"--help"},
-                "intro: cannot write the help to standard output: No space left on device", 1,
+                "starscroll: cannot write the help to standard output: No space left on device", 1,
                 ::open("/dev/full", O_WRONLY)),
         refused("--help into a pipe nobody reads any more", {"--help"},
-                "intro: cannot write the help to standard output: Broken pipe", 1, closed_pipe()),
+                "starscroll: cannot write the help to standard output: Broken pipe", 1,
+                closed_pipe()),
         refused("--version with standard output closed", {"--version"},
-                "intro: cannot write the version to standard output: it is closed", 1, closed),
+                "starscroll: cannot write the version to standard output: it is closed", 1, closed),
     };
     return all;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DAC's colours in 8 bits: the widening rule, the words presenters take, and when the table
 // is rebuilt.
 #include "platform/emulated/dac_colours.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated PC's registers, and the whole intro run on it picture by picture.
 #include <gtest/gtest.h>
 

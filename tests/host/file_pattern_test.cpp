@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which picture file patterns are accepted, and what they expand to.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keys of one retrace as every presenter hands them to the keyboard.
 #include "host/key_delivery.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live presenter without a display: pacing, pictures handed on, keys landing in the frame
 // whose retrace follows them, and the ways of leaving.
 #include "host/live/live_presenter.h"

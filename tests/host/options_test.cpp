@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: what is accepted and what is refused with a message.
 #include <gtest/gtest.h>
 

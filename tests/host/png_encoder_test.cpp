@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PNG pictures: the pixel shape, a lossless round trip of indexes and palette, and the
 // screenshots' names.
 #include <gtest/gtest.h>
@@ -53,8 +54,8 @@ TEST(PngEncoder, RoundTripKeepsIndexesPaletteAndPixelShape) {
 TEST(Screenshot, TakesTheFirstNumberFreeForBothFiles) {
     namespace fs = std::filesystem;
     const fs::path folder = test_support::fresh_test_folder("intro-screenshot");
-    std::ofstream(folder / "intro-0001-4x3.png") << "taken";
-    std::ofstream(folder / "intro-0002.png") << "taken";
+    std::ofstream(folder / "starscroll-0001-4x3.png") << "taken";
+    std::ofstream(folder / "starscroll-0002.png") << "taken";
     const std::vector<std::uint8_t> pixels(frame_buffer_size, 3);
     const std::vector<std::uint8_t> dac(dac_components, 40);
     const Picture picture{.number = 7,
@@ -63,15 +64,15 @@ TEST(Screenshot, TakesTheFirstNumberFreeForBothFiles) {
                           .dac_version = 1};
 
     const ScreenshotFiles files = save_screenshot(picture, folder);
-    EXPECT_EQ(files.picture, folder / "intro-0003.png");
-    EXPECT_EQ(files.four_by_three, folder / "intro-0003-4x3.png");
+    EXPECT_EQ(files.picture, folder / "starscroll-0003.png");
+    EXPECT_EQ(files.four_by_three, folder / "starscroll-0003-4x3.png");
     EXPECT_EQ(test_support::files_in(folder),
-              (std::vector<std::string>{"intro-0001-4x3.png", "intro-0002.png",
-                                        "intro-0003-4x3.png", "intro-0003.png"}));
-    EXPECT_EQ(test_support::read_text(folder / "intro-0001-4x3.png"), "taken");
-    EXPECT_EQ(test_support::read_text(folder / "intro-0002.png"), "taken");
-    EXPECT_EQ(test_support::read_bytes(folder / "intro-0003.png"), encode_png(picture));
-    EXPECT_EQ(test_support::read_bytes(folder / "intro-0003-4x3.png"), encode_png(picture, 5));
+              (std::vector<std::string>{"starscroll-0001-4x3.png", "starscroll-0002.png",
+                                        "starscroll-0003-4x3.png", "starscroll-0003.png"}));
+    EXPECT_EQ(test_support::read_text(folder / "starscroll-0001-4x3.png"), "taken");
+    EXPECT_EQ(test_support::read_text(folder / "starscroll-0002.png"), "taken");
+    EXPECT_EQ(test_support::read_bytes(folder / "starscroll-0003.png"), encode_png(picture));
+    EXPECT_EQ(test_support::read_bytes(folder / "starscroll-0003-4x3.png"), encode_png(picture, 5));
     fs::remove_all(folder);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built program, run as a user runs it: recordings read back, bad input refused.
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST_F(ProgramTest, BadInputGetsOneLineAndWritesNothing) {
         EXPECT_EQ(outcome.out, "") << shown;
         ASSERT_FALSE(outcome.err.empty()) << shown;
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-        EXPECT_TRUE(outcome.err.starts_with("intro: ")) << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with("starscroll: ")) << outcome.err;
     }
     EXPECT_TRUE(files_in(dir_ / "pictures").empty());
     EXPECT_FALSE(fs::exists(dir_ / "missing")) << "a refused recording makes no folder";
@@ -127,7 +128,7 @@ TEST_F(ProgramTest, HelpAndVersion) {
     EXPECT_EQ(run({"-h"}).out, help.out);
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(version.out.starts_with("intro ")) << version.out;
+    EXPECT_TRUE(version.out.starts_with("starscroll ")) << version.out;
     EXPECT_EQ(run({"-V"}).out, version.out);
     // What this build has; a PNG recorder always.
     EXPECT_NE(version.out.find("\nBuilt with: "), std::string::npos) << version.out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pacing clock's deadlines, on made-up times.
 #include <gtest/gtest.h>
 

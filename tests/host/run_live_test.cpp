@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // run_live with a display that is only a script: what one and two stop requests do, a hang-up,
 // a display that fails, and the one wake pipe waking the display's wait for every picture.
 #include "host/live/run_live.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The order of the intro's start-up, frame loop and exit, as the platform sees it.
 #include <gtest/gtest.h>
 

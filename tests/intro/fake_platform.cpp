@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recording fake behind platform.h.
 #include "intro/fake_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A platform that records every call the intro makes, with just enough hardware behind it
 // (memory, DAC, keyboard port) for the intro's own logic to be checked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The band after any number of frames, worked out from the message independently of scroll_step.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Spawning, projection, shading and retirement of the stars.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: CPack builds it from this tree, it must depend on the libraries' packages,
 # hold every installed file, and its stripped binary, unpacked into a scratch root, must run.
 #   deb_package.sh CPACK BUILD_TREE SCRATCH
@@ -10,7 +11,7 @@ fail() { echo "deb_package: $*" >&2; exit 1; }
 
 "$cpack" --config "$tree/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-debs=("$scratch"/intro_*.deb)
+debs=("$scratch"/starscroll_*.deb)
 [ -f "${debs[0]}" ] || fail "no package in $scratch"
 deb=${debs[0]}
 
@@ -24,28 +25,28 @@ grep -q '^ Section: games$' <<<"$info" || fail "not in section games"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/intro usr/share/man/man6/intro.6 usr/share/applications/intro.desktop \
-  usr/share/icons/hicolor/256x256/apps/intro.png usr/share/bash-completion/completions/intro \
-  usr/share/doc/intro/README.md; do
+for file in usr/bin/starscroll usr/share/man/man6/starscroll.6 usr/share/applications/starscroll.desktop \
+  usr/share/icons/hicolor/256x256/apps/starscroll.png usr/share/bash-completion/completions/starscroll \
+  usr/share/doc/starscroll/README.md; do
   [ -s "$root/$file" ] || fail "the package has no $file"
 done
-grep -q '^Icon=intro$' "$root/usr/share/applications/intro.desktop" || fail "the .desktop file names no icon"
-completion=$root/usr/share/bash-completion/completions/intro
+grep -q '^Icon=starscroll$' "$root/usr/share/applications/starscroll.desktop" || fail "the .desktop file names no icon"
+completion=$root/usr/share/bash-completion/completions/starscroll
 # shellcheck disable=SC2016
-offered=$(bash -c 'source "$1"; COMP_WORDS=(intro --terminal-mode s); COMP_CWORD=2; _intro
+offered=$(bash -c 'source "$1"; COMP_WORDS=(starscroll --terminal-mode s); COMP_CWORD=2; _starscroll
   echo "${COMPREPLY[*]}"' completion "$completion")
 [ "$offered" = "sixel symbols" ] ||
   fail "the bash completion offers '$offered' for --terminal-mode s"
-if readelf -S "$root/usr/bin/intro" | grep -q -e '\.debug_' -e '\.symtab'; then
-  fail "usr/bin/intro is not stripped"
+if readelf -S "$root/usr/bin/starscroll" | grep -q -e '\.debug_' -e '\.symtab'; then
+  fail "usr/bin/starscroll is not stripped"
 fi
 
-version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/intro" --version) ||
-  fail "the installed intro --version failed"
-head -n 1 <<<"$version" | grep -Eq '^intro [0-9]+\.[0-9]+\.[0-9]+$' ||
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/starscroll" --version) ||
+  fail "the installed starscroll --version failed"
+head -n 1 <<<"$version" | grep -Eq '^starscroll [0-9]+\.[0-9]+\.[0-9]+$' ||
   fail "unexpected --version: $version"
 # It records, too: the libraries it was linked with are found.
-"$root/usr/bin/intro" --record "$scratch/still.png" --frames 10 --quiet >/dev/null ||
-  fail "the installed intro cannot record"
-[ -s "$scratch/still.png" ] || fail "the installed intro wrote no still"
+"$root/usr/bin/starscroll" --record "$scratch/still.png" --frames 10 --quiet >/dev/null ||
+  fail "the installed program cannot record"
+[ -s "$scratch/still.png" ] || fail "the installed program wrote no still"
 echo "deb_package: $(basename "$deb") installs and runs"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The manual page says what --help says: every option, key, exit status and environment
 variable of the help is in the page, the page's version is the program's, and the help fits in
 80 columns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recorder's pieces on their own: telling formats from names, whole-or-nothing files, the
 // folders made for a target, the square-pixel rows, the worker queue and the progress line.
 #include <gtest/gtest.h>

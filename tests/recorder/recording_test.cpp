@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built program recording each format, read back with decoders of its own (giflib, FFmpeg's
 // tools, a YUV4MPEG2 parser) and compared with the PNG pictures of the same frames.
 #include <gtest/gtest.h>
@@ -373,7 +374,7 @@ TEST_F(RecordingTest, RefusedBeforeAnyWorkWithOneLine) {
         EXPECT_NE(outcome.status, 0) << arguments[1];
         EXPECT_EQ(outcome.out, "") << arguments[1];
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-        EXPECT_TRUE(outcome.err.starts_with("intro: ")) << outcome.err;
+        EXPECT_TRUE(outcome.err.starts_with("starscroll: ")) << outcome.err;
     }
     EXPECT_EQ(files_in(dir_), std::vector<std::string>{"file"});
 }

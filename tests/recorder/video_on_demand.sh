@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks that FFmpeg's libraries are loaded only by a run that records video: not linked into
 # the program, not mapped by --version or a PNG recording, mapped by a video recording; that the
-# module is found beside the program and in an installed tree's LIBDIR/intro; and that a module
+# module is found beside the program and in an installed tree's LIBDIR/starscroll; and that a module
 # that cannot be loaded is refused in one line before any work starts.
 # Usage: video_on_demand.sh INTRO MODULE LIBDIR
 set -euo pipefail
@@ -17,25 +18,25 @@ opened() { LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u 
 for run in "--version" "--quiet --record $work/shot.png --frames 10" \
            "--quiet --record $work/f%03d.png --frames 3"; do
   # shellcheck disable=SC2086
-  ! opened "$intro" $run | grep -q 'libav\|intro-video' || fail "intro $run loaded FFmpeg"
+  ! opened "$intro" $run | grep -q 'libav\|starscroll-video' || fail "intro $run loaded FFmpeg"
 done
 opened "$intro" --quiet --record "$work/a.mp4" --frames 3 | grep -q libavcodec ||
   fail "a video recording did not load libavcodec"
 [ -s "$work/a.mp4" ] || fail "no video"
 
-# An installed tree: bin/intro and LIBDIR/intro/intro-video.so.
-mkdir -p "$work/tree/bin" "$work/tree/$libdir/intro"
-cp "$intro" "$work/tree/bin/intro"
-cp "$module" "$work/tree/$libdir/intro/intro-video.so"
-opened "$work/tree/bin/intro" --quiet --record "$work/b.mkv" --frames 3 |
-  grep -q "file=$work/tree/bin/../$libdir/intro/intro-video.so" ||
+# An installed tree: bin/starscroll and LIBDIR/starscroll/starscroll-video.so.
+mkdir -p "$work/tree/bin" "$work/tree/$libdir/starscroll"
+cp "$intro" "$work/tree/bin/starscroll"
+cp "$module" "$work/tree/$libdir/starscroll/starscroll-video.so"
+opened "$work/tree/bin/starscroll" --quiet --record "$work/b.mkv" --frames 3 |
+  grep -q "file=$work/tree/bin/../$libdir/starscroll/starscroll-video.so" ||
   fail "the installed module was not the one loaded"
 [ -s "$work/b.mkv" ] || fail "no video from the installed tree"
 
 # A module beside the program comes first; one that cannot be loaded is refused cleanly.
-: >"$work/tree/bin/intro-video.so"
+: >"$work/tree/bin/starscroll-video.so"
 status=0
-"$work/tree/bin/intro" --record "$work/c.mp4" >"$work/out" 2>"$work/err" || status=$?
+"$work/tree/bin/starscroll" --record "$work/c.mp4" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -ne 0 ] || fail "a broken module was accepted"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line: $(cat "$work/err")"
 grep -q "video recorder cannot be loaded" "$work/err" || fail "$(cat "$work/err")"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks that the intro built with GIF and video switched off refuses those formats with one
 # line before any work starts while PNG recordings still work. Usage: without_gif_and_video.sh INTRO
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files in tests, read and listed with the standard library.
 #include "support/files.h"
 

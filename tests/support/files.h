@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files in tests: reading one whole, listing a folder, a fresh folder of the test's own.
 #pragma once
 

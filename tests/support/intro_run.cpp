@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A presenter that keeps pictures and delivers the keys as every other presenter does.
 #include "support/intro_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole intro on the emulated PC, as a recording makes it, keeping the pictures a test or a
 // benchmark holds against others: the DOS programs' dumps, the 8086 program on Unicorn, a
 // renderer's input.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The reference recording: INTRO --record FOLDER/f%05d.png --frames FRAMES into a fresh FOLDER,
 # and what it printed in FOLDER/stdout.
 file(REMOVE_RECURSE ${FOLDER})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libpng's reading side, over a byte buffer.
 #include "support/png_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads back the indexed PNG pictures the recorder writes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running the built program, or any command line, from a test: quoting, captured output, a
 // program started in the background with its own environment.
 #pragma once

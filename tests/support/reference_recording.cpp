@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reference recording's files, in the folder the build names.
 #include "support/reference_recording.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recorder's PNG pictures of one run of the built program, `reference_loop_frames` frames and
 // the fade, made once for every test by the CTest fixture `reference_recording`: what the other
 // formats and presenters must show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A live display that forwards to a real one and sees what went through it: every picture
 // shown, right after it was shown, and every byte typed, for the tests and benchmarks that run a
 // real window or terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting weston with a configuration of its own: no panel and a black background, so that the
 // output shows nothing but the client's window; no input method, no idle blanking.
 #include "support/weston.h"
@@ -51,7 +52,7 @@ Weston::Weston(Output output) {
         }
         x_display_ = x_server_->display();
     }
-    char pattern[] = "/tmp/intro-wayland-XXXXXX";
+    char pattern[] = "/tmp/starscroll-wayland-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         problem_ = "no runtime folder for weston";
         return;

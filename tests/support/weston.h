@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A Wayland compositor of the test's own: weston, showing its output in a window on an Xvfb
 // server of its own (so the compositor has a seat: a keyboard and a pointer, which xdotool can
 // type into), or on its headless backend, which has no seat at all.

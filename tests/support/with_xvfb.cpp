@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // with_xvfb COMMAND [ARGUMENT...]: runs the command with DISPLAY set to an Xvfb server of its
 // own, stopped again afterwards, for the tests that are scripts. Exits with the command's
 // status, or 77 (skipped) when no server can be started.

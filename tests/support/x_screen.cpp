@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // XGetImage of the root window, which holds what every client drew there.
 #include "support/x_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What an X server's screen shows, read back as a client of its own sees it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting and stopping Xvfb with -displayfd, which reports the display number once it is ready.
 #include "support/xvfb.h"
 

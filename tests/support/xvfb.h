@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A virtual X server of the test's own, on whatever display number is free.
 #pragma once
 

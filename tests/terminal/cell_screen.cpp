@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing cells and reading the band back against the font.
 #include "terminal/cell_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A screen of terminal cells fed the bytes the symbols renderer writes, or a tmux capture with
 // its colours (capture-pane -p -e); and the message read back from the band of such a screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which way of drawing each kind of terminal gets.
 #include "host/terminal/detection.h"
 

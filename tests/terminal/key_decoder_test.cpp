@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The escape-sequence recogniser: a lone Esc is the key, a sequence is some other key.
 #include "host/terminal/key_decoder.h"
 

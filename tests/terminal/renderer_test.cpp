@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing pictures as terminal output: what reaches the screen, and how little is resent.
 #include <gtest/gtest.h>
 #include <zlib.h>

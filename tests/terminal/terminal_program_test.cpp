@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built program in a real terminal: a tmux pane, typed into and read back as a user sees it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -119,9 +120,10 @@ TEST_F(TmuxPane, EscapeFadesThenLeavesTheCreditOnTheRestoredScreen) {
     expect_terminal_restored();
     EXPECT_NE(capture().find("Code by Tolvane."), std::string::npos) << capture();
     EXPECT_FALSE(shows_picture(capture())) << "no picture left behind";
-    EXPECT_NE(capture().find("intro: the message is readable in a terminal of 133 x 50 cells or "
-                             "more; this one had 100 x 30"),
-              std::string::npos)
+    EXPECT_NE(
+        capture().find("starscroll: the message is readable in a terminal of 133 x 50 cells or "
+                       "more; this one had 100 x 30"),
+        std::string::npos)
         << capture();
 }
 
@@ -153,7 +155,7 @@ TEST_F(TmuxPane, TheMessageCanBeReadAt160By50) {
     tmux("send-keys Escape");
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 0);
-    EXPECT_EQ(capture().find("intro: the message is readable"), std::string::npos)
+    EXPECT_EQ(capture().find("starscroll: the message is readable"), std::string::npos)
         << "no note at a size where it can be read";
 }
 
@@ -206,7 +208,7 @@ TEST_F(TmuxPane, CtrlCActsAsEscapeAndASecondOneEndsAtOnce) {
     EXPECT_EQ(status(), 130);
     expect_terminal_restored();
     EXPECT_EQ(capture().find("Code by Tolvane."), std::string::npos);
-    EXPECT_NE(capture().find("intro: interrupted"), std::string::npos) << capture();
+    EXPECT_NE(capture().find("starscroll: interrupted"), std::string::npos) << capture();
 }
 
 TEST_F(TmuxPane, SigtermActsAsEscape) {
@@ -280,7 +282,7 @@ TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
     fs::remove(err);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_NE(WEXITSTATUS(raw), 0);
-    EXPECT_EQ(message.rfind("intro: ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("starscroll: ", 0), 0u) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in headless Chromium, served from 127.0.0.1: the canvas shows the recorder's picture,
 // Esc and a tap end the run with the fade and the credit screen, nothing goes wrong in the
 // console and nothing is fetched but the page's own files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the browser tests and the rate measurement share: the built folder served on 127.0.0.1,
 // and Debian's Chromium started headless through playwright-core.
 import { execFileSync } from "node:child_process";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading the built module under node with a host of the test's own, as the page would.
 import fs from "node:fs";
 import { createRequire } from "node:module";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The module under node against the native recorder: the same frames give the same pictures,
 // Esc reaches the keyboard latch through the page's key queue, and bad settings are refused.
 // Usage: node node_test.mjs BUILD_DIR INTRO_BINARY REFERENCE_FOLDER REFERENCE_FRAMES, the last
@@ -91,7 +92,7 @@ test("settings the module does not understand end it with one line and status 2"
       assert.equal(run.code, 2);
       assert.equal(run.pictures.length, 1);
       assert.equal(run.errors.length, 1);
-      assert.match(run.errors[0], /^intro: /);
+      assert.match(run.errors[0], /^starscroll: /);
     });
   }
 });

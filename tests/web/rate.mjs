@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Prints the page's retrace rate in headless Chromium: pictures made per second of the page's
 // own clock, over SECONDS (default 10).
 // Usage: node rate.mjs BUILD_DIR NODE_MODULES [SECONDS]

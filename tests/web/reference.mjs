@@ -1,4 +1,5 @@
-// The native recorder's pictures as the web tests compare against: the built `intro --record`
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The native recorder's pictures as the web tests compare against: the built `starscroll --record`
 // run for a number of frames, each PNG read back into its palette indexes and its palette.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Letterboxing, pixel shape and the whole-number prescale.
 #include "host/window/geometry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's keys as PC scan codes, and the keys the window keeps for itself.
 #include "host/window/keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screenshots' folder: the pictures folder as user-dirs.dirs names it, or ~/Pictures.
 #include "host/window/pictures_folder.h"
 
@@ -17,7 +18,7 @@ namespace {
 class PicturesFolder : public testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("intro-pictures-" + std::to_string(::getpid()));
+        root_ = fs::temp_directory_path() / ("starscroll-pictures-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "home/.config");
         variables_["HOME"] = (root_ / "home").string();
@@ -78,10 +79,10 @@ TEST_F(PicturesFolder, ReadsTheDesktopsNameForIt) {
 TEST_F(PicturesFolder, IsMadeWhenMissingAndAFailureIsOneLine) {
     const fs::path home = root_ / "home";
     write_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/new/Pictures\"\n");
-    EXPECT_EQ(screenshot_folder(environment()), home / "new/Pictures/intro");
-    EXPECT_TRUE(fs::is_directory(home / "new/Pictures/intro"));
-    EXPECT_EQ(with_home_as_tilde(home / "new/Pictures/intro/intro-0001.png", environment()),
-              "~/new/Pictures/intro/intro-0001.png");
+    EXPECT_EQ(screenshot_folder(environment()), home / "new/Pictures/starscroll");
+    EXPECT_TRUE(fs::is_directory(home / "new/Pictures/starscroll"));
+    EXPECT_EQ(with_home_as_tilde(home / "new/Pictures/starscroll/starscroll-0001.png", environment()),
+              "~/new/Pictures/starscroll/starscroll-0001.png");
     EXPECT_EQ(with_home_as_tilde("/srv/x.png", environment()), "/srv/x.png");
 
     // A file where the folder must go.
@@ -92,7 +93,7 @@ TEST_F(PicturesFolder, IsMadeWhenMissingAndAFailureIsOneLine) {
         ADD_FAILURE() << "no error";
     } catch (const ScreenshotError& error) {
         const std::string line = error.what();
-        EXPECT_NE(line.find((home / "blocked/intro").string()), std::string::npos) << line;
+        EXPECT_NE(line.find((home / "blocked/starscroll").string()), std::string::npos) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos);
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Palette indexes to the window texture's pixels.
 #include "host/window/texture_rows.h"
 

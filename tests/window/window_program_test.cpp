@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program as a user runs it: in a window on a virtual X server, ended by the frame limit,
 // by Esc typed into the window, by Ctrl+C, and refused when there is no display.
 #include <SDL.h>
@@ -84,11 +85,16 @@ class WindowProgram : public testing::TestWithParam<Desktop> {
     std::map<std::string, std::string> x_env() const { return {{"DISPLAY", x_display()}}; }
     // Which X window keys go to: the program's own, or the compositor's output.
     std::string key_window() const {
-        return on_wayland() ? "--classname '^weston'" : "--onlyvisible --name '^intro$'";
+        return on_wayland() ? "--classname '^weston'" : "--onlyvisible --name '^starscroll$'";
     }
+    // On Wayland a click in the middle of the output first, where the program's window is, as a
+    // user would click: a compositor that is slow to start (on a loaded machine) may not have
+    // given the new window the keyboard yet.
     void type(const std::string& xdotool_keys) const {
+        const std::string click = on_wayland() ? "mousemove --window %1 640 512 click 1 " : "";
         Child typing(
-            {"sh", "-c", "xdotool search " + key_window() + " windowfocus --sync " + xdotool_keys},
+            {"sh", "-c",
+             "xdotool search " + key_window() + " windowfocus --sync " + click + xdotool_keys},
             x_env());
         ASSERT_TRUE(typing.wait());
     }
@@ -96,7 +102,7 @@ class WindowProgram : public testing::TestWithParam<Desktop> {
     // Blocks until the program's window is on the screen, showing the band.
     void wait_for_window() const {
         if (!on_wayland()) {
-            Child search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^intro$"},
+            Child search({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^starscroll$"},
                          x_env());
             ASSERT_TRUE(search.wait(20s)) << "no window appeared";
             return;
@@ -166,7 +172,7 @@ TEST_P(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->status, 130);
         EXPECT_EQ(outcome->out, "");
-        EXPECT_EQ(outcome->err, "intro: interrupted\n");
+        EXPECT_EQ(outcome->err, "starscroll: interrupted\n");
     }
 }
 
@@ -183,7 +189,7 @@ TEST_P(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
     }
     const auto geometry = [&] {
         Child shell({"sh", "-c",
-                     "xdotool search --onlyvisible --name '^intro$' getwindowgeometry --shell "
+                     "xdotool search --onlyvisible --name '^starscroll$' getwindowgeometry --shell "
                      ">&2"},
                     desktop());
         const auto outcome = shell.wait();
@@ -207,15 +213,15 @@ TEST_P(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
     Child intro({INTRO_BINARY, "--fullscreen"}, desktop(), not_there());
     wait_for_window();
     EXPECT_EQ(geometry_becomes(whole), whole) << "--fullscreen";
-    Child toggle(
-        {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
-        desktop());
+    Child toggle({"sh", "-c",
+                  "xdotool search --onlyvisible --name '^starscroll$' windowfocus --sync key F11"},
+                 desktop());
     ASSERT_TRUE(toggle.wait());
     const std::vector<int> windowed{160, 152, 960, 720};
     EXPECT_EQ(geometry_becomes(windowed), windowed) << "F11 back to the window";
-    Child again(
-        {"sh", "-c", "xdotool search --onlyvisible --name '^intro$' windowfocus --sync key F11"},
-        desktop());
+    Child again({"sh", "-c",
+                 "xdotool search --onlyvisible --name '^starscroll$' windowfocus --sync key F11"},
+                desktop());
     ASSERT_TRUE(again.wait());
     EXPECT_EQ(geometry_becomes(whole), whole) << "F11";
     intro.signal(SIGINT);
@@ -305,8 +311,9 @@ TEST(WindowProgramWithoutDisplay, SaysSoInOneLineAndHowToRecord) {
         EXPECT_EQ(outcome->out, "");
         // One line; how to record instead, and other ways if the build has them.
         const std::string& err = outcome->err;
-        EXPECT_EQ(err.rfind("intro: no display found; record the intro instead with --record ", 0),
-                  0u)
+        EXPECT_EQ(
+            err.rfind("starscroll: no display found; record the intro instead with --record ", 0),
+            0u)
             << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     }
@@ -329,7 +336,8 @@ TEST(WindowProgramWithoutSeat, SaysSoInOneLine) {
         return;
     }
     EXPECT_EQ(outcome->status, 1);
-    EXPECT_EQ(outcome->err.rfind("intro: the Wayland compositor has no keyboard or pointer", 0), 0u)
+    EXPECT_EQ(
+        outcome->err.rfind("starscroll: the Wayland compositor has no keyboard or pointer", 0), 0u)
         << outcome->err;
     EXPECT_EQ(outcome->err.find('\n'), outcome->err.size() - 1) << outcome->err;
 }
@@ -355,5 +363,5 @@ TEST(WindowProgramOnWayland, TheCompositorGoingAwayEndsInOneLine) {
     EXPECT_EQ(outcome->status, 1);
     EXPECT_EQ(outcome->out, "");
     EXPECT_EQ(outcome->err,
-              "intro: the display went away (the Wayland compositor closed the connection)\n");
+              "starscroll: the display went away (the Wayland compositor closed the connection)\n");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window itself under a virtual X server: what it shows, read back from the renderer and
 // held against the recorder's pictures, and the keys and close requests that end it.
 #include <gtest/gtest.h>
@@ -489,11 +490,11 @@ TEST_P(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
 // and break.
 TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
-    const fs::path home = fs::temp_directory_path() / ("intro-home-" + std::to_string(::getpid()));
+    const fs::path home = fs::temp_directory_path() / ("starscroll-home-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home / ".config");
     std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-    const fs::path folder = home / "Bilder/intro";  // made by the first screenshot
+    const fs::path folder = home / "Bilder/starscroll";  // made by the first screenshot
     const std::string was_home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
@@ -512,7 +513,7 @@ TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
             push_key(SDL_SCANCODE_F5, false, KMOD_LCTRL);
             push_key(SDL_SCANCODE_LCTRL, false);
         } else if (saved.size() == 1 && picture.number >= 60) {
-            std::ofstream(folder / "intro-0002.png") << "taken";
+            std::ofstream(folder / "starscroll-0002.png") << "taken";
             saved.push_back(picture.number);
             push_key(SDL_SCANCODE_PRINTSCREEN, true);
             push_key(SDL_SCANCODE_PRINTSCREEN, false);
@@ -526,11 +527,11 @@ TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     ::setenv("HOME", was_home.c_str(), 1);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_EQ(result.typed, (std::vector<std::uint8_t>{0x1D, 0x9D}));
-    EXPECT_EQ(title_after_shot, "intro \u2014 saved as ~/Bilder/intro/intro-0001.png");
+    EXPECT_EQ(title_after_shot, "starscroll \u2014 saved as ~/Bilder/starscroll/starscroll-0001.png");
 
     ASSERT_EQ(saved.size(), 2u);
-    const char* names[][2] = {{"intro-0001.png", "intro-0001-4x3.png"},
-                              {"intro-0003.png", "intro-0003-4x3.png"}};
+    const char* names[][2] = {{"starscroll-0001.png", "starscroll-0001-4x3.png"},
+                              {"starscroll-0003.png", "starscroll-0003-4x3.png"}};
     for (std::size_t shot = 0; shot < 2; ++shot) {
         const auto expected = reference_picture(saved[shot]);
         const auto picture = test_support::read_png(folder / names[shot][0]);
@@ -552,10 +553,10 @@ TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
         }
         EXPECT_EQ(wrong, 0) << names[shot][1];
     }
-    EXPECT_FALSE(fs::exists(folder / "intro-0002-4x3.png")) << "a taken name is skipped whole";
+    EXPECT_FALSE(fs::exists(folder / "starscroll-0002-4x3.png")) << "a taken name is skipped whole";
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const auto permissions = fs::status(folder / "intro-0001.png").permissions();
+    const auto permissions = fs::status(folder / "starscroll-0001.png").permissions();
     EXPECT_EQ(static_cast<unsigned>(permissions & fs::perms::all), 0666u & ~mask)
         << "an ordinary file, as the umask says";
     std::size_t files = 0;
@@ -586,7 +587,7 @@ TEST_P(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
             push_key(SDL_SCANCODE_PAUSE, false);  // a release alone does not go on
             resume = std::thread([window = display.sdl_window(), &title_paused, &space_pushed] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                title_paused = std::string(SDL_GetWindowTitle(window)) != "intro";
+                title_paused = std::string(SDL_GetWindowTitle(window)) != "starscroll";
                 space_pushed = Clock::now();
                 push_key(SDL_SCANCODE_SPACE, true);
                 push_key(SDL_SCANCODE_SPACE, false);

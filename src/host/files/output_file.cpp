@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A file without a name, written, then linked into place.
 #include "host/files/output_file.h"
 
@@ -12,6 +13,7 @@
 #include "host/files/paths.h"
 #include "host/interrupt_requests.h"
 #include "host/output.h"
+#include "host/program_name.h"
 #include "host/test_hooks.h"
 
 namespace {
@@ -31,7 +33,7 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
 std::string spare_name(const std::string& directory) {
     static thread_local std::minstd_rand random(std::random_device{}());
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = directory + "/.intro-";
+    std::string name = directory + "/." PROGRAM_NAME "-";
     for (int i = 0; i < 10; ++i) {
         name += letters[random() % (sizeof letters - 1)];
     }
@@ -103,7 +105,7 @@ OutputFile OutputFile::make(const std::string& directory, std::string path, Temp
     }
     std::string name;
     if (fd < 0) {
-        name = directory + "/.intro-XXXXXX";
+        name = directory + "/." PROGRAM_NAME "-XXXXXX";
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) {
             throw FileError(describe("cannot create", name, errno));

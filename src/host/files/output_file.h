@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files that appear whole under their names, or not at all. A file is written without any name
 // (O_TMPFILE in the folder it goes to) and linked to its name only once it is complete, so a
 // reader never sees half of it and even a killed run leaves nothing behind. Everything goes
 // through the descriptor made here, never a name opened again, so nobody sharing the folder can
 // slip another file under it. Where the file system cannot make files without a name, a short
-// temporary name beside the target (.intro-XXXXXX) stands in, removed again on any failure.
+// temporary name beside the target (.starscroll-XXXXXX) stands in, removed again on any failure.
 #pragma once
 
 #include <cstdint>

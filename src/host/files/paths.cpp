@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder of a name is what comes before its last slash.
 #include "host/files/paths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a live backend (the window, the terminal) does: take the user's events, show a picture,
 // hand the screen back. Everything else of a live run is run_live's: the signals, the wake, the
 // pacing, the intro's thread, when to stop and the outcome.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pacing, the picture hand-over, the key queue and the ways of leaving.
 #include "host/live/live_presenter.h"
 

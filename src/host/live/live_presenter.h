@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The intro's side of every presenter that shows it as it runs (the window, the terminal): paces
 // the retraces at the VGA's rate, hands each picture to the display's thread through the
 // mailbox, and brings what the display's thread typed to the keyboard at the next retrace. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The triple buffer between the intro's thread and the display's.
 #include "host/live/picture_mailbox.h"
 

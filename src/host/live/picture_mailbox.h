@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hands the newest picture from the thread that runs the intro to the thread that shows it,
 // without either waiting for the other: three buffers, the middle one swapped under a lock.
 // Pictures the display had no time for are overwritten, never queued.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Absolute retrace deadlines with resynchronisation after a stall.
 #include "host/live/retrace_clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA's vertical retrace (see vga_timing.h) as deadlines on the steady clock. Deadlines are
 // absolute, so no error builds up over a long run.
 #pragma once

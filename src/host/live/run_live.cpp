@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The live run's wiring: the intro's thread, the loop that shows its pictures, one stop count,
 // the hand-back and the outcome.
 #include "host/live/run_live.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One run of the intro shown as it runs: the intro on a thread of its own with the live
 // presenter, the display's loop on the calling thread, and the outcome in one place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libpng's simplified reading, which converts any PNG to 8-bit RGBA.
 #include "host/png/png_decoder.h"
 

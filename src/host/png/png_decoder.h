@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a PNG of the project's own (the icon) back as RGBA pixels.
 #pragma once
 

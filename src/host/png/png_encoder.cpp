@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libpng, writing into memory, so encoding and file handling fail separately and clearly.
 #include "host/png/png_encoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures as 8-bit indexed PNG files whose palette is the DAC: the recorder's stills and
 // sequences, and the window's screenshots.
 #pragma once

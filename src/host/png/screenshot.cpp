@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screenshots: two PNG files under names that are new, written whole.
 #include "host/png/screenshot.h"
 
@@ -8,6 +9,7 @@
 
 #include "host/files/output_file.h"
 #include "host/png/png_encoder.h"
+#include "host/program_name.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr unsigned most_numbers = 9999;
 
 std::string numbered(unsigned number, const char* suffix) {
     char name[32];
-    std::snprintf(name, sizeof name, "intro-%04u%s.png", number, suffix);
+    std::snprintf(name, sizeof name, PROGRAM_NAME "-%04u%s.png", number, suffix);
     return name;
 }
 
@@ -56,8 +58,9 @@ ScreenshotFiles save(const Picture& picture, const std::filesystem::path& direct
             return files;
         }
     }
-    throw ScreenshotError("cannot save a screenshot in " + directory.string() + ": intro-0001 to " +
-                          numbered(most_numbers, "") + " are all taken");
+    throw ScreenshotError("cannot save a screenshot in " + directory.string() +
+                          ": " PROGRAM_NAME "-0001 to " + numbered(most_numbers, "") +
+                          " are all taken");
 }
 
 }  // namespace

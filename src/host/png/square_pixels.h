@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture at 4:3 with square pixels, for GIF and PNG, whose pixel shape viewers ignore:
 // 320N x 240N, each pixel N columns wide and the 200 rows repeated as evenly as possible, so
 // that N = 2 (640 x 480) repeats them 2, 3, 2, 3, 2 times in turn and N = 5 makes 5 x 6 blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // mkdir for each missing folder, and rmdir for each of them again on failure; the target's
 // folder looked at before any work starts.
 #include "host/recorder/directories.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folders on the way to a recording's target: the missing ones are made, and taken away
 // again, when still empty, if the recording fails; the last must take new files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing and expanding picture file name patterns.
 #include "host/recorder/file_pattern.h"
 

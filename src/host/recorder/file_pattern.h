@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture file name with one printf-style integer conversion for the picture number, such as
 // "out/f%05d.png". The number is formatted here, never by printf, so a name cannot smuggle in
 // other conversions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One format's writer: takes every picture in order, and completes the file at the end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PNG sequence and the still.
 #include "host/recorder/png_sinks.h"
 

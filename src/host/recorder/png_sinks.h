@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG recordings: every picture as its own numbered file, or one still.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing the bar, at most a few times a second so it costs the recording nothing.
 #include "host/recorder/progress_bar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress of a recording on stderr: pictures the encoder has finished, of all, their rate
 // and the time left.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Handing each picture to the recording as it is made.
 #include "host/recorder/recorder.h"
 

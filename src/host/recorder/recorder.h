@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless presenter: every picture to a recording, as fast as they are made.
 #pragma once
 

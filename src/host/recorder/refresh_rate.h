@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame rate every timed recording keeps: the VGA's retrace rate as video files state it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Checking a recording's target before any work starts, then recording.
 #include "host/recorder/run_recording.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling the formats apart by their names.
 #include "host/recorder/target.h"
 

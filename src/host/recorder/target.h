@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a name given to --record asks for: the format follows from the name's ending.
 #pragma once
 

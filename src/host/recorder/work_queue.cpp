@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The worker threads and their queue.
 #include "host/recorder/work_queue.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A few worker threads behind a bounded queue, so the intro's thread hands off encoding and
 // goes on making pictures. One worker keeps the jobs in order; more run them side by side.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Converting and writing on a thread of its own, so the intro goes on meanwhile.
 #include "host/recorder/y4m_sink.h"
 

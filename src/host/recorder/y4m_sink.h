@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Uncompressed YUV4MPEG2 at the display's 70.086 frames a second, 4:4:4, for piping into any
 // encoder: one FRAME per picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Block scaling and colour conversion.
 #include "host/recorder/yuv_frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures as planar Y'CbCr for video: each pixel a block of scale_x x scale_y, no filtering,
 // the colours converted once per palette rather than once per pixel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Terminal detection: a few well-known variables first, then chafa's term database.
 #include "host/terminal/detection.h"
 

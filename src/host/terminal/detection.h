@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which way of drawing the terminal takes, judged from its environment (TERM, TERM_PROGRAM,
 // KITTY_WINDOW_ID, COLORTERM, TMUX) and chafa's database of terminals.
 #pragma once

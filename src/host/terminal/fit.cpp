@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fitting 4:3 into a grid of cells that are not square.
 #include "host/terminal/fit.h"
 

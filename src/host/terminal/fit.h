@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the picture goes in the terminal: the largest 4:3 block of cells that fits, centred.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The escape-sequence recogniser and the byte-to-key table of a US keyboard.
 #include "host/terminal/key_decoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes typed into a raw terminal, turned into the scan codes a PC keyboard sends on a press.
 // An Esc byte is either the Esc key or the start of an escape sequence (arrows, function
 // keys); only a lone one is the key, so the decoder holds it until the next byte or a pause.

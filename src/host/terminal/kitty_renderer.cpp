@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Transmitting each new picture as one zlib-compressed RGB image that replaces the last.
 #include "host/terminal/kitty_renderer.h"
 

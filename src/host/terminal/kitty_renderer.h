@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture through the kitty graphics protocol: the 320 x 200 pixels themselves, compressed,
 // placed over the fitted cells, so the terminal scales them and every pixel keeps its colour.
 #pragma once

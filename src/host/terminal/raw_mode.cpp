@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // termios and the screen sequences of an xterm-like terminal.
 #include "host/terminal/raw_mode.h"
 

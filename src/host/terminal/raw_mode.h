@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal taken over for the intro and handed back exactly as it was: line settings,
 // alternate screen, cursor. Restoring is safe to ask for more than once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every way of drawing in the terminal offers the presenter: a picture in, bytes out.
 #pragma once
 

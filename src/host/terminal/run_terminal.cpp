@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether the intro can be drawn in the terminal, and the run that does it.
 #include "host/terminal/run_terminal.h"
 
@@ -10,6 +11,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/live/run_live.h"
+#include "host/program_name.h"
 #include "host/report.h"
 #include "host/terminal/terminal_display.h"
 
@@ -35,7 +37,7 @@ int run_terminal(const Options& options) {
     }
     const LiveOutcome outcome = run_live(options, *display);
     if (const std::string note = display->note_after_leaving(); !note.empty()) {
-        std::fprintf(stderr, "intro: %s\n", note.c_str());
+        std::fprintf(stderr, PROGRAM_NAME ": %s\n", note.c_str());
     }
     return report_outcome(outcome);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal presenter: the intro drawn in the terminal itself.
 #pragma once
 

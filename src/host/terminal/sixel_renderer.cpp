@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sixel output: nearest-neighbour enlargement here, palette and encoding by chafa.
 #include "host/terminal/sixel_renderer.h"
 

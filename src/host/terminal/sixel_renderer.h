@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture as sixels, encoded by chafa. Sixels are drawn at the screen's own pixel size,
 // so the picture is first enlarged, pixel by pixel, to exactly the fitted cells' pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Half-block drawing with a cell-by-cell comparison against what the terminal already shows.
 #include "host/terminal/symbols_renderer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture in Unicode block symbols: every cell shows 2 x 3 pixels of a coarser picture as
 // one of the sextants (U+1FB00..U+1FB3B, with the half blocks and the space), in two colours,
 // or, where the font has no sextants (the Linux console), two pixels as the half block "▀".

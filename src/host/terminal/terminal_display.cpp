@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys in, pictures out, and the terminal as it was when the run ends or is stopped.
 #include "host/terminal/terminal_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal as a live display: keys read and decoded, the newest picture drawn whenever the
 // terminal has taken the last one (so a slow terminal shows fewer pictures instead of a
 // backlog), and the terminal handed back exactly as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's calls as JavaScript inside the module; ASYNCIFY turns page_sleep into a return to the
 // browser's event loop with the intro's stack saved, so the blocking frame loop stays as it is.
 #include "host/web/page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the module, as the intro's side sees it: each call goes to the `host` object
 // that the page (or a test under node) hands to the module when it creates it.
 #pragma once

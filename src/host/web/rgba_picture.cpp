@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Converting pictures for the canvas; the colours are widened again only when the DAC changed.
 #include "host/web/rgba_picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture as a canvas takes it: every palette index looked up in the DAC, 8 bits a component.
 #pragma once
 

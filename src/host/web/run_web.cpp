@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser presenter's entry, called by the module's main: the intro on the emulated PC with
 // the browser presenter. The page passes its settings as arguments: --frames N (Esc at picture
 // N), --hold N (stay at picture N while the page holds it), --still N (pictures up to N at once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pacing in the browser: the page's timers wake the intro, the retrace clock decides when.
 #include "host/web/web_presenter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser presenter: each retrace hands the picture to the page, takes the keys the page
 // queued and, when paced, gives the browser its turn until the retrace's absolute deadline.
 #pragma once

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's window and renderer, and which way the picture is drawn into it.
 #include "host/window/desktop_window.h"
 
 #include <algorithm>
 
 #include "host/png/png_decoder.h"
+#include "host/program_name.h"
 #include "host/window/gpu_drawing.h"
 #include "host/window/processor_drawing.h"
 #include "host/window/x11.h"
@@ -11,8 +13,8 @@
 
 namespace {
 
-constexpr char title[] = "intro";
-constexpr char paused_title[] = "intro (paused: any key goes on)";
+constexpr char title[] = PROGRAM_NAME;
+constexpr char paused_title[] = PROGRAM_NAME " (paused: any key goes on)";
 // Long enough to be read at a glance after pressing the key.
 constexpr auto note_time = std::chrono::seconds(4);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop window: an SDL window and renderer, the way the picture is drawn into it, and the
 // fullscreen toggle. Lives on the main thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the 320 x 200 picture goes in a window of any size: its shape, its letterbox, and the
 // whole-number enlargement that keeps every pixel column as wide as its neighbours.
 #pragma once

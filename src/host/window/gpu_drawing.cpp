@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two textures and three copies a picture, all on the GPU but the conversion.
 #include "host/window/gpu_drawing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GPU's path: the picture converted into a 320 x 200 streaming texture, enlarged by whole
 // factors (nearest) into a target texture, then drawn smoothly into the window: sharp at any size.
 #pragma once

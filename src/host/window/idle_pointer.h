@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // When the mouse pointer is hidden over the picture: after it has stood still there for a
 // moment, so that it does not sit on the stars; any movement shows it again.
 #pragma once

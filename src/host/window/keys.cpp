@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The map from USB HID usages (SDL's scancodes) to the PC's set-1 scan codes.
 #include "host/window/keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's keys as the PC keyboard sends them: set-1 scan codes, make on press, make + 128
 // on release, with the E0 prefix for the keys the AT keyboard added.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the picture gets into the window: drawn by the GPU from the picture's own texture
 // (GpuDrawing), or scaled on the processor into a window-sized texture (ProcessorDrawing) where
 // the renderer draws in software anyway. The window picks one when it is made.

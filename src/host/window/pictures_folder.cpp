@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading user-dirs.dirs: shell assignments of double-quoted values, each an absolute path or one
 // starting with $HOME; the last assignment counts, as when a shell sources the file.
 #include "host/window/pictures_folder.h"
@@ -10,12 +11,13 @@
 #include <system_error>
 
 #include "host/png/screenshot.h"
+#include "host/program_name.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char program_folder[] = "intro";
+constexpr char program_folder[] = PROGRAM_NAME;
 
 std::optional<fs::path> home_folder(const EnvironmentLookup& environment) {
     if (const char* home = environment("HOME"); home != nullptr && home[0] == '/') {

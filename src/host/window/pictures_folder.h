@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the window's screenshots go: a folder of the program's own in the user's pictures
 // folder, as the desktop names it (xdg-user-dirs' XDG_PICTURES_DIR), else ~/Pictures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One texture the window's size, written by the processor, and only the letterbox filled.
 #include "host/window/processor_drawing.h"
 

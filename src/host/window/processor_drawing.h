@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The processor's path, for a renderer that draws in software anyway: each picture scaled by the
 // SharpScaler straight into a window-sized texture, which is then copied one to one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether a window can be had, and the default way to run the intro.
 #include "host/window/run_window.h"
 

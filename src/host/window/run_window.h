@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window presenter: the intro on the desktop, paced at the VGA's 70.086 Hz.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's handles, each destroyed with the object that owns it, and the one error of the window.
 #pragma once
 

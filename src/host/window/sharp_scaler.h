@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sharp scaling done on the processor, for a renderer that draws in software anyway: each
 // picture goes straight into a window-sized texture through a map per window column and per
 // window row, the same nearest-then-smooth result the two-step textures give on a GPU.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // From palette indexes to the window's 32-bit ARGB texture: one table lookup a pixel.
 #pragma once
 

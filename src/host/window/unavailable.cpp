@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stands in for the window presenter in a build without it.
 #include "host/report.h"
 #include "host/window/run_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One look at the compositor's globals, through libwayland (the library SDL's Wayland driver
 // loads, so the log handler is its too).
 #include "host/window/wayland.h"

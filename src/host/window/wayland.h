@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window asks of a Wayland compositor before SDL connects to it, in one place, since
 // only here are libwayland's names in scope.
 #pragma once

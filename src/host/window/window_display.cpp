@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's side of a live run: SDL's events, the pictures and the screenshots.
 #include "host/window/window_display.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "host/png/screenshot.h"
+#include "host/program_name.h"
 #include "host/window/pictures_folder.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/wayland.h"
@@ -128,13 +130,13 @@ void WindowDisplay::save_screenshot_of_screen() {
     try {
         const ScreenshotFiles files =
             save_screenshot(on_screen_->view(), screenshot_folder(environment));
-        std::fprintf(stderr, "intro: picture %llu saved as %s and %s\n",
+        std::fprintf(stderr, PROGRAM_NAME ": picture %llu saved as %s and %s\n",
                      static_cast<unsigned long long>(on_screen_->number),
                      std::filesystem::absolute(files.picture).lexically_normal().c_str(),
                      std::filesystem::absolute(files.four_by_three).lexically_normal().c_str());
         window_->show_note("saved as " + with_home_as_tilde(files.picture, environment));
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "intro: %s\n", failure.what());
+        std::fprintf(stderr, PROGRAM_NAME ": %s\n", failure.what());
         window_->show_note(failure.what());
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window as a live display: desktop events in (keys to the intro, the window's own keys,
 // closes), the newest picture out, and the window closed to hand the screen back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The X server through the connection SDL opened; Xlib's process-wide handlers (libX11 is the
 // one SDL's X11 driver loads, so they are its too).
 #include "host/window/x11.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include "host/program_name.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ int on_error(::Display*, XErrorEvent* error) {
 // Xlib exits after this returns, while the intro's thread runs; nothing is left to hand back
 // on a display that is gone, so the program ends here.
 int on_io_error(::Display*) {
-    constexpr char line[] = "intro: the display went away (the X server closed the connection)\n";
+    constexpr char line[] =
+        PROGRAM_NAME ": the display went away (the X server closed the connection)\n";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
     ::_exit(1);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window asks of the X server and what the X server does to it behind SDL's back, in
 // one place, since only here are Xlib's names in scope. On another video driver (Wayland, the
 // tests' dummy) each answer is the plain one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC as a 16-bit DOS program sees it: I/O ports, the retrace and keyboard ports, the BIOS
 // tick counter and bytes of its own segment. DS, ES and SS stay its own segment; FS is A000h.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-or-later */
 /* A .COM image: one 64 KB segment, loaded at offset 100h behind the program segment prefix. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)

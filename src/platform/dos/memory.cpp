@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The four memory functions the compiler may call on its own; there is no C library here.
 // Built without link-time optimisation, so the calls it emits late still find them.
 #include <cstddef>

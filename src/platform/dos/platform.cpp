@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform.h on a real PC under DOS: the video BIOS, the VGA's DAC ports, DOS's console and
 // exit, the interrupt flag and video memory through FS. The retrace wait and the keyboard port
 // live with each program's main, so the test build can watch them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PROBE.COM: the intro with a watched retrace and keyboard, for the tests and the benchmark.
 // Its command tail is "N [P ...]": Esc reads as pressed from frame N's key sample on, and at
 // the start of each retrace P (1 for the first) the frame buffer and all 768 DAC components are

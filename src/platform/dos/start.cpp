@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The first bytes of a .COM program: the state the compiled C++ expects, then program_main.
 // DOS loads the program at offset 100h with CS = DS = ES = SS and SP near the top of the
 // segment, but guarantees nothing else: the direction flag, the top half of ESP and the memory

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; FILL.COM: fills all free conventional memory with a non-zero pattern and ends, so a program
 ; run after it finds no helpful zeros behind its image (DOSBox hands out zeroed memory).
         bits 16

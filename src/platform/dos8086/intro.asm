@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; INTRO.COM: the intro for every PC from the 8086 on with a VGA or MCGA. Stars out of the depth,
 ; the message band across the middle, Esc fades out to the credit. The tables come from the
 ; C++ headers through tables.inc; assembled with -DPROBE it is PROBE.COM for the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the intro's built-in tables and constants as a NASM include file, straight from the C++
 // headers, so the assembly program and the portable intro always show the same message, glyphs,
 // stars and colours on the same screen through the same ports. Runs on the build machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DAC's 256 colours as today's displays and files take them: 8 bits a component, widened by
 // one rule, and kept until the DAC is written again. Every presenter and encoder reads them here.
 #pragma once

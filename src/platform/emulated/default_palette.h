@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The colours the video BIOS loads with mode 13h: 16 CGA colours, 16 greys, then nine rings of
 // 24 hues (three saturations at each of three intensities), and 8 black entries.
 #pragma once

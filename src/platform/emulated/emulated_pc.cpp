@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated VGA PC's hardware: registers modelled from how the real ones behave.
 #include "platform/emulated/emulated_pc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A VGA PC as the intro sees it: video memory, the DAC, the retrace, the keyboard port, the
 // interrupt flag and the DOS console. One machine at a time runs the intro through platform.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // platform.h on the emulated PC: each operation done the way a DOS program does it, through the
 // same ports and services, so the machine model sees the intro's real access pattern.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the emulated PC hands to whoever shows or records its display, once per retrace.
 #pragma once
 

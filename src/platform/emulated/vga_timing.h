@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA's timing in mode 13h: a 25.175 MHz dot clock, 800 dots a line (visible and blanked)
 // and 449 lines a frame, so a vertical retrace begins 70.086 times a second (every 14.268 ms).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GIF writer. The viewer's canvas is tracked in RGB, since a GIF frame paints colours, not
 // palette indexes: a frame holds the rectangle whose colours changed, with the pixels inside it
 // that kept their colour made transparent, so both the rectangle and the LZW runs stay small.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Animated GIF recordings through giflib: palette-indexed like the display, so lossless.
 #pragma once
 

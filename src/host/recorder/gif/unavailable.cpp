@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stands in for GIF recording in a build without it.
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/record_error.h"

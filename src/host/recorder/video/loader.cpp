@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Video recording through the module that holds it, opened the first time a video is asked for:
-// beside the program (the build tree), in ../lib/intro/ from it (an installed program), or where
-// the build put it. Its functions are bound to the module's own, so they do not find these.
+// beside the program (the build tree), in ../lib/starscroll/ from it (an installed program), or
+// where the build put it. Its functions are bound to the module's own, so they do not find these.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -10,13 +11,14 @@
 #include <string>
 #include <system_error>
 
+#include "host/program_name.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/video/video_module.h"
 #include "host/recorder/video/video_sink.h"
 
 namespace {
 
-constexpr const char* module_name = "intro-video.so";
+constexpr const char* module_name = PROGRAM_NAME "-video.so";
 
 std::filesystem::path program_folder() {
     std::error_code error;

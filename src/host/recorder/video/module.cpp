@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The module's entry: video_sink.cpp's two functions, for the program that opened it.
 #include <malloc.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stands in for video recording in a build without it.
 #include "host/recorder/record_error.h"
 #include "host/recorder/video/video_sink.h"

@@ -1,4 +1,5 @@
-// The video recorder is a module of its own (intro-video.so), so that only a run that records
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The video recorder is a module of its own (starscroll-video.so), so that only a run that records
 // video loads FFmpeg's libraries. The program opens it on demand and asks it for this table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Encoding with libavcodec and muxing with libavformat. The pictures are scaled and converted
 // by our own block scaler, which is exact nearest neighbour; the codec settings favour clean
 // edges on flat colours over small files. A single encoder keeps only two or three cores busy

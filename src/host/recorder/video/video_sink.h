@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Video recordings through FFmpeg's libraries: H.264 in MP4 or Matroska, VP9 in WebM, at the
 // display's exact 70.086 frames a second, every picture one frame.
 #pragma once
