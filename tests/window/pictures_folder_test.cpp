@@ -81,8 +81,9 @@ TEST_F(PicturesFolder, IsMadeWhenMissingAndAFailureIsOneLine) {
     write_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/new/Pictures\"\n");
     EXPECT_EQ(screenshot_folder(environment()), home / "new/Pictures/starscroll");
     EXPECT_TRUE(fs::is_directory(home / "new/Pictures/starscroll"));
-    EXPECT_EQ(with_home_as_tilde(home / "new/Pictures/starscroll/starscroll-0001.png", environment()),
-              "~/new/Pictures/starscroll/starscroll-0001.png");
+    EXPECT_EQ(
+        with_home_as_tilde(home / "new/Pictures/starscroll/starscroll-0001.png", environment()),
+        "~/new/Pictures/starscroll/starscroll-0001.png");
     EXPECT_EQ(with_home_as_tilde("/srv/x.png", environment()), "/srv/x.png");
 
     // A file where the folder must go.

@@ -490,7 +490,8 @@ TEST_P(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
 // and break.
 TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
-    const fs::path home = fs::temp_directory_path() / ("starscroll-home-" + std::to_string(::getpid()));
+    const fs::path home =
+        fs::temp_directory_path() / ("starscroll-home-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home / ".config");
     std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
@@ -527,7 +528,8 @@ TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     ::setenv("HOME", was_home.c_str(), 1);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_EQ(result.typed, (std::vector<std::uint8_t>{0x1D, 0x9D}));
-    EXPECT_EQ(title_after_shot, "starscroll \u2014 saved as ~/Bilder/starscroll/starscroll-0001.png");
+    EXPECT_EQ(title_after_shot,
+              "starscroll \u2014 saved as ~/Bilder/starscroll/starscroll-0001.png");
 
     ASSERT_EQ(saved.size(), 2u);
     const char* names[][2] = {{"starscroll-0001.png", "starscroll-0001-4x3.png"},
