@@ -11,12 +11,14 @@
 #include <csignal>
 #include <thread>
 
+#include "host/output.h"
 #include "host/program_name.h"
 #include "host/report.h"
 
 namespace {
 
 std::atomic<int> requests{0};
+std::atomic<int> latest_signal{SIGINT};
 std::atomic<bool> hang_up{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<bool> resized{false};
@@ -41,6 +43,7 @@ extern "C" void count_request(int number) {
     if (number == SIGHUP) {
         hang_up.store(true);
     }
+    latest_signal.store(number);
     requests.fetch_add(1);
     poke(watch_pipe[1]);
     poke(wake_pipe[1]);
@@ -67,10 +70,15 @@ struct Handled {
     void (*handler)(int);
     bool live_display_only;
 };
+// Every signal whose default ends the process: left to it, the program would go without putting
+// the terminal back or taking its temporary files and new folders away.
 constexpr Handled handled[] = {
-    {SIGINT, count_request, false}, {SIGTERM, count_request, false},
-    {SIGHUP, count_request, false}, {SIGQUIT, count_request, false},
-    {SIGTSTP, note_stop, true},     {SIGWINCH, note_resize, true},
+    {SIGINT, count_request, false},  {SIGTERM, count_request, false},
+    {SIGHUP, count_request, false},  {SIGQUIT, count_request, false},
+    {SIGUSR1, count_request, false}, {SIGUSR2, count_request, false},
+    {SIGALRM, count_request, false}, {SIGVTALRM, count_request, false},
+    {SIGPROF, count_request, false}, {SIGXCPU, count_request, false},
+    {SIGTSTP, note_stop, true},      {SIGWINCH, note_resize, true},
 };
 
 void install(bool live_display) {
@@ -102,9 +110,9 @@ void watch() {
         }
         if (!failure_reported()) {  // the program's own line says why already
             constexpr char line[] = PROGRAM_NAME ": interrupted\n";
-            [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
+            write_without_waiting(STDERR_FILENO, line, sizeof line - 1);
         }
-        ::_exit(130);
+        ::_exit(interrupted_status());
     }
 }
 
@@ -123,6 +131,8 @@ void install_interrupt_handlers() {
         wake_pipe[0] = wake_pipe[1] = -1;
     }
     ::fcntl(watch_pipe[1], F_SETFL, O_NONBLOCK);
+    install(false);
+    ignore_broken_pipes();
     if (watch_pipe[0] >= 0) {
         // The watch takes no signals itself, so they reach the threads that wait for them.
         sigset_t all;
@@ -132,8 +142,6 @@ void install_interrupt_handlers() {
         std::thread(watch).detach();
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    install(false);
-    ignore_broken_pipes();
 }
 
 void install_live_display_handlers() {
@@ -156,6 +164,10 @@ void ignore_broken_pipes() {
 
 int interrupt_requests() {
     return requests.load();
+}
+
+int interrupted_status() {
+    return 128 + latest_signal.load();
 }
 
 bool hung_up() {

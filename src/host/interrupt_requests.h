@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The one place for signals. Ctrl+C, SIGTERM, SIGHUP and SIGQUIT are counted: the first asks the
-// intro to leave as Esc would (with the fade), a second one asks to end at once. A live display
+// The one place for signals. Every signal whose default would end the program (Ctrl+C, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU) is a stop request, and
+// they are counted together: the first asks the intro to leave as Esc would (with the fade), or
+// ends a recording; a second one asks to end at once. A live display
 // also has SIGTSTP (a stop from the shell) and SIGWINCH (the terminal resized) noted. Nothing else
 // runs in the handlers: each one pokes the wake pipe, which the live display's wait watches. A
 // second request the program has not obeyed within a second ends it regardless, after the
@@ -9,9 +11,10 @@
 
 #include <csignal>
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, makes the wake pipe, ignores
-// SIGPIPE (a closed pipe is a write error to report) and starts the last-resort watch; call once,
-// before the intro starts.
+// Installs the handlers for the stop requests, makes the wake pipe, ignores SIGPIPE (a closed pipe
+// is a write error to report) and starts the last-resort watch. Called first thing in main, so a
+// signal in the first moment of a run is a request too, not a core dump or a folder left behind;
+// later calls do nothing.
 void install_interrupt_handlers();
 
 // For a live display, besides the above: SIGTSTP and SIGWINCH noted instead of stopping the
@@ -25,6 +28,10 @@ sigset_t handled_signals();
 
 // How many interrupt requests arrived so far.
 int interrupt_requests();
+
+// The status a run that a stop request ended has: 128 + the number of the latest signal, as the
+// shell reports a process that signal killed (130 for Ctrl+C).
+int interrupted_status();
 
 // Whether one of them was a hang-up (the terminal or the SSH session went away).
 bool hung_up();

@@ -52,8 +52,10 @@ std::string build_options() {
 
 int main(int argc, char** argv) {
     read_test_hooks();
-    open_missing_standard_descriptors();
-    ignore_broken_pipes();
+    open_missing_standard_descriptors();  // before any descriptor of ours can take their place
+    // Before anything else: a signal in the first moment is a stop request too, never a core
+    // dump, a folder left behind or the default end of the process.
+    install_interrupt_handlers();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedOptions parsed = parse_options(arguments);
     if (!parsed.error.empty()) {

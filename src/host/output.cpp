@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/interrupt_requests.h"
+#include "host/report.h"
+
 namespace {
 
 bool stdout_closed = false;
@@ -64,6 +67,21 @@ int write_with_way_out(int fd, const void* data, std::size_t size,
         written += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+void write_without_waiting(int fd, const void* data, std::size_t size) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) {
+        return;
+    }
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, data, size);
+    ::fcntl(fd, F_SETFL, flags);
+}
+
+void write_report_line(const std::string& line) {
+    write_with_way_out(STDERR_FILENO, line.data(), line.size(),
+                       [] { return interrupt_requests() > 0; });
 }
 
 void open_missing_standard_descriptors() {

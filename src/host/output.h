@@ -16,6 +16,11 @@
 int write_with_way_out(int fd, const void* data, std::size_t size,
                        const std::function<bool()>& give_up);
 
+// What `fd` takes at once of `size` bytes, and nothing more: for the last resort, which must end
+// the program whatever the terminal does. Async-signal-safe; the descriptor's flags, shared with
+// the shell, are as they were afterwards.
+void write_without_waiting(int fd, const void* data, std::size_t size);
+
 // Opens /dev/null onto any of descriptors 0, 1 and 2 that is closed, so that the first file or
 // socket the program opens cannot become its standard output. Call first thing in main.
 void open_missing_standard_descriptors();

@@ -266,16 +266,17 @@ bool becomes_raw(int fd, std::chrono::milliseconds limit = 30s) {
 
 class Pty {
   public:
-    explicit Pty(bool read_output = true) {
-        winsize size{};
-        size.ws_col = 100;
-        size.ws_row = 30;
+    explicit Pty(bool read_output = true, winsize size = {30, 100, 0, 0}) {
         ::openpty(&master_, &slave_, nullptr, nullptr, &size);
         ::tcgetattr(slave_, &before_);
         if (read_output) {
             reader_ = std::thread([this] {
                 char bytes[4096];
                 while (!done_) {
+                    if (paused_) {
+                        std::this_thread::sleep_for(5ms);
+                        continue;
+                    }
                     pollfd watched{master_, POLLIN, 0};
                     if (::poll(&watched, 1, 50) == 1 && ::read(master_, bytes, sizeof bytes) <= 0) {
                         return;
@@ -296,6 +297,22 @@ class Pty {
     Pty& operator=(const Pty&) = delete;
 
     int slave() const { return slave_; }
+    std::string name() const { return ::ttyname(slave_); }
+    // The client stops reading, now, and what the terminal holds for it is filled, so that the
+    // program's next write stalls at once, as on a client that stopped reading long ago.
+    void stop_reading() {
+        paused_ = true;
+        std::this_thread::sleep_for(100ms);  // the reader's last poll is over
+        fill();
+    }
+    void fill() const {
+        const int flags = ::fcntl(slave_, F_GETFL);
+        ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+        const std::string bytes(4096, '.');
+        while (::write(slave_, bytes.data(), bytes.size()) > 0) {
+        }
+        ::fcntl(slave_, F_SETFL, flags);
+    }
     bool becomes_raw() const { return ::becomes_raw(slave_); }
     void type(const std::string& bytes) const {
         [[maybe_unused]] const ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
@@ -316,6 +333,7 @@ class Pty {
     int slave_ = -1;
     termios before_{};
     std::atomic<bool> done_{false};
+    std::atomic<bool> paused_{false};
     std::thread reader_;
 };
 
@@ -464,6 +482,29 @@ std::string directory_target_case() {
     return line + " | " + status_text(ended);
 }
 
+// Every signal whose default would end the program, with the status the shell would report for
+// it: each is a stop request.
+struct StopSignal {
+    int number;
+    const char* name;
+};
+constexpr StopSignal stop_signals[] = {
+    {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+    {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},
+};
+
+std::string status_for(int number) {
+    return "status " + std::to_string(128 + number);
+}
+
+// "one line" when stderr holds the program's one line, else what it holds.
+std::string one_line(const fs::path& err) {
+    const std::string text = stderr_text(err);
+    return text.starts_with("starscroll: ") ? "one line"
+                                            : "stderr: " + (text.empty() ? "empty" : text);
+}
+
 // A video recording held just before its encoders' drain, then let go, with one Ctrl+C at that
 // moment or without: how it ended and the processor time it took from there.
 struct Drain {
@@ -524,6 +565,48 @@ std::string interrupted_drain_case() {
                                                                            : "printed");
 }
 
+// A GIF, a Y4M stream or a PNG sequence held just before its encoders' drain, then let go with
+// the stop request `number` waiting. The file it would have replaced stays as it was; of a
+// sequence, whose pictures are files of their own, every one there is whole and no temporary
+// file is left.
+std::string drain_stopped_case(const std::string& target_name, int number) {
+    const fs::path folder = fresh("drain-stopped");
+    const bool sequence = target_name.find('%') != std::string::npos;
+    if (!sequence) {
+        write_text(folder / target_name, "old\n");
+    }
+    const fs::path out = scratch / "drain-stopped.out";
+    const int credit = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Launch launch{{"--record", (folder / target_name).string(), "--frames", "150", "--quiet"},
+                  {{"STARSCROLL_TEST_STOP_BEFORE_DRAIN", "1"}},
+                  -2,
+                  credit,
+                  scratch / "drain-stopped.err"};
+    const pid_t pid = start(launch);
+    ::close(credit);
+    if (!becomes_stopped(pid, 120s)) {
+        finish(pid, 120s);
+        return "never paused before the encoders' drain";
+    }
+    ::kill(pid, number);
+    ::kill(pid, SIGCONT);
+    const auto ended = finish(pid, 120s);
+    std::string files;
+    if (sequence) {
+        files = "pictures whole";
+        for (const std::string& name : test_support::files_in(folder)) {
+            if (!read_text(folder / name).starts_with("\x89PNG\r\n\x1a\n")) {
+                files = "not a whole picture: " + name;
+            }
+        }
+    } else {
+        files = read_text(folder / target_name) == "old\n" ? "old file kept" : "old file replaced";
+    }
+    const fs::path err = scratch / "drain-stopped.err";
+    return files + ", " + one_line(err) + ", " + status_text(ended) + ", credit " +
+           (read_text(out).find("Tolvane") == std::string::npos ? "not printed" : "printed");
+}
+
 std::string stalled_pipe_case() {
     int ends[2];
     if (::pipe(ends) != 0) {
@@ -563,19 +646,98 @@ std::string stalled_terminal_case() {
     return status_text(ended) + " after two SIGINTs, line settings " + pty.settings();
 }
 
+// A recording into folders it has to make, ended by `number` well into it.
 std::string signalled_recorder_case(int number) {
     const fs::path folder = fresh("signalled-recorder");
-    Launch launch{{"--record", (folder / "out.y4m").string(), "--frames", "100000", "--quiet"},
+    const fs::path err = scratch / "signalled-recorder.err";
+    Launch launch{{"--record", (folder / "made" / "deeper" / "out.y4m").string(), "--frames",
+                   "100000", "--quiet"},
                   {},
                   -2,
                   -2,
-                  scratch / "hang-up-recorder.err"};
+                  err};
     const pid_t pid = start(launch);
-    catches(pid, number);
-    std::this_thread::sleep_for(500ms);  // well into the recording
+    catches(pid, SIGINT);  // under way: the recording has begun
+    std::this_thread::sleep_for(500ms);
     ::kill(pid, number);
     const auto ended = finish(pid, 30s);
+    return status_text(ended) + ", " + one_line(err) + ", folder " + listing(folder);
+}
+
+// The terminal stopped from the shell just as its client stops reading, so that handing it back
+// stalls, then two SIGINTs: the program must not stop itself after them, or nothing could end it.
+std::string stopped_unread_terminal_case() {
+    Pty pty;
+    const pid_t pid = start_in_terminal(pty, "stopped-unread");
+    pty.becomes_raw();
+    std::this_thread::sleep_for(500ms);  // drawing
+    pty.stop_reading();
+    ::kill(pid, SIGTSTP);
+    std::this_thread::sleep_for(500ms);
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(500ms);
+    ::kill(pid, SIGINT);
+    const auto ended = finish(pid, 30s);
+    return status_text(ended) + " after SIGTSTP and two SIGINTs, line settings " + pty.settings();
+}
+
+// A recording whose progress bar goes to a terminal that takes nothing, then `sigints` SIGINTs:
+// neither the bar nor the lines after it may hold the program.
+std::string stalled_progress_bar_case(int sigints) {
+    const Pty pty(false);
+    pty.fill();
+    const fs::path folder = fresh("stalled-bar");
+    Launch launch{
+        {"--record", (folder / "out.y4m").string(), "--frames", "100000"}, {}, -2, -2, pty.name()};
+    const pid_t pid = start(launch);
+    catches(pid, SIGINT);
+    std::this_thread::sleep_for(1s);  // the bar's first write long since stalled
+    for (int i = 0; i < sigints; ++i) {
+        ::kill(pid, SIGINT);
+        std::this_thread::sleep_for(500ms);
+    }
+    const auto ended = finish(pid, 30s);
     return status_text(ended) + ", folder " + listing(folder);
+}
+
+// The order in which the program sets things up, as strace sees it: whether its handler for
+// SIGQUIT is in place before it makes a folder or starts a thread, so a signal in the first
+// moment never finds the default (a core dump, the folder left behind).
+std::string handlers_first_case() {
+    if (!tool_on_path("strace")) {
+        return "skipped: strace is needed";
+    }
+    const fs::path folder = fresh("handlers-first");
+    const fs::path trace = scratch / "handlers-first.trace";
+    Launch launch{{"--record", (folder / "made" / "out.y4m").string(), "--frames", "2", "--quiet"},
+                  {},
+                  -2,
+                  -2,
+                  scratch / "handlers-first.err"};
+    const pid_t pid = start(launch, {"strace", "-f", "-e", "trace=rt_sigaction,mkdir,clone,clone3",
+                                     "-o", trace.string()});
+    finish(pid, 60s);
+    const std::string text = read_text(trace);
+    const std::size_t handled = text.find("rt_sigaction(SIGQUIT, {sa_handler=0x");
+    const std::size_t made = std::min(text.find("mkdir("), text.find("clone"));
+    if (handled == std::string::npos) {
+        return "SIGQUIT never handled";
+    }
+    return made != std::string::npos && made < handled
+               ? "a folder made or a thread started before SIGQUIT is handled"
+               : "SIGQUIT handled before any folder or thread";
+}
+
+// The terminal run told twice by `number`: the terminal back as it was, the signal's status.
+std::string signalled_terminal_case(int number) {
+    const Pty pty;
+    const pid_t pid = start_in_terminal(pty, "signalled-terminal");
+    pty.becomes_raw();
+    ::kill(pid, number);
+    std::this_thread::sleep_for(500ms);  // apart: two of a kind at once count as one
+    ::kill(pid, number);
+    const auto ended = finish(pid, 30s);
+    return status_text(ended) + ", line settings " + pty.settings();
 }
 
 std::string hang_up_terminal_case() {
@@ -585,6 +747,82 @@ std::string hang_up_terminal_case() {
     ::kill(pid, SIGHUP);
     const auto ended = finish(pid, 30s);
     return status_text(ended) + ", line settings " + pty.settings();
+}
+
+// A terminal that claims a size nothing could draw; the program draws what it can, and Esc ends
+// it as always.
+std::string huge_terminal_case(winsize size, const std::string& mode) {
+    const Pty pty(true, size);
+    const pid_t pid = start({{"--terminal", "--terminal-mode", mode},
+                             terminal_env(),
+                             pty.slave(),
+                             pty.slave(),
+                             scratch / "huge-terminal.err"});
+    if (!pty.becomes_raw()) {
+        const auto ended = finish(pid, 1s);
+        return "never took the terminal, " + status_text(ended) + ": " +
+               stderr_text(scratch / "huge-terminal.err");
+    }
+    std::this_thread::sleep_for(1s);  // drawing
+    pty.type("\x1b");
+    const auto ended = finish(pid, 60s);
+    return status_text(ended) + ", line settings " + pty.settings();
+}
+
+// The picture on the terminal, keys from /dev/null: the terminal drawn on must not echo what is
+// typed into it.
+std::string drawn_terminal_case() {
+    const Pty pty;
+    const pid_t pid = start({{"--terminal", "--terminal-mode", "symbols", "--frames", "140"},
+                             terminal_env(),
+                             -2,
+                             pty.slave(),
+                             scratch / "drawn-terminal.err"});
+    const bool raw = pty.becomes_raw();
+    const auto ended = finish(pid, 60s);
+    return std::string(raw ? "raw while drawing" : "echoing while drawing") + ", " +
+           status_text(ended) + ", line settings " + pty.settings();
+}
+
+// A screenshot saved in a folder whose name holds an OSC sequence (which would change an
+// xterm's title): its line spells the name out.
+std::string screenshot_line_case() {
+    const fs::path folder = fresh("screenshot") / "shots\x1b]0;pwned\x07";
+    fs::create_directories(folder);
+    if (const auto skipped = no_desktop()) {
+        return *skipped;
+    }
+    Desktop desktop;
+    if (!desktop.server->ok()) {
+        return "skipped: " + desktop.server->problem();
+    }
+    const fs::path err = scratch / "screenshot.err";
+    Launch launch{{}, desktop.env(), -2, -2, err};
+    const pid_t pid = start(launch, {"env", "-C", folder.string()});  // saved in the current folder
+    const unsigned long window = desktop.window();
+    if (window == 0) {
+        finish(pid, 1s);
+        return "no window";
+    }
+    capture_output("DISPLAY=" + desktop.server->display() + " xdotool key --window " +
+                   std::to_string(window) + " Print");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (read_text(err).find("saved as") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ::kill(pid, SIGTERM);
+    std::this_thread::sleep_for(500ms);
+    ::kill(pid, SIGTERM);
+    finish(pid, 30s);
+    const std::string text = read_text(err);
+    if (text.find("saved as") == std::string::npos) {
+        return "no screenshot line: " + stderr_text(err);
+    }
+    return text.find('\x1b') == std::string::npos &&
+                   text.find("shots\\e]0;pwned\\x07") != std::string::npos
+               ? "the folder's name spelled out"
+               : "the folder's name raw";
 }
 
 std::string window_case(const std::function<std::string(Desktop&, pid_t, const fs::path&)>& act,
@@ -721,11 +959,16 @@ std::vector<Case> cases() {
          stalled_pipe_case},
         {3, "the terminal with nobody reading it, then SIGINT twice",
          "status 130 after two SIGINTs, line settings as before", stalled_terminal_case},
-        {4, "SIGHUP to a recording", "status 130, folder empty",
-         [] { return signalled_recorder_case(SIGHUP); }},
-        {4, "SIGQUIT to a recording", "status 130, folder empty",
-         [] { return signalled_recorder_case(SIGQUIT); }},
-        {4, "SIGHUP to the terminal", "status 130, line settings as before", hang_up_terminal_case},
+        {3, "the terminal with nobody reading it, stopped (SIGTSTP), then SIGINT twice",
+         "status 130 after SIGTSTP and two SIGINTs, line settings as before",
+         stopped_unread_terminal_case},
+        {3, "a recording's progress bar on a terminal that takes nothing, then SIGINT",
+         "status 130, folder empty", [] { return stalled_progress_bar_case(1); }},
+        {3, "a recording's progress bar on a terminal that takes nothing, then SIGINT twice",
+         "status 130, folder empty", [] { return stalled_progress_bar_case(2); }},
+        {4, "a signal in the first moment of a run", "SIGQUIT handled before any folder or thread",
+         handlers_first_case},
+        {4, "SIGHUP to the terminal", "status 129, line settings as before", hang_up_terminal_case},
         {4, "SIGHUP to the window", "status 0, the credit printed",
          [] {
              const fs::path out = scratch / "window-hang-up.out";
@@ -830,11 +1073,47 @@ std::vector<Case> cases() {
         {7, "the terminal's keyboard hung up",
          "status 0 kept, status 0 hung up, waiting and reading no more often",
          keyboard_hung_up_case},
+        {8, "a terminal of 65535 x 65535 cells (symbols), then Esc",
+         "status 0, line settings as before",
+         [] {
+             return huge_terminal_case({65535, 65535, 0, 0}, "symbols");
+         }},
+        {8, "a terminal of 1 x 1 cells and 65535 x 65535 pixels (sixel), then Esc",
+         "status 0, line settings as before",
+         [] {
+             return huge_terminal_case({1, 1, 65535, 65535}, "sixel");
+         }},
+        {8, "a terminal of 2000 x 1000 cells and 65535 x 65535 pixels (sixel), then Esc",
+         "status 0, line settings as before",
+         [] {
+             return huge_terminal_case({1000, 2000, 65535, 65535}, "sixel");
+         }},
+        {8, "a terminal of 65535 x 65535 cells and pixels (kitty), then Esc",
+         "status 0, line settings as before",
+         [] {
+             return huge_terminal_case({65535, 65535, 65535, 65535}, "kitty");
+         }},
+        {8, "the picture on the terminal, standard input /dev/null",
+         "raw while drawing, status 0, line settings as before", drawn_terminal_case},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
                 "starscroll: --frames needs a whole number from 1 to 1000000000, not "
                 "'\\e]0;pwned\\x07'" +
                     usage,
                 2),
+        refused("a C1 control (UTF-8 CSI) in a value",
+                {"--frames",
+                 "\xc2\x9b"
+                 "31m"},
+                "starscroll: --frames needs a whole number from 1 to 1000000000, not "
+                "'\\xc2\\x9b31m'" +
+                    usage,
+                2),
+        refused("a lone 8-bit CSI byte in an option",
+                {"--\x9b"
+                 "31m"},
+                "starscroll: unknown option '--\\x9b31m'" + usage, 2),
+        {7, "a screenshot into a folder whose name holds an OSC sequence",
+         "the folder's name spelled out", screenshot_line_case},
         refused("a newline in an option", {"--fr\names"},
                 "starscroll: unknown option '--fr\\names'" + usage, 2),
         refused("--record with --fullscreen", {"--record", "x.gif", "--fullscreen"},
@@ -852,6 +1131,26 @@ std::vector<Case> cases() {
         refused("--version with standard output closed", {"--version"},
                 "starscroll: cannot write the version to standard output: it is closed", 1, closed),
     };
+    // Each stop signal once in each table; the drain's formats taken in turn.
+    const char* const drain_targets[] = {"out.gif", "out.y4m", "f%05d.png"};
+    std::size_t turn = 0;
+    for (const StopSignal& stop : stop_signals) {
+        const std::string target = drain_targets[turn++ % std::size(drain_targets)];
+        const bool sequence = target.find('%') != std::string::npos;
+        all.push_back(
+            {2, std::string(stop.name) + " while the encoders of " + target + " drain",
+             std::string(sequence ? "pictures whole" : "old file kept") + ", one line, " +
+                 status_for(stop.number) + ", credit not printed",
+             [target, number = stop.number] { return drain_stopped_case(target, number); }});
+        all.push_back({4, std::string(stop.name) + " to a recording into folders it made",
+                       status_for(stop.number) + ", one line, folder empty",
+                       [number = stop.number] { return signalled_recorder_case(number); }});
+        if (stop.number != SIGHUP) {  // a hang-up ends the terminal at the first
+            all.push_back({4, std::string(stop.name) + " twice to the terminal",
+                           status_for(stop.number) + ", line settings as before",
+                           [number = stop.number] { return signalled_terminal_case(number); }});
+        }
+    }
     return all;
 }
 

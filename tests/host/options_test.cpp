@@ -2,9 +2,12 @@
 // The command line: what is accepted and what is refused with a message.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/options.h"
+#include "host/report.h"
 
 namespace {
 
@@ -85,3 +88,30 @@ TEST(Options, IntegerScaleAndGeometry) {
 }
 
 }  // namespace
+
+// What a user typed comes back in a message with every control spelled out, C1 ones (which
+// terminals read as CSI and OSC) and bytes that are no UTF-8 included; other characters stay.
+TEST(Visible, SpellsOutEveryControlAndKeepsCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain name.gif", "plain name.gif"},
+        {"a\nb\tc", "a\\nb\\tc"},
+        {"\x1b]0;title\x07", "\\e]0;title\\x07"},
+        {"\x7f", "\\x7f"},
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},  // U+009B, CSI
+        {"\xc2\x9d"
+         "0;t",
+         "\\xc2\\x9d0;t"},  // U+009D, OSC
+        {"\x9b"
+         "31m",
+         "\\x9b31m"},  // CSI to a terminal reading 8-bit controls
+        {"caf\xc3\xa9 \xe2\x98\x85", "caf\xc3\xa9 \xe2\x98\x85"},  // é and a star stay
+        {"\xc2\xa0", "\xc2\xa0"},                                  // U+00A0 is no control
+        {"\xc0\x9b", "\\xc0\\x9b"},  // CSI spelled overlong is no character
+        {"\xe2\x98", "\\xe2\\x98"},  // cut short
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(visible(text), shown);
+    }
+}

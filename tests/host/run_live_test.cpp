@@ -144,7 +144,7 @@ TEST(RunLiveDeathTest, AHangUpEndsAtOnceOnlyWhereItTakesTheViewerAway) {
                              faded ? "faded" : "no fade");
                 std::_Exit(report_outcome(ended.outcome));
             },
-            testing::ExitedWithCode(takes_viewer ? 130 : 0),
+            testing::ExitedWithCode(takes_viewer ? 128 + SIGHUP : 0),
             takes_viewer ? "not, no fade" : "handed back, faded");
     }
 }

@@ -3,8 +3,10 @@
 // folders made for a target, the square-pixel rows, the worker queue and the progress line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -179,17 +181,11 @@ TEST(ProgressBar, SaysDoneOfTotalRateAndTimeLeft) {
 // The bar follows the encoders' count on its own, also while nothing else calls it (as when a
 // recording waits for its encoders at the end), and leaves a clean line.
 TEST(ProgressBar, FollowsTheCountOfEncodedPictures) {
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
+    const fs::path file = test_support::fresh_test_folder("intro-progress") / "bar";
+    const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
     std::atomic<std::uint64_t> encoded{0};
-    const auto drawn = [out] {
-        std::fflush(out);
-        std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
-        std::rewind(out);
-        text.resize(std::fread(text.data(), 1, text.size(), out));
-        std::fseek(out, 0, SEEK_END);
-        return text;
-    };
+    const auto drawn = [&] { return test_support::read_text(file); };
     {
         ProgressBar bar(true, 832, out);
         bar.follow([&] { return encoded.load(); });
@@ -204,7 +200,30 @@ TEST(ProgressBar, FollowsTheCountOfEncodedPictures) {
     }
     EXPECT_TRUE(drawn().ends_with("\r\033[K")) << "the bar was not taken off the line";
     EXPECT_EQ(drawn().find("832/832"), std::string::npos);
-    std::fclose(out);
+    ::close(out);
+}
+
+// On a narrow terminal the line gets shorter rather than wrapping, which would stack a new line
+// at every update; the last three columns stay free (the last one wraps, "^C" takes two).
+TEST(ProgressBar, FitsTheTerminal) {
+    struct Width {
+        std::size_t columns;
+        const char* line;
+    };
+    for (const Width& width : std::initializer_list<Width>{
+             {80, "[#########.....................] 100/332 pictures, 100/s, 0:03 left"},
+             {60, "[######..............] 100/332 pictures, 100/s, 0:03 left"},
+             {50, "[###.......] 100/332 pictures, 100/s, 0:03 left"},
+             {45, "100/332 pictures, 100/s, 0:03 left"},
+             {30, "100/332, 0:03 left"},
+             {12, "100/332"},
+             {5, "10"},
+             {1, ""},
+         }) {
+        const std::string line = ProgressBar::line(100, 332, 1.0, width.columns);
+        EXPECT_EQ(line, width.line) << width.columns << " columns";
+        EXPECT_LE(line.size() + 3, std::max<std::size_t>(width.columns, 3));
+    }
 }
 
 // Every sink counts each picture once it is encoded, so the bar reaches the end with the file.

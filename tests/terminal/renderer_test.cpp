@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing pictures as terminal output: what reaches the screen, and how little is resent.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "host/terminal/fit.h"
 #include "host/terminal/kitty_renderer.h"
+#include "host/terminal/raw_mode.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
 #include "platform/emulated/dac_colours.h"
@@ -55,6 +57,33 @@ TEST(Fit, KeepsFourByThreeCentred) {
     for (const Case& c : cases) {
         EXPECT_EQ(fit_four_by_three(c.columns, c.rows, c.aspect), c.expected)
             << c.columns << "x" << c.rows;
+    }
+}
+
+// A terminal's word on its size is believed only as far as anything could be drawn for it: the
+// cells' count and size bounded, their shape kept, the usual cell where it says no pixels.
+TEST(BelievableGeometry, BoundsCellsAndPixelsKeepingTheCellsShape) {
+    struct Case {
+        winsize reported;  // rows, columns, pixels across, pixels down
+        int columns, rows, cell_width_px, cell_height_px;
+    };
+    const std::vector<Case> cases = {
+        {{50, 160, 1600, 1000}, 160, 50, 10, 20},       // as it says
+        {{50, 160, 0, 0}, 160, 50, 0, 0},               // no pixels: the usual cell stands in
+        {{50, 160, 100, 30}, 160, 50, 0, 0},            // fewer pixels than cells
+        {{65535, 65535, 0, 0}, 1000, 500, 0, 0},        // cells without end
+        {{1, 1, 65535, 65535}, 1, 1, 64, 64},           // one square cell of 65535 pixels
+        {{1000, 2000, 65535, 65535}, 1000, 500, 4, 8},  // 32 x 65 cells, 4096 pixels at most
+        {{65535, 65535, 65535, 65535}, 1000, 500, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const TerminalGeometry geometry = believable_geometry(c.reported);
+        EXPECT_EQ(geometry.columns, c.columns) << c.reported.ws_col << "x" << c.reported.ws_row;
+        EXPECT_EQ(geometry.rows, c.rows) << c.reported.ws_col << "x" << c.reported.ws_row;
+        EXPECT_EQ(geometry.cell_width_px, c.cell_width_px) << c.reported.ws_xpixel;
+        EXPECT_EQ(geometry.cell_height_px, c.cell_height_px) << c.reported.ws_ypixel;
+        EXPECT_LE(geometry.columns * geometry.cell_width_px, 4096);
+        EXPECT_LE(geometry.rows * geometry.cell_height_px, 4096);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -55,7 +56,7 @@ class TmuxPane : public testing::Test {
     }
 
     void start(const std::string& environment, const std::string& arguments, int columns = 100,
-               int rows = 30) {
+               int rows = 30, const std::string& presenter = "--terminal") {
         // A server of its own for every run: a new one on a socket just killed may not start.
         socket_ = dir_ / ("socket" + std::to_string(++runs_));
         fs::remove(dir_ / "status");
@@ -63,7 +64,7 @@ class TmuxPane : public testing::Test {
         // The shell outlives a Ctrl+C meant for the intro, to report on it.
         const std::string script =
             "trap : INT TERM; stty -g >" + shell_quote(d + "/before") + "; env " + environment +
-            " " + shell_quote(INTRO_BINARY) + " --terminal " + arguments + "; echo $? >" +
+            " " + shell_quote(INTRO_BINARY) + " " + presenter + " " + arguments + "; echo $? >" +
             shell_quote(d + "/status.tmp") + "; stty -g >" + shell_quote(d + "/after") + "; mv " +
             shell_quote(d + "/status.tmp") + " " + shell_quote(d + "/status") + "; exec sleep 600";
         tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
@@ -271,6 +272,42 @@ TEST_F(TmuxPane, FramesEndsTheRunByItself) {
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 0);
     expect_terminal_restored();
+}
+
+// A recording's progress bar in a pane narrower than its full line: one line, updated in place
+// and never wrapped, so no stack of old bars is left on the screen.
+TEST_F(TmuxPane, TheProgressBarFitsANarrowTerminal) {
+    constexpr int columns = 40;
+    start("", "--record " + shell_quote((dir_ / "out.y4m").string()) + " --frames 100000", columns,
+          12, "");
+    // The lines that show the count of pictures, like 1234/100064.
+    const auto bars = [this] {
+        std::vector<std::string> found;
+        std::istringstream lines(capture());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("/100064") != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    };
+    // From half a second on it tells the time left.
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<std::string> seen = bars();
+        return !seen.empty() && seen.back().find("left") != std::string::npos;
+    })) << capture();
+    for (int look = 0; look < 10; ++look) {
+        const std::vector<std::string> seen = bars();
+        EXPECT_EQ(seen.size(), 1u) << capture();
+        for (const std::string& line : seen) {
+            EXPECT_LT(line.find_last_not_of(' '), static_cast<std::size_t>(columns - 1)) << line;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    tmux("send-keys C-c");
+    ASSERT_TRUE(ended()) << capture();
+    EXPECT_EQ(status(), 130);
+    EXPECT_TRUE(bars().empty()) << "bars left behind:\n" << capture();
 }
 
 TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {

@@ -5,6 +5,7 @@
 // Usage: node browser_test.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import os from "node:os";
 import { after, before, test } from "node:test";
 
 import { findChromium, launchChromium, serveFolder } from "./chromium.mjs";
@@ -54,10 +55,11 @@ async function openPage(query = "", options = {}) {
 const state = (page) => page.evaluate(() => ({ ...window.intro }));
 
 test("the canvas shows the recorder's picture, and Esc fades out to the credit screen", async () => {
-  const held = 60;
-  // Esc goes down while the page holds picture 60, so frame 61's sample ends the loop.
+  // Asked for reduced motion, the page holds its still picture: Esc goes down while it is held,
+  // so the next frame's sample ends the loop.
+  const held = 160;
   const { pictures } = recordPictures(introBinary, held + 1);
-  const page = await openPage(`?hold=${held}`);
+  const page = await openPage("", { reducedMotion: "reduce" });
   await page.waitForFunction((n) => window.intro.shown === n, held);
 
   const canvas = await page.evaluate(() => {
@@ -184,6 +186,43 @@ test("on a phone held upright the credit screen fills the width", async () => {
   assert.ok(credit.right <= 390 && credit.right - credit.left > 390 * 0.35, JSON.stringify(credit));
   assert.ok(!(await page.locator("#hint").isVisible()), "no hint over the text screen");
   await page.close();
+});
+
+// A page that cannot run says why in one line on the page, as well as in the console; a setting
+// meant for tests is not taken from a link.
+test("the page shows its own problems in one line", async () => {
+  const bare = fs.mkdtempSync(`${os.tmpdir()}/intro-page-`);
+  fs.copyFileSync(`${buildDir}/index.html`, `${bare}/index.html`);
+  const without = await serveFolder(bare);
+  const cases = [
+    { where: `${origin}/index.html?frames=0`, line: "starscroll: --frames needs a picture number from 1" },
+    { where: `${origin}/index.html?frames=abc`, line: "starscroll: --frames needs a picture number from 1" },
+    { where: `${without.origin}/index.html`,
+      line: "starscroll: intro.js could not be loaded; put it beside this page" },
+  ];
+  try {
+    for (const { where, line } of cases) {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+      await page.goto(where);
+      await page.waitForFunction(() => window.intro?.problem || document.getElementById("text")?.textContent.trim(),
+                                 null, { timeout: 30000 });
+      const shown = (await page.locator("#text").textContent()).split("\n").map((row) => row.trim())
+        .filter((row) => row !== "" && row !== "_");  // the cursor stands on the line below
+      assert.deepEqual(shown, [line], where);
+      assert.ok(errors.some((text) => text.includes(line)), `${where}: the console has the line`);
+      await page.close();
+    }
+    // ?hold would freeze the page for good; the published page takes no such setting.
+    const page = await browser.newPage();
+    await page.goto(`${origin}/index.html?hold=5`);
+    await page.waitForFunction(() => window.intro.shown > 10, null, { timeout: 30000 });
+    await page.close();
+  } finally {
+    await without.close();
+    fs.rmSync(bare, { recursive: true, force: true });
+  }
 });
 
 test("the console stays clean and only the page's own files are fetched", () => {

@@ -63,7 +63,8 @@ bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
         if (display.hang_up_ends_the_show() && hung_up()) {
             return false;  // nobody is watching: no fade
         }
-        if (take_stop_request()) {
+        // A stop after the program was told to end is not obeyed: stopped, it could not end.
+        if (take_stop_request() && !give_up_waiting()) {
             display.suspend();
         }
         if (requests.pause) {
@@ -158,7 +159,7 @@ int report_outcome(const LiveOutcome& outcome) {
         return report_failure(exit_failure, outcome.error);
     }
     if (outcome.stopped || !outcome.handed_back) {
-        return report_failure(exit_interrupted, "interrupted");
+        return report_failure(interrupted_status(), "interrupted");
     }
     return outcome.exit_code;
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The progress of a recording on stderr: pictures the encoder has finished, of all, their rate
-// and the time left.
+// and the time left, on one line updated in place that is never wider than the terminal.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,7 +15,8 @@
 class ProgressBar {
   public:
     // Draws nothing unless `enabled` (stderr is a terminal and --quiet was not given).
-    ProgressBar(bool enabled, std::uint64_t total, std::FILE* out = stderr);
+    // `out` is the descriptor it draws on; its writes never hold the program after a stop request.
+    ProgressBar(bool enabled, std::uint64_t total, int out = 2 /* stderr */);
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
     ~ProgressBar() { clear(); }
@@ -28,16 +29,19 @@ class ProgressBar {
     void clear();
 
     // The bar's text for a state; no terminal codes. The time left is given from half a second
-    // on, once a rate can be told.
-    static std::string line(std::uint64_t done, std::uint64_t total, double seconds);
+    // on, once a rate can be told. At least three shorter than `columns` (0: no bound): the bar
+    // narrows, then goes, then the words around the numbers do.
+    static std::string line(std::uint64_t done, std::uint64_t total, double seconds,
+                            std::size_t columns = 0);
 
   private:
     void draw(std::uint64_t done);
+    std::size_t columns() const;
 
     bool enabled_;
     bool shown_ = false;
     std::uint64_t total_;
-    std::FILE* out_;
+    int out_;
     std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable stopping_;

@@ -130,9 +130,8 @@ int run_recording(const Options& options) {
         }
     }
 
-    // Ctrl+C, a polite kill or a hang-up ends the recording at the next picture or wait, with
-    // nothing half-written; a closed pipe becomes an error to report rather than a silent death.
-    install_interrupt_handlers();
+    // A stop request (Ctrl+C, a polite kill, a hang-up; the handlers are in place since main
+    // began) ends the recording at the next picture or wait, with nothing half-written.
     const std::uint64_t loop_frames = options.loop_frames.value_or(default_recorded_frames);
     // With the stream on standard output the credit goes to stderr, so the stream stays clean.
     // It is held back until the recording is complete, so a failed one ends without it.
@@ -152,7 +151,7 @@ int run_recording(const Options& options) {
         } else {
             what += "; " + target->path + " was not written";
         }
-        return report_failure(exit_interrupted, what);
+        return report_failure(interrupted_status(), what);
     };
     // A failure once an interrupt came is most likely a write the signal cut short.
     const auto failed = [&](const std::exception& failure) {

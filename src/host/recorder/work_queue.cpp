@@ -63,12 +63,18 @@ void WorkQueue::drain() {
     rethrow_failure();
 }
 
-void WorkQueue::wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
-    while (!changed_.wait_for(lock, interrupt_poll, done)) {
-        if (interrupt_requests() > 0) {
-            throw RunStopped("interrupted while the last pictures were encoded");
-        }
+void WorkQueue::throw_if_stop_requested() {
+    if (interrupt_requests() > 0) {
+        throw RunStopped("interrupted while the last pictures were encoded");
     }
+}
+
+void WorkQueue::wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
+    // The last jobs may end within one poll of the request: it is looked for after the wait too.
+    while (!changed_.wait_for(lock, interrupt_poll, done)) {
+        throw_if_stop_requested();
+    }
+    throw_if_stop_requested();
 }
 
 void WorkQueue::work() {
@@ -80,6 +86,10 @@ void WorkQueue::work() {
         }
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (interrupt_requests() > 0) {
+            changed_.notify_all();
+            continue;  // the recording is abandoned: its owner throws at its next wait
+        }
         ++running_;
         lock.unlock();
         changed_.notify_all();

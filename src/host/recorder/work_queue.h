@@ -26,8 +26,14 @@ class WorkQueue {
     // Throws the first failure of any job instead of queueing more work after it. Both waits
     // end with RunStopped on an interrupt; the owner then abandons the work.
     void submit(std::function<void()> job);
-    // Runs every queued job to its end, then throws the first failure if there was one.
+    // Runs every queued job to its end, then throws the first failure if there was one. A stop
+    // request during the drain ends it with RunStopped even when the last job was done just then,
+    // and no job starts after one, so no more of the recording reaches the disk.
     void drain();
+
+    // RunStopped once a stop request came: what a sink calls last before its file takes the
+    // target's place, so a request at any moment until then keeps the old file.
+    static void throw_if_stop_requested();
 
     // Workers for encoding that scales with cores: one a core, since the intro's own thread
     // spends its time mostly handing pictures over.

@@ -27,6 +27,7 @@ class Y4mSink final : public PictureSink {
 
     void finish() override {
         queue_.drain();
+        WorkQueue::throw_if_stop_requested();
         out_.commit();
     }
 

@@ -2,10 +2,11 @@
 // termios and the screen sequences of an xterm-like terminal.
 #include "host/terminal/raw_mode.h"
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -21,41 +22,96 @@ constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr std::string_view leave_screen = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[?1049l";
 
 // What the last resort puts back when the program is ended from the signal watch: the
-// settings and descriptors of the one terminal taken over.
-termios last_resort_settings{};
-std::atomic<int> last_resort_input{-1};
+// settings and descriptors of the terminals taken over.
+termios last_resort_settings[2]{};
+std::atomic<int> last_resort_terminal[2]{-1, -1};
 std::atomic<int> last_resort_output{-1};
 
 extern "C" void restore_at_last_resort() {
     const int output = last_resort_output.load();
     if (output >= 0) {
         // Once, without waiting: a stalled terminal gets what it takes.
-        ::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) | O_NONBLOCK);
-        [[maybe_unused]] const ssize_t ignored =
-            ::write(output, leave_screen.data(), leave_screen.size());
+        write_without_waiting(output, leave_screen.data(), leave_screen.size());
     }
-    const int input = last_resort_input.load();
-    if (input >= 0) {
-        ::tcsetattr(input, TCSANOW, &last_resort_settings);
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (const int terminal = last_resort_terminal[i].load(); terminal >= 0) {
+            ::tcsetattr(terminal, TCSANOW, &last_resort_settings[i]);
+        }
     }
 }
 
+// Whether both descriptors lead to the same terminal.
+bool same_terminal(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
+// The most a terminal is believed to have: more would take memory and time without end (a
+// terminal that says 65535 x 65535) and show nothing more. A cell's size comes from the pixels
+// the terminal reports over the cells it reports, its shape kept while it is made to fit.
+constexpr int most_columns = 1000;
+constexpr int most_rows = 500;
+constexpr int most_pixels_across = 4096;
+constexpr int most_pixels_down = 4096;
+constexpr int widest_cell_px = 64;
+constexpr int tallest_cell_px = 128;
+
 }  // namespace
 
+TerminalGeometry believable_geometry(const winsize& size) {
+    TerminalGeometry geometry;
+    if (size.ws_col == 0 || size.ws_row == 0) {
+        return geometry;
+    }
+    geometry.columns = std::min<int>(size.ws_col, most_columns);
+    geometry.rows = std::min<int>(size.ws_row, most_rows);
+    const int cell_width = size.ws_xpixel / size.ws_col;
+    const int cell_height = size.ws_ypixel / size.ws_row;
+    if (cell_width < 1 || cell_height < 1) {
+        return geometry;  // no pixels said, or fewer than cells: the usual cell stands in
+    }
+    const double shrink =
+        std::min({1.0, static_cast<double>(widest_cell_px) / cell_width,
+                  static_cast<double>(tallest_cell_px) / cell_height,
+                  static_cast<double>(most_pixels_across) / (geometry.columns * cell_width),
+                  static_cast<double>(most_pixels_down) / (geometry.rows * cell_height)});
+    geometry.cell_width_px = std::max(1, static_cast<int>(cell_width * shrink));
+    geometry.cell_height_px = std::max(1, static_cast<int>(cell_height * shrink));
+    return geometry;
+}
+
 RawMode::RawMode(int input, int output) : input_(input), output_(output) {
-    if (::isatty(input_) == 1 && ::tcgetattr(input_, &saved_) == 0) {
-        terminal_input_ = true;
-        last_resort_settings = saved_;
-        last_resort_input.store(input_);
+    // The terminal drawn on takes the line settings whatever the input is, so keys typed into
+    // it are not echoed onto the picture; an input that is another terminal takes them too.
+    terminals_[0].fd = output_;
+    if (::isatty(input_) == 1 && !same_terminal(input_, output_)) {
+        terminals_[1].fd = input_;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        Terminal& terminal = terminals_[i];
+        if (terminal.fd >= 0 && ::isatty(terminal.fd) == 1 &&
+            ::tcgetattr(terminal.fd, &terminal.saved) == 0) {
+            terminal.taken = true;
+            last_resort_settings[i] = terminal.saved;
+            last_resort_terminal[i].store(terminal.fd);
+        }
     }
     last_resort_output.store(output_);
     set_last_resort(restore_at_last_resort);
     enter();
 }
 
-void RawMode::enter() {
-    if (terminal_input_) {
-        termios raw = saved_;
+bool RawMode::reads_keys() const {
+    return terminals_[1].fd >= 0 ? terminals_[1].raw : ::isatty(input_) == 1 && terminals_[0].raw;
+}
+
+void RawMode::set_raw() {
+    for (Terminal& terminal : terminals_) {
+        if (!terminal.taken) {
+            continue;
+        }
+        termios raw = terminal.saved;
         raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                               ICRNL | IXON);
         raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -68,14 +124,27 @@ void RawMode::enter() {
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        raw_ = ::tcsetattr(input_, TCSANOW, &raw) == 0;
+        terminal.raw = ::tcsetattr(terminal.fd, TCSANOW, &raw) == 0;
     }
+}
+
+void RawMode::put_settings_back() {
+    for (Terminal& terminal : terminals_) {
+        if (terminal.raw) {
+            // At once, not after the output drained, which a stalled terminal never does; keys
+            // typed ahead are dropped, not echoed.
+            ::tcflush(terminal.fd, TCIFLUSH);
+            ::tcsetattr(terminal.fd, TCSANOW, &terminal.saved);
+        }
+    }
+}
+
+void RawMode::enter() {
+    set_raw();
     try {
         write_all(enter_screen, give_up_waiting);
     } catch (...) {
-        if (raw_) {
-            ::tcsetattr(input_, TCSANOW, &saved_);  // no destructor runs for a failed start
-        }
+        put_settings_back();  // no destructor runs for a failed start
         set_last_resort(nullptr);
         throw;
     }
@@ -90,17 +159,11 @@ RawMode::~RawMode() {
 }
 
 TerminalGeometry RawMode::geometry() const {
-    TerminalGeometry geometry;
     winsize size{};
-    if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        geometry.columns = size.ws_col;
-        geometry.rows = size.ws_row;
-        if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-            geometry.cell_width_px = size.ws_xpixel / size.ws_col;
-            geometry.cell_height_px = size.ws_ypixel / size.ws_row;
-        }
+    if (::ioctl(output_, TIOCGWINSZ, &size) != 0) {
+        return {};
     }
-    return geometry;
+    return believable_geometry(size);
 }
 
 bool RawMode::write_all(std::string_view bytes, const std::function<bool()>& give_up) {
@@ -124,12 +187,7 @@ void RawMode::leave(const std::string& farewell) {
     } catch (...) {
         written = false;
     }
-    if (raw_) {
-        // At once, not after the output drained, which a stalled terminal never does; keys typed
-        // ahead are dropped, not echoed.
-        ::tcflush(input_, TCIFLUSH);
-        ::tcsetattr(input_, TCSANOW, &saved_);
-    }
+    put_settings_back();
     if (!written && !give_up_waiting()) {
         throw std::runtime_error("cannot write to the terminal");
     }
@@ -142,8 +200,8 @@ void RawMode::restore(const std::string& farewell) {
     active_ = false;
     set_last_resort(nullptr);
     leave(farewell);
-    if (raw_) {
-        last_resort_input.store(-1);
+    for (std::atomic<int>& terminal : last_resort_terminal) {
+        terminal.store(-1);
     }
     last_resort_output.store(-1);
 }
@@ -153,8 +211,12 @@ void RawMode::suspend() {
 }
 
 void RawMode::resume() {
-    if (raw_ && ::tcgetattr(input_, &saved_) == 0) {
-        last_resort_settings = saved_;
+    // The shell may have changed the settings meanwhile (stty): those are the ones to give back.
+    for (std::size_t i = 0; i < 2; ++i) {
+        Terminal& terminal = terminals_[i];
+        if (terminal.taken && ::tcgetattr(terminal.fd, &terminal.saved) == 0) {
+            last_resort_settings[i] = terminal.saved;
+        }
     }
     enter();
 }

@@ -3,7 +3,8 @@
 // alternate screen, cursor. Restoring is safe to ask for more than once.
 #pragma once
 
-#include <termios.h>  // IWYU pragma: keep (struct termios)
+#include <sys/ioctl.h>  // IWYU pragma: keep (struct winsize)
+#include <termios.h>    // IWYU pragma: keep (struct termios)
 
 #include <functional>
 #include <string>
@@ -11,17 +12,22 @@
 
 #include "host/terminal/renderer.h"
 
+// The size a terminal reports, as far as it can be believed: at most 1000 x 500 cells, cells of
+// at most 64 x 128 pixels and 4096 x 4096 pixels in all, so nothing drawn for it can take
+// memory or time without end. Cells of unknown size when it reports no pixels.
+TerminalGeometry believable_geometry(const winsize& size);
+
 class RawMode {
   public:
-    // Raw input on `input` when it is a terminal (Ctrl+C still signals), the alternate screen
-    // and a hidden cursor on `output`.
+    // Raw line settings (Ctrl+C still signals) on `output`, the terminal drawn on, and on
+    // `input` when it is another terminal; the alternate screen and a hidden cursor on `output`.
     RawMode(int input, int output);
     ~RawMode();
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
 
-    // Whether keys can be read from the input.
-    bool reads_keys() const { return raw_; }
+    // Whether keys can be read from the input: it is a terminal, in raw mode.
+    bool reads_keys() const;
 
     TerminalGeometry geometry() const;
 
@@ -40,13 +46,21 @@ class RawMode {
     void resume();
 
   private:
+    // A terminal whose line settings are taken over, and what they were.
+    struct Terminal {
+        int fd = -1;
+        bool taken = false;  // its settings were read, so they can be put back
+        bool raw = false;
+        termios saved{};
+    };
+
     void enter();
+    void set_raw();
+    void put_settings_back();
     void leave(const std::string& farewell);
 
     int input_;
     int output_;
-    bool terminal_input_ = false;
-    bool raw_ = false;
+    Terminal terminals_[2];  // the output's, then the input's when it is another terminal
     bool active_ = true;
-    termios saved_{};
 };

@@ -4,14 +4,12 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 
 #include "host/interrupt_requests.h"
 #include "host/live/run_live.h"
-#include "host/program_name.h"
 #include "host/report.h"
 #include "host/terminal/terminal_display.h"
 
@@ -37,7 +35,7 @@ int run_terminal(const Options& options) {
     }
     const LiveOutcome outcome = run_live(options, *display);
     if (const std::string note = display->note_after_leaving(); !note.empty()) {
-        std::fprintf(stderr, PROGRAM_NAME ": %s\n", note.c_str());
+        report_note(note);
     }
     return report_outcome(outcome);
 }

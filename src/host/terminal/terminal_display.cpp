@@ -87,6 +87,11 @@ bool TerminalDisplay::show(const StoredPicture& picture) {
 
 void TerminalDisplay::suspend() {
     raw_mode_->suspend();
+    if (give_up_waiting()) {
+        // Told to end while the terminal was handed back (it may have taken nothing): stopped
+        // now, the program could not end, not even by the last resort.
+        return;
+    }
     ::raise(SIGSTOP);  // the stop the shell asked for, now that the terminal is the shell's
     raw_mode_->resume();
     renderer_->resize(raw_mode_->geometry());  // the whole picture again

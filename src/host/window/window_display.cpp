@@ -5,13 +5,13 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "host/png/screenshot.h"
-#include "host/program_name.h"
+#include "host/report.h"
 #include "host/window/pictures_folder.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/wayland.h"
@@ -130,13 +130,13 @@ void WindowDisplay::save_screenshot_of_screen() {
     try {
         const ScreenshotFiles files =
             save_screenshot(on_screen_->view(), screenshot_folder(environment));
-        std::fprintf(stderr, PROGRAM_NAME ": picture %llu saved as %s and %s\n",
-                     static_cast<unsigned long long>(on_screen_->number),
-                     std::filesystem::absolute(files.picture).lexically_normal().c_str(),
-                     std::filesystem::absolute(files.four_by_three).lexically_normal().c_str());
-        window_->show_note("saved as " + with_home_as_tilde(files.picture, environment));
+        // The folder's name is the user's: spelled out, so it cannot send commands.
+        report_note("picture " + std::to_string(on_screen_->number) + " saved as " +
+                    std::filesystem::absolute(files.picture).lexically_normal().string() + " and " +
+                    std::filesystem::absolute(files.four_by_three).lexically_normal().string());
+        window_->show_note("saved as " + visible(with_home_as_tilde(files.picture, environment)));
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, PROGRAM_NAME ": %s\n", failure.what());
-        window_->show_note(failure.what());
+        report_note(failure.what());
+        window_->show_note(visible(failure.what()));
     }
 }

@@ -67,6 +67,7 @@ class GifSink final : public PictureSink {
             throw RecordError("the GIF encoder failed to end the file");
         }
         write_out();
+        WorkQueue::throw_if_stop_requested();
         out_.commit();
         if (last_number_ > pictures_encoded()) {
             picture_encoded(last_number_ - pictures_encoded());  // the last frame's odd picture
