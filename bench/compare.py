@@ -5,10 +5,12 @@
 Usage: bench/compare.py [--build build/default] [--dos build/dos] [--web build/web/site]
                         [--runs N]
 
-Peers: DOSBox running the 8086 INTRO.COM in the same Xvfb at the same window size; a build of
+Peers: DOSBox running the 8086 INTRO.COM in the same Xvfb at the same window size, at the same
+time as the window (whose pictures bench/window_damage counts by X Damage); a build of
 the intro without video, configured and built here (build/compare-without-video); ffmpeg
 re-encoding the same PNG pictures, and encoding the same Y4M with libx264 at the recorder's
-settings. Needs Xvfb, xdotool, dosbox, ffmpeg, valgrind and node, as the tests do.
+settings. Needs Xvfb, xdotool, dosbox, ffmpeg, valgrind and node, as the tests do, and a
+build with the benchmarks (INTRO_BENCHMARKS=ON).
 """
 
 import argparse
@@ -75,35 +77,6 @@ def window_size(pid, env):
     return "?"
 
 
-def live_cpu(command, env, cwd=None, settle=2.0, span=8.0):
-    """CPU in per cent of a core over `span` seconds after `settle`, peak MiB, window size."""
-    # DOSBox 0.74 now and then ends at once when it starts; it is started again.
-    for _ in range(5):
-        figures = live_cpu_once(command, env, cwd, settle, span)
-        if figures is not None:
-            return figures
-    raise RuntimeError(f"{command[0]} does not keep running")
-
-
-def live_cpu_once(command, env, cwd, settle, span):
-    process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    try:
-        time.sleep(settle)
-        if process.poll() is not None:
-            return None
-        size = window_size(process.pid, env)
-        before, started = process_cpu(process.pid), time.perf_counter()
-        time.sleep(span)
-        cpu = 100 * (process_cpu(process.pid) - before) / (time.perf_counter() - started)
-        peak = peak_mib(process.pid)
-        return (cpu, peak, size) if process.poll() is None else None
-    finally:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-
-
 class Busy:
     """One busy loop a core, for the figures taken on a loaded machine."""
 
@@ -119,18 +92,104 @@ class Busy:
 
 
 def start_xvfb():
-    for number in range(90, 140):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
-                not os.path.exists(f"/tmp/.X{number}-lock"):
-            server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24",
-                                       "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-            for _ in range(100):
-                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                    return server, f":{number}"
-                time.sleep(0.05)
+    """An Xvfb on whatever display number is free, once it takes clients."""
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read, "rb") as pipe:
+        number = pipe.readline().strip().decode()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, f":{number}"
+
+
+def end_group(process):
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass  # ended by itself, and its group with it
+    process.wait()
+
+
+def x_env(display):
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def read_figures(text):
+    figures = {}
+    for line in text.splitlines():
+        key, _, value = line.partition(" ")
+        try:
+            figures[key] = float(value)
+        except ValueError:
+            figures[key] = value
+    return figures
+
+
+def side_by_side(intro, damage_tool, dos_folder, settle=2.0, span=8.0):
+    """DOSBox and the window at once in one Xvfb: the window's figures from `window_damage`
+    (exec to its first picture, its pictures by X Damage, CPU, memory), DOSBox's CPU over the
+    same seconds."""
+    for _ in range(5):  # DOSBox 0.74 now and then ends at once when it starts
+        server, display = start_xvfb()
+        env = x_env(display)
+        dosbox = subprocess.Popen(["dosbox", "-conf", f"{dos_folder}/dosbox.conf"],
+                                  env=dict(env, HOME=dos_folder), cwd=dos_folder,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            time.sleep(settle)
+            if dosbox.poll() is not None:
+                continue
+            dosbox_window = window_size(dosbox.pid, env)
+            watcher = subprocess.Popen([damage_tool, str(settle), str(span), intro], env=env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                       text=True)
+            time.sleep(settle)
+            before, started = process_cpu(dosbox.pid), time.perf_counter()
+            out, _ = watcher.communicate(timeout=settle + span + 60)
+            dosbox_cpu = 100 * (process_cpu(dosbox.pid) - before) / \
+                (time.perf_counter() - started)
+            if watcher.returncode != 0 or dosbox.poll() is not None:
+                raise RuntimeError("the window or DOSBox did not keep running")
+            figures = read_figures(out)
+            figures.update(dosbox_cpu_pct=dosbox_cpu, dosbox_peak_mib=peak_mib(dosbox.pid),
+                           dosbox_window=dosbox_window)
+            return figures
+        finally:
+            end_group(dosbox)
             server.kill()
-    raise RuntimeError("no free display for Xvfb")
+            server.wait()
+    raise RuntimeError("DOSBox does not keep running")
+
+
+def xvfb_cpu_alone(command, dos_folder, settle=2.0, span=8.0):
+    """Xvfb's CPU, % of a core, while it shows one program's window."""
+    for _ in range(5):
+        server, display = start_xvfb()
+        env = x_env(display)
+        if dos_folder:
+            env = dict(env, HOME=dos_folder)
+        program = subprocess.Popen(command, env=env, cwd=dos_folder, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        try:
+            time.sleep(settle)
+            before, started = process_cpu(server.pid), time.perf_counter()
+            time.sleep(span * 0.75)
+            cpu = 100 * (process_cpu(server.pid) - before) / (time.perf_counter() - started)
+            if program.poll() is None:
+                return cpu
+        finally:
+            end_group(program)
+            server.kill()
+            server.wait()
+    raise RuntimeError(f"{command[0]} does not keep running")
 
 
 DOSBOX_CONF = """[sdl]
@@ -217,44 +276,45 @@ def main():
     plain_intro = f"{plain}/starscroll"
 
     work = tempfile.mkdtemp(prefix="intro-compare-")
-    server = None
     try:
-        # The window against DOSBox, in one Xvfb, at 960 x 720.
-        server, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        env.pop("WAYLAND_DISPLAY", None)
+        # The window against DOSBox, both at once in one Xvfb, at 960 x 720; the window's
+        # pictures counted by X Damage, and the time from exec to its first picture.
         dos_folder = f"{work}/dos"
         os.makedirs(dos_folder)
         shutil.copy(f"{args.dos}/INTRO.COM", dos_folder)
         with open(f"{dos_folder}/dosbox.conf", "w") as conf:
             conf.write(DOSBOX_CONF.format(folder=dos_folder))
-        dos_env = dict(env, HOME=dos_folder)
+        damage_tool = f"{args.build}/bench/window_damage"
         for loaded in (False, True):
             label = "loaded" if loaded else "quiet"
             with Busy() if loaded else open(os.devnull):
-                ours = live_cpu([intro], env)
-                peer = live_cpu(["dosbox", "-conf", f"{dos_folder}/dosbox.conf"], dos_env,
-                                cwd=dos_folder)
-            row(f"window CPU, % of a core ({label}; windows {ours[2]} and {peer[2]})",
-                f"{ours[0]:.1f}", f"DOSBox {peer[0]:.1f}", f"{ours[0] / peer[0]:.2f}",
-                "≤ 0.5", ours[0] <= 0.5 * peer[0])
+                runs = [side_by_side(intro, damage_tool, dos_folder)
+                        for _ in range(args.runs)]
+            ours_cpu = statistics.median(r["cpu_pct"] for r in runs)
+            peer_cpu = statistics.median(r["dosbox_cpu_pct"] for r in runs)
+            sizes = f"windows {runs[0]['window']} and {runs[0]['dosbox_window']}"
+            row(f"window CPU, % of a core ({label}, both at once; {sizes})", f"{ours_cpu:.2f}",
+                f"DOSBox {peer_cpu:.2f}", f"{ours_cpu / peer_cpu:.2f}", "≤ 0.3",
+                ours_cpu <= 0.3 * peer_cpu)
+            shown = statistics.median(r["pictures"] / r["seconds"] for r in runs)
+            row(f"pictures reaching the window a second, X Damage ({label})", f"{shown:.2f}",
+                f"made {RATE}", f"{shown / RATE:.4f}", "≥ 0.998", shown >= 0.998 * RATE)
+            first = statistics.median(r["first_picture_ms"] for r in runs)
+            row(f"exec to the first window picture, ms ({label}, DOSBox running)",
+                f"{first:.0f}", "goal 100", f"{first / 100:.2f}", "≤ 100 ms", first <= 100)
             if not loaded:
-                row("window peak memory, MiB", f"{ours[1]:.0f}", f"DOSBox {peer[1]:.0f}",
-                    f"{ours[1] / peer[1]:.2f}", "≤ 1", ours[1] <= peer[1])
-        server.kill()
-        server.wait()
-        server = None
-
-        # Pictures shown a second (the window bench counts them, under its own Xvfb).
-        bench = f"{args.build}/bench/window_bench"
-        for loaded in (False, True):
-            with Busy() if loaded else open(os.devnull):
-                out = subprocess.run([bench], capture_output=True, text=True).stdout
-            match = re.search(r"pictures_shown_per_s=([\d.]+)", out)
-            shown = float(match.group(1)) if match else float("nan")
-            row(f"pictures shown a second ({'loaded' if loaded else 'quiet'})",
-                f"{shown:.2f}", f"made {RATE}", f"{shown / RATE:.4f}", "≥ 0.995",
-                shown >= 0.995 * RATE)
+                peak = max(r["peak_mib"] for r in runs)
+                peer_peak = statistics.median(r["dosbox_peak_mib"] for r in runs)
+                row("window peak memory, MiB", f"{peak:.1f}", f"DOSBox {peer_peak:.0f}",
+                    f"{peak / peer_peak:.2f}", "≤ 18 MiB", peak <= 18)
+        # Xvfb's own work for each window: one alone in a server at a time.
+        ours_x = statistics.median(
+            xvfb_cpu_alone([intro], None) for _ in range(args.runs))
+        peer_x = statistics.median(
+            xvfb_cpu_alone(["dosbox", "-conf", f"{dos_folder}/dosbox.conf"], dos_folder)
+            for _ in range(args.runs))
+        row("Xvfb's CPU for the window alone, % of a core", f"{ours_x:.2f}",
+            f"for DOSBox {peer_x:.2f}", f"{ours_x / peer_x:.2f}", "< 1", ours_x < peer_x)
 
         # Start-up against the build without video.
         def libraries(binary):
@@ -336,9 +396,6 @@ def main():
         row("Y4M conversion, instructions a picture", f"{yuv:,.0f}", "before 3,200,000",
             f"{3_200_000 / yuv:.2f} × the rate", "≥ 2 ×", yuv * 2 <= 3_200_000)
     finally:
-        if server is not None:
-            server.kill()
-            server.wait()
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"Measured {datetime.date.today().isoformat()} on {os.cpu_count()} cores with "

@@ -14,6 +14,7 @@
 #include "host/output.h"
 #include "host/program_name.h"
 #include "host/report.h"
+#include "host/start_thread.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ extern "C" void note_resize(int) {
     errno = saved;
 }
 
-// Every signal handled here, with its handler.
+// Every signal handled here, with its handler (none: ignored).
 struct Handled {
     int number;
     void (*handler)(int);
@@ -73,12 +74,20 @@ struct Handled {
 // Every signal whose default ends the process: left to it, the program would go without putting
 // the terminal back or taking its temporary files and new folders away.
 constexpr Handled handled[] = {
-    {SIGINT, count_request, false},  {SIGTERM, count_request, false},
-    {SIGHUP, count_request, false},  {SIGQUIT, count_request, false},
-    {SIGUSR1, count_request, false}, {SIGUSR2, count_request, false},
-    {SIGALRM, count_request, false}, {SIGVTALRM, count_request, false},
-    {SIGPROF, count_request, false}, {SIGXCPU, count_request, false},
-    {SIGTSTP, note_stop, true},      {SIGWINCH, note_resize, true},
+    {SIGINT, count_request, false},
+    {SIGTERM, count_request, false},
+    {SIGHUP, count_request, false},
+    {SIGQUIT, count_request, false},
+    {SIGUSR1, count_request, false},
+    {SIGUSR2, count_request, false},
+    {SIGALRM, count_request, false},
+    {SIGVTALRM, count_request, false},
+    {SIGPROF, count_request, false},
+    {SIGXCPU, count_request, false},
+    {SIGTSTP, note_stop, true},
+    {SIGWINCH, note_resize, true},
+    // A write past the file-size limit fails with EFBIG, to be reported, instead of ending it.
+    {SIGXFSZ, nullptr, false},
 };
 
 void install(bool live_display) {
@@ -87,7 +96,7 @@ void install(bool live_display) {
     action.sa_flags = 0;  // no SA_RESTART: a blocking read or sleep returns, so the count is seen
     for (const Handled& signal : handled) {
         if (signal.live_display_only == live_display) {
-            action.sa_handler = signal.handler;
+            action.sa_handler = signal.handler != nullptr ? signal.handler : SIG_IGN;
             sigaction(signal.number, &action, nullptr);
         }
     }
@@ -139,7 +148,14 @@ void install_interrupt_handlers() {
         sigfillset(&all);
         sigset_t previous;
         pthread_sigmask(SIG_BLOCK, &all, &previous);
-        std::thread(watch).detach();
+        std::thread watching;
+        try {
+            watching = start_thread("the watch that ends a program that does not stop", watch);
+        } catch (...) {
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            throw;
+        }
+        watching.detach();
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 }

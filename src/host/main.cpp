@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The intro on the emulated PC, with the presenter the command line asks for.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +50,7 @@ std::string build_options() {
     return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     read_test_hooks();
     open_missing_standard_descriptors();  // before any descriptor of ours can take their place
     // Before anything else: a signal in the first moment is a stop request too, never a core
@@ -93,4 +93,17 @@ int main(int argc, char** argv) {
     }
     return report_failure(exit_failure,
                           window.why_not() + (terminal.built() ? " or use --terminal" : ""));
+}
+
+}  // namespace
+
+// What the system refuses wherever it happens (memory, a thread) ends in one line, status 1.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return report_failure(exit_failure, "out of memory");
+    } catch (const std::exception& failure) {
+        return report_failure(exit_failure, failure.what());
+    }
 }

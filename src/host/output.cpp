@@ -101,6 +101,10 @@ void open_missing_standard_descriptors() {
     }
 }
 
+bool standard_output_was_closed() {
+    return stdout_closed;
+}
+
 std::string check_console(std::FILE* console, const char* what) {
     const char* where = console == stderr ? "standard error" : "standard output";
     if (console == stdout && stdout_closed) {

@@ -24,6 +24,8 @@ void write_without_waiting(int fd, const void* data, std::size_t size);
 // Opens /dev/null onto any of descriptors 0, 1 and 2 that is closed, so that the first file or
 // socket the program opens cannot become its standard output. Call first thing in main.
 void open_missing_standard_descriptors();
+// Whether standard output was closed when the program started (and is /dev/null now).
+bool standard_output_was_closed();
 
 // Writes `text` whole to `console` and flushes it; else the one line that says why not, e.g.
 // "cannot write the credit to standard output: Broken pipe". `what` names the text.

@@ -9,7 +9,8 @@
 //   STARSCROLL_TEST_NAMED_TEMPORARY  record through a named temporary file, as on a file system
 //       without O_TMPFILE
 //
-// Left unset, as for every user, they change nothing.
+// Left unset they change nothing. Only a tree built with INTRO_TEST_HOOKS (those that build the
+// tests) has them; in a program built to be installed, no_test_hooks.cpp makes these do nothing.
 #pragma once
 
 enum class TestStop { after_temporary, before_drain };

@@ -6,6 +6,7 @@
 // without any) and fails when a row does not match.
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -74,13 +75,17 @@ std::string visible(const std::string& text) {
 // Running the program with exactly the descriptors a case needs.
 
 constexpr int closed = -1;  // a standard descriptor left closed
+constexpr uid_t nobody = 65534;
 
 struct Launch {
     std::vector<std::string> arguments;
     std::map<std::string, std::string> env;
     int in = -2;  // -2: /dev/null; closed; or a descriptor of ours
     int out = -2;
-    fs::path err;  // stderr goes to this file
+    fs::path err;                                     // stderr goes to this file
+    std::string program = {};                         // another build or copy than `intro`
+    std::vector<std::pair<int, rlim_t>> limits = {};  // setrlimit's, for the program alone
+    bool as_nobody = false;  // run as user nobody, whose process limit root's runs do not share
 };
 
 // `watcher`, when given, is a program that runs it and watches it (strace and its options).
@@ -116,12 +121,23 @@ pid_t start(const Launch& launch, const std::vector<std::string>& watcher = {}) 
     for (int fd = 3; fd < 1024; ++fd) {
         ::close(fd);
     }
+    for (const auto& [resource, limit] : launch.limits) {
+        const rlimit value{limit, limit};
+        if (::setrlimit(resource, &value) != 0) {
+            ::_exit(125);
+        }
+    }
+    if (launch.as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+        ::_exit(125);
+    }
     std::vector<char*> argv;
     argv.reserve(watcher.size() + 1 + launch.arguments.size() + 1);
     for (const std::string& word : watcher) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }
-    argv.push_back(const_cast<char*>(intro.c_str()));
+    const std::string& program = launch.program.empty() ? intro : launch.program;
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : launch.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -944,6 +960,251 @@ int closed_pipe() {
     return ends[1];
 }
 
+// ---------------------------------------------------------------------------------------------
+// The video module, the target's folder, what is under the target's name, and the system's
+// limits.
+
+// `text` with `folder` written as DIR, so an expected line does not depend on the scratch.
+std::string with_dir(std::string text, const fs::path& folder) {
+    for (std::size_t at = text.find(folder.string()); at != std::string::npos;
+         at = text.find(folder.string())) {
+        text.replace(at, folder.string().size(), "DIR");
+    }
+    return text;
+}
+
+std::string env_or_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
+}
+
+// The program copied into DIR/bin, as an installed one would be, with `module` (when given)
+// beside it as its video module, set up by `prepare`; then a video recorded with it. A planted
+// module leaves DIR/mark when any of its code runs.
+std::string copied_program_case(const std::string& module,
+                                const std::function<void(const fs::path&)>& prepare = {}) {
+    const fs::path folder = fresh("copied-program");
+    fs::create_directories(folder / "bin");
+    fs::copy_file(intro, folder / "bin" / "starscroll");
+    const fs::path beside = folder / "bin" / "starscroll-video.so";
+    if (!module.empty()) {
+        fs::copy_file(module, beside);
+        ::chmod(beside.c_str(), 0755);
+    }
+    if (prepare) {
+        prepare(beside);
+    }
+    Launch launch{{"--record", (folder / "out.mp4").string(), "--frames", "10", "--quiet"},
+                  {{"FAULTS_PLANTED_MARK", (folder / "mark").string()}},
+                  -2,
+                  -2,
+                  folder / "err"};
+    launch.program = (folder / "bin" / "starscroll").string();
+    const auto ended = finish(start(launch), 120s);
+    std::string line = with_dir(stderr_text(folder / "err"), folder);
+    if (const std::size_t at = line.find(" beside the program"); at != std::string::npos) {
+        line.erase(at);  // where the installed folder is depends on the system
+    }
+    std::string seen = fs::exists(folder / "mark") ? "its code ran, " : "";
+    seen += line.empty() ? "" : line + " | ";
+    seen += status_text(ended);
+    if (fs::exists(folder / "out.mp4")) {
+        seen += ", video written";
+    }
+    return seen;
+}
+
+std::string planted_module_case(bool owned_by_nobody) {
+    const std::string planted = env_or_empty("FAULTS_PLANTED_MODULE");
+    if (planted.empty()) {
+        return "skipped: FAULTS_PLANTED_MODULE names no planted module";
+    }
+    return copied_program_case(planted, [owned_by_nobody](const fs::path& beside) {
+        if (owned_by_nobody && ::chown(beside.c_str(), nobody, nobody) != 0) {
+            std::perror("chown");
+        }
+    });
+}
+
+std::string genuine_module_case(const std::function<void(const fs::path&)>& damage) {
+    const std::string module = env_or_empty("FAULTS_VIDEO_MODULE");
+    if (module.empty()) {
+        return "skipped: FAULTS_VIDEO_MODULE names no video module";
+    }
+    return copied_program_case(module, damage);
+}
+
+// The target's folder moved away and a link to another folder put in its place while the
+// recording runs: the other folder's file of that name is the victim.
+std::string swapped_folder_case() {
+    const fs::path folder = fresh("swapped-folder");
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "victim");
+    write_text(folder / "victim" / "x.gif", "precious\n");
+    Launch launch{{"--record", (folder / "out" / "x.gif").string(), "--frames", "30", "--quiet"},
+                  {{"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}},
+                  -2,
+                  -2,
+                  folder / "err"};
+    const pid_t pid = start(launch);
+    if (!becomes_stopped(pid)) {
+        finish(pid, 60s);
+        return "never paused after making its file";
+    }
+    fs::rename(folder / "out", folder / "moved");
+    fs::create_directory_symlink(folder / "victim", folder / "out");
+    ::kill(pid, SIGCONT);
+    const auto ended = finish(pid, 60s);
+    const bool landed = read_text(folder / "moved" / "x.gif").starts_with("GIF89a");
+    return std::string(read_text(folder / "victim" / "x.gif") == "precious\n" ? "victim unchanged"
+                                                                              : "victim replaced") +
+           ", " + (landed ? "the recording in the folder it started in" : "no recording there") +
+           ", " + status_text(ended);
+}
+
+std::string killed_before_its_folders_case() {
+    const fs::path folder = fresh("killed-folders");
+    Launch launch{{"--record", (folder / "new" / "deeper" / "out.y4m").string(), "--frames",
+                   "100000", "--quiet"},
+                  {},
+                  -2,
+                  -2,
+                  scratch / "killed-folders.err"};
+    const pid_t pid = start(launch);
+    catches(pid, SIGINT);
+    std::this_thread::sleep_for(700ms);
+    ::kill(pid, SIGKILL);
+    finish(pid, 30s);
+    return "folder: " + listing(folder);
+}
+
+// A FIFO as the target, with a reader waiting when `read` says so: what the reader got, and
+// whether the FIFO is still one afterwards.
+std::string fifo_case(const std::string& name, bool read) {
+    const fs::path folder = fresh("fifo");
+    const fs::path fifo = folder / name;
+    ::mkfifo(fifo.c_str(), 0600);
+    std::string got;
+    std::atomic<bool> run_ended{false};
+    std::thread reader;
+    if (read) {
+        // Open before the program starts, without waiting for a writer; read until the writer
+        // is gone, or until the program has ended without ever writing (it replaced the FIFO).
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        reader = std::thread([&, fd] {
+            char bytes[65536];
+            for (;;) {
+                pollfd watched{fd, POLLIN, 0};
+                const bool ready = ::poll(&watched, 1, 100) == 1;
+                const ssize_t n = ready ? ::read(fd, bytes, sizeof bytes) : -1;
+                if (n > 0) {
+                    got.append(bytes, static_cast<std::size_t>(n));
+                } else if ((n == 0 && (!got.empty() || run_ended)) || (run_ended && !ready)) {
+                    break;
+                } else if (n == 0) {
+                    std::this_thread::sleep_for(10ms);  // no writer yet
+                }
+            }
+            ::close(fd);
+        });
+    }
+    Launch launch{
+        {"--record", fifo.string(), "--frames", "10", "--quiet"}, {}, -2, -2, folder / "err"};
+    const auto ended = finish(start(launch), 60s);
+    run_ended = true;
+    if (reader.joinable()) {
+        reader.join();
+    }
+    struct stat status {};
+    const bool still_fifo = ::lstat(fifo.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    std::string seen;
+    if (read) {
+        seen =
+            got.starts_with("YUV4MPEG2") || got.starts_with("GIF89a") || got.starts_with("\x89PNG")
+                ? "the reader got the recording, "
+                : "the reader got " + std::to_string(got.size()) + " bytes, ";
+    }
+    const std::string line = with_dir(stderr_text(folder / "err"), folder);
+    return seen + (line.empty() ? "" : line + " | ") + status_text(ended) + ", " +
+           (still_fifo ? "still a FIFO" : "the FIFO replaced");
+}
+
+// A recording that is complete, then a credit that cannot be written.
+std::string credit_after_recording_case() {
+    const fs::path folder = fresh("credit-after");
+    write_text(folder / "x.gif", "old\n");
+    Launch launch{{"--record", (folder / "x.gif").string(), "--frames", "10", "--quiet"},
+                  {},
+                  -2,
+                  ::open("/dev/full", O_WRONLY),
+                  folder / "err"};
+    const auto ended = finish(start(launch), 60s);
+    return with_dir(stderr_text(folder / "err"), folder) + " | " + status_text(ended) + ", " +
+           (read_text(folder / "x.gif").starts_with("GIF89a") ? "the new recording in place"
+                                                              : "the old file kept");
+}
+
+// The test hooks' variables given to the program built as it is installed (without them).
+std::string hooks_in_installed_program_case() {
+    const std::string plain = env_or_empty("FAULTS_PROGRAM_WITHOUT_HOOKS");
+    if (plain.empty()) {
+        return "skipped: this tree has no build without the test hooks";
+    }
+    const fs::path folder = fresh("no-hooks");
+    Launch launch{
+        {"--record", (folder / "out.y4m").string(), "--frames", "30", "--quiet"},
+        {{"STARSCROLL_TEST_STOP_AFTER_TEMPORARY", "1"}, {"STARSCROLL_TEST_STOP_BEFORE_DRAIN", "1"}},
+        -2,
+        -2,
+        scratch / "no-hooks.err"};
+    launch.program = plain;
+    const pid_t pid = start(launch);
+    // A program that stopped itself waits for ever: it is let go after a look.
+    const bool stopped = becomes_stopped(pid, 5s);
+    ::kill(pid, SIGCONT);
+    const auto ended = finish(pid, 60s);
+    return std::string(stopped ? "stopped itself" : "never stopped") + ", " + status_text(ended) +
+           ", folder " + listing(folder);
+}
+
+// A recording under a limit of the system's: how it ended and what it left.
+std::string limited_case(const std::string& target, std::vector<std::pair<int, rlim_t>> limits,
+                         bool as_nobody, bool show_line = false) {
+    const fs::path folder = fresh("limited");
+    ::chmod(folder.c_str(), 0777);
+    Launch launch{{"--record", (folder / "new" / target).string(), "--frames", "30", "--quiet"},
+                  {},
+                  -2,
+                  -2,
+                  scratch / "limited.err"};
+    launch.limits = std::move(limits);
+    launch.as_nobody = as_nobody;
+    const auto ended = finish(start(launch), 120s);
+    std::string line = with_dir(stderr_text(scratch / "limited.err"), folder);
+    const bool one_line = line.starts_with("starscroll: ") && !line.starts_with("several lines");
+    if (ended && ended->status == 0 && fs::exists(folder / "new" / target)) {
+        return "recorded whole";  // the machine had enough after all
+    }
+    return (one_line && !show_line ? std::string("one line") : line) + " | " + status_text(ended) +
+           ", folder " + listing(folder);
+}
+
+// How much memory is enough depends on the machine's cores (a thread and its stack for each):
+// either way the run ends cleanly.
+constexpr const char* ends_cleanly = "one line | status 1, folder empty; or recorded whole";
+
+std::string limited_memory_case(const std::string& target, rlim_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)target;
+    (void)bytes;
+    return "skipped: the sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    const std::string seen = limited_case(target, {{RLIMIT_AS, bytes}}, false);
+    return seen == "recorded whole" || seen == "one line | status 1, folder empty" ? ends_cleanly
+                                                                                   : seen;
+#endif
+}
+
 std::vector<Case> cases() {
     const std::string usage = " (see starscroll --help)";
     std::vector<Case> all = {
@@ -1101,6 +1362,100 @@ std::vector<Case> cases() {
          }},
         {8, "the picture on the terminal, standard input /dev/null",
          "raw while drawing, status 0, line settings as before", drawn_terminal_case},
+        // Nobody else's code runs: the video module comes only from where the program is, and
+        // only once it is known to be this build's and nobody else's to change.
+        {9, "video: the program copied elsewhere, its module not, the build tree's still there",
+         "starscroll: --record: the video recorder cannot be loaded: no starscroll-video.so | "
+         "status 1",
+         [] { return copied_program_case(""); }},
+        {9, "video: a module planted beside the program by user nobody",
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "belongs to "
+         "user 65534, neither root nor the program's owner | status 1",
+         [] { return planted_module_case(true); }},
+        {9, "video: a foreign module beside the program, owned as the program is",
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "is not this "
+         "build's video module | status 1",
+         [] { return planted_module_case(false); }},
+        {9, "video: its own module cut short at 20,000 bytes",
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "is cut "
+         "short | status 1",
+         [] {
+             return genuine_module_case(
+                 [](const fs::path& beside) { fs::resize_file(beside, 20000); });
+         }},
+        {9, "video: its own module, writable by its group",
+         "starscroll: --record: the video recorder cannot be loaded: DIR/bin/starscroll-video.so "
+         "may be "
+         "changed by others than its owner | status 1",
+         [] {
+             return genuine_module_case(
+                 [](const fs::path& beside) { ::chmod(beside.c_str(), 0775); });
+         }},
+        {9, "video: its own module beside the copied program", "status 0, video written",
+         [] { return genuine_module_case({}); }},
+        // The target: its folder is the one there at the start, missing folders come with the
+        // finished file, what is under its name is written into or refused, never replaced.
+        {10, "the target's folder swapped for a link to another folder while recording",
+         "victim unchanged, the recording in the folder it started in, status 0",
+         swapped_folder_case},
+        {10, "recording into folders still to be made, killed with SIGKILL", "folder: empty",
+         killed_before_its_folders_case},
+        {10, "a FIFO as a Y4M target, a reader waiting",
+         "the reader got the recording, status 0, still a FIFO",
+         [] { return fifo_case("p.y4m", true); }},
+        {10, "a FIFO as a GIF target, a reader waiting",
+         "the reader got the recording, status 0, still a FIFO",
+         [] { return fifo_case("p.gif", true); }},
+        {10, "a FIFO as a PNG still's target, a reader waiting",
+         "the reader got the recording, status 0, still a FIFO",
+         [] { return fifo_case("p.png", true); }},
+        {10, "a FIFO as an MP4 target",
+         "starscroll: cannot record a video into DIR/p.mp4: a video needs a regular file it can "
+         "seek "
+         "in; a FIFO or a device takes .y4m, .gif or .png | status 1, still a FIFO",
+         [] { return fifo_case("p.mp4", false); }},
+        {10, "a FIFO nobody reads as a GIF target",
+         "starscroll: cannot write DIR/p.gif: nobody reads it | status 1, still a FIFO",
+         [] { return fifo_case("p.gif", false); }},
+        {10, "a folder where no file can be made (/proc)",
+         "starscroll: cannot create /proc/x.gif: No such file or directory | status 1",
+         [] {
+             const fs::path folder = fresh("proc");
+             Launch launch{
+                 {"--record", "/proc/x.gif", "--frames", "10"}, {}, -2, -2, folder / "err"};
+             const auto ended = finish(start(launch), 30s);
+             return stderr_text(folder / "err") + " | " + status_text(ended);
+         }},
+        {10, "--record - with standard output closed",
+         "starscroll: --record -: standard output is closed; give it a pipe or a file | status 1",
+         [] {
+             const fs::path folder = fresh("closed-stream");
+             Launch launch{{"--record", "-", "--frames", "10"}, {}, -2, closed, folder / "err"};
+             const auto ended = finish(start(launch), 30s);
+             return stderr_text(folder / "err") + " | " + status_text(ended);
+         }},
+        {10, "an existing GIF recorded again, the credit into a full disk",
+         "starscroll: DIR/x.gif is complete, but cannot write the credit to standard output: No "
+         "space "
+         "left on device | status 1, the new recording in place",
+         credit_after_recording_case},
+        // The installed program has no test hooks, and the system's limits end in one line.
+        {11, "the test hooks' variables given to the program built without the tests",
+         "never stopped, status 0, folder out.y4m", hooks_in_installed_program_case},
+        {11, "ulimit -f 20 (KB)",
+         "starscroll: cannot write DIR/new/out.y4m: File too large | status 1, folder empty",
+         [] {
+             return limited_case("out.y4m", {{RLIMIT_FSIZE, 20 * 1024}}, false, true);
+         }},
+        {11, "ulimit -u 1 (as nobody): no thread can start", "one line | status 1, folder empty",
+         [] {
+             return limited_case("out.gif", {{RLIMIT_NPROC, 1}}, true);
+         }},
+        {11, "ulimit -v 80 MB, an MP4", ends_cleanly,
+         [] { return limited_memory_case("out.mp4", rlim_t{80} << 20); }},
         refused("a control sequence in a value", {"--frames", "\x1b]0;pwned\a"},
                 "starscroll: --frames needs a whole number from 1 to 1000000000, not "
                 "'\\e]0;pwned\\x07'" +

@@ -49,4 +49,14 @@ head -n 1 <<<"$version" | grep -Eq '^starscroll [0-9]+\.[0-9]+\.[0-9]+$' ||
 "$root/usr/bin/starscroll" --record "$scratch/still.png" --frames 10 --quiet >/dev/null ||
   fail "the installed program cannot record"
 [ -s "$scratch/still.png" ] || fail "the installed program wrote no still"
+# It knows nothing of the tree it was built in, and finds its stripped video module in its own
+# library folder, where the module's build ID still matches the program's.
+if grep -q -F "$(cd "$tree" && pwd)" "$root/usr/bin/starscroll"; then
+  fail "usr/bin/starscroll names the tree it was built in"
+fi
+if [ -e "$tree/starscroll-video.so" ]; then
+  "$root/usr/bin/starscroll" --record "$scratch/video.mkv" --frames 3 --quiet >/dev/null ||
+    fail "the installed program cannot record video"
+  [ -s "$scratch/video.mkv" ] || fail "the installed program wrote no video"
+fi
 echo "deb_package: $(basename "$deb") installs and runs"

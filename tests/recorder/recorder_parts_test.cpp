@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/files/output_file.h"
+#include "host/files/target_folder.h"
 #include "host/png/square_pixels.h"
-#include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/progress_bar.h"
@@ -291,41 +291,68 @@ TEST(SquarePixels, RepeatsTheRowsAsEvenlyAsPossible) {
     }
 }
 
-// Missing folders are made one by one; those made go again when the recording fails, unless
-// something was put in them, and the folders that were there stay in any case.
-TEST(MadeDirectories, MakesWhatIsMissingAndTakesOnlyThatAway) {
+// Missing folders are made only for the finished file; those made go again when the recording
+// fails, unless something was put in them, and the folders that were there stay in any case.
+TEST(TargetFolder, MakesWhatIsMissingOnlyForTheFileAndTakesOnlyThatAway) {
     const fs::path dir = test_support::fresh_test_folder("intro-folders");
     fs::create_directories(dir / "there");
     std::ofstream(dir / "file") << "x";
     {
-        MadeDirectories made;
-        EXPECT_EQ(made.make((dir / "there" / "a" / "b").string()), "");
+        const auto folder = TargetFolder::open((dir / "there" / "a" / "b").string());
+        OutputFile out = OutputFile::create(folder, (dir / "there" / "a" / "b" / "f.gif").string());
+        out.write(std::string("GIF"));
+        EXPECT_FALSE(fs::exists(dir / "there" / "a")) << "made before the file is whole";
+    }
+    EXPECT_FALSE(fs::exists(dir / "there" / "a")) << "an abandoned file makes no folder";
+    {
+        const auto folder = TargetFolder::open((dir / "there" / "a" / "b").string());
+        folder->made();
         EXPECT_TRUE(fs::is_directory(dir / "there" / "a" / "b"));
-        EXPECT_EQ(made.make((dir / "there" / "a" / "b").string()), "") << "a second time";
     }
     EXPECT_FALSE(fs::exists(dir / "there" / "a")) << "made and left empty: removed";
     EXPECT_TRUE(fs::is_directory(dir / "there"));
     {
-        MadeDirectories made;
-        EXPECT_EQ(made.make((dir / "x" / "y").string()), "");
-        std::ofstream(dir / "x" / "y" / "f00001.png") << "whole";
+        const auto folder = TargetFolder::open((dir / "x" / "y").string());
+        write_whole_file(folder, (dir / "x" / "y" / "f00001.png").string(),
+                         std::vector<std::uint8_t>{'w'}, Temporary::named);
     }
     EXPECT_TRUE(fs::exists(dir / "x" / "y" / "f00001.png")) << "pictures written stay";
     {
-        MadeDirectories made;
-        EXPECT_EQ(made.make((dir / "kept" / "." / "in").string()), "");
-        made.keep();
+        const auto folder = TargetFolder::open((dir / "kept" / "." / "in").string());
+        folder->made();
+        folder->keep();
     }
     EXPECT_TRUE(fs::is_directory(dir / "kept" / "in"));
-    {
-        MadeDirectories made;
-        const std::string problem = made.make((dir / "new" / "file" / "a").string() + "/../b");
-        EXPECT_EQ(problem, "");
-        const std::string blocked = made.make((dir / "file" / "a").string());
-        EXPECT_NE(blocked.find("is not a directory"), std::string::npos) << blocked;
-        EXPECT_EQ(blocked.find('\n'), std::string::npos);
+    TargetFolder::open((dir / "new" / "a").string() + "/../b")->made();
+    EXPECT_FALSE(fs::exists(dir / "new")) << "made for nothing: removed";
+    try {
+        TargetFolder::open((dir / "file" / "a").string());
+        ADD_FAILURE() << "a file on the way accepted";
+    } catch (const FileError& refused) {
+        EXPECT_EQ(std::string(refused.what()), "cannot write into " +
+                                                   (dir / "file" / "a").string() + ": " +
+                                                   (dir / "file").string() + " is not a directory");
     }
-    EXPECT_FALSE(fs::exists(dir / "new"));
+    fs::remove_all(dir);
+}
+
+// The folder is the one there when the recording started: another moved or linked into its
+// place meanwhile gets nothing.
+TEST(TargetFolder, AFolderSwappedMeanwhileGetsNothing) {
+    const fs::path dir = test_support::fresh_test_folder("intro-swapped-folder");
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "victim");
+    for (const Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+        OutputFile out = OutputFile::create((dir / "out" / "x.gif").string(), temporary);
+        out.write(std::string("new"));
+        fs::rename(dir / "out", dir / "moved");
+        fs::create_directory_symlink(dir / "victim", dir / "out");
+        out.commit();
+        EXPECT_EQ(test_support::read_text(dir / "moved" / "x.gif"), "new");
+        EXPECT_FALSE(fs::exists(dir / "victim" / "x.gif"));
+        fs::remove(dir / "out");
+        fs::rename(dir / "moved", dir / "out");
+    }
     fs::remove_all(dir);
 }
 

@@ -28,10 +28,15 @@ opened "$intro" --quiet --record "$work/a.mp4" --frames 3 | grep -q libavcodec |
 mkdir -p "$work/tree/bin" "$work/tree/$libdir/starscroll"
 cp "$intro" "$work/tree/bin/starscroll"
 cp "$module" "$work/tree/$libdir/starscroll/starscroll-video.so"
-opened "$work/tree/bin/starscroll" --quiet --record "$work/b.mkv" --frames 3 |
-  grep -q "file=$work/tree/bin/../$libdir/starscroll/starscroll-video.so" ||
-  fail "the installed module was not the one loaded"
+# The module is loaded through the descriptor its checks read, so the loader names no file: that
+# it was this one shows when the same run without it finds none.
+opened "$work/tree/bin/starscroll" --quiet --record "$work/b.mkv" --frames 3 | grep -q libavcodec ||
+  fail "a video recording from the installed tree did not load libavcodec"
 [ -s "$work/b.mkv" ] || fail "no video from the installed tree"
+mv "$work/tree/$libdir/starscroll/starscroll-video.so" "$work/kept.so"
+! "$work/tree/bin/starscroll" --quiet --record "$work/d.mkv" --frames 3 2>/dev/null ||
+  fail "a video without the installed module: the program found another"
+mv "$work/kept.so" "$work/tree/$libdir/starscroll/starscroll-video.so"
 
 # A module beside the program comes first; one that cannot be loaded is refused cleanly.
 : >"$work/tree/bin/starscroll-video.so"

@@ -11,7 +11,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 for name in a.gif a.mp4 a.webm a.mkv; do
   status=0
   "$intro" --record "$work/$name" >"$work/out" 2>"$work/err" || status=$?
-  [ "$status" -eq 2 ] || fail "$name: status $status"
+  # A sound command line this build cannot carry out: a refusal, not a mistake of the user's.
+  [ "$status" -eq 1 ] || fail "$name: status $status"
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: $(cat "$work/err")"
   grep -q "built without" "$work/err" || fail "$name: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "$name: wrote to stdout"

@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "support/program_runner.h"
 
 namespace test_support {
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const std::vector<std::string>& arguments) {
     if (!tool_on_path("Xvfb")) {
         problem_ = "Xvfb is not installed (Debian package xvfb)";
         return;
@@ -30,8 +33,16 @@ Xvfb::Xvfb() {
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(ready[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                 "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        std::vector<std::string> words = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                          "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        ::execvp("Xvfb", argv.data());
         ::_exit(127);
     }
     ::close(ready[1]);

@@ -5,13 +5,16 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
 class Xvfb {
   public:
     // Starts the server and waits until it accepts clients; ok() is false when it cannot run.
-    Xvfb();
+    // `arguments` go to the server after the screen's (e.g. "-extension", "MIT-SHM" to leave
+    // an extension out, as a remote display's server does).
+    explicit Xvfb(const std::vector<std::string>& arguments = {});
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
     ~Xvfb();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A file without a name, written, then linked into place.
+// A file without a name, written, then linked into place through its folder's descriptor.
 #include "host/files/output_file.h"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <random>
 
 #include "host/files/paths.h"
+#include "host/files/target_folder.h"
 #include "host/interrupt_requests.h"
 #include "host/output.h"
 #include "host/program_name.h"
@@ -22,26 +23,26 @@ std::string describe(const std::string& what, const std::string& path, int error
     return what + " " + path + ": " + std::strerror(error);
 }
 
-// A write to standard output ends on an interrupt instead of waiting for a reader that takes
-// nothing; a file takes every write at once.
+// A write to standard output or a FIFO ends on an interrupt instead of waiting for a reader that
+// takes nothing; a file takes every write at once.
 int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return write_with_way_out(fd, data, size, [] { return interrupt_requests() > 0; });
 }
 
-// A short name in `directory` that is free now; a name of the target's own plus a suffix could
-// be too long for a legal target name.
-std::string spare_name(const std::string& directory) {
+// A short name that is free now in the folder it is tried in; a name of the target's own plus a
+// suffix could be too long for a legal target name.
+std::string spare_name() {
     static thread_local std::minstd_rand random(std::random_device{}());
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = directory + "/." PROGRAM_NAME "-";
+    std::string name = "." PROGRAM_NAME "-";
     for (int i = 0; i < 10; ++i) {
         name += letters[random() % (sizeof letters - 1)];
     }
     return name;
 }
 
-// mkstemp makes a file private (0600); a recording or a screenshot is an ordinary file, whose
-// mode the user's umask decides, as for any file the user makes.
+// A file made private (0600) while it is written has, once whole, the mode the user's umask
+// decides, as for any file the user makes.
 void make_ordinary_file(int fd) {
     static const mode_t mask = [] {
         const mode_t current = ::umask(0);
@@ -49,6 +50,16 @@ void make_ordinary_file(int fd) {
         return current;
     }();
     ::fchmod(fd, 0666 & ~mask);
+}
+
+// What follows the last slash: the name of a file in its folder.
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string self_link(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 constexpr std::size_t buffer_limit = 1 << 20;
@@ -62,69 +73,104 @@ void write_whole_file(const std::string& path, std::span<const std::uint8_t> byt
     file.commit();
 }
 
-OutputFile::OutputFile(int fd, std::string path, std::string directory, std::string temporary,
-                       bool file)
+void write_whole_file(const std::shared_ptr<TargetFolder>& folder, const std::string& path,
+                      std::span<const std::uint8_t> bytes, Temporary temporary) {
+    OutputFile file = OutputFile::create(folder, path, temporary);
+    file.write(bytes);
+    file.commit();
+}
+
+OutputFile::OutputFile(int fd, std::string path, std::shared_ptr<TargetFolder> folder,
+                       std::string temporary)
     : fd_(fd),
       path_(std::move(path)),
-      directory_(std::move(directory)),
+      folder_(std::move(folder)),
       temporary_(std::move(temporary)),
-      pending_(file) {
+      pending_(folder_ != nullptr) {
     buffer_.reserve(buffer_limit);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(other.fd_),
       path_(std::move(other.path_)),
-      directory_(std::move(other.directory_)),
+      folder_(std::move(other.folder_)),
       temporary_(std::move(other.temporary_)),
       pending_(other.pending_),
+      stream_(other.stream_),
       synced_(other.synced_),
       buffer_(std::move(other.buffer_)) {
     other.fd_ = -1;
     other.temporary_.clear();
     other.pending_ = false;
+    other.stream_ = false;
 }
 
 OutputFile OutputFile::create(const std::string& path, Temporary temporary) {
-    OutputFile file = make(directory_of(path), path, temporary);
+    return create(TargetFolder::open(directory_of(path)), path, temporary);
+}
+
+OutputFile OutputFile::create(const std::shared_ptr<TargetFolder>& folder, const std::string& path,
+                              Temporary temporary) {
+    const std::string name = base_name(path);
+    struct stat status {};
+    if (folder->complete() && ::fstatat(folder->made(), name.c_str(), &status, 0) == 0 &&
+        (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+        // Not ours to replace: written into as it is. A FIFO nobody reads refuses at once rather
+        // than waiting for ever.
+        const int fd =
+            ::openat(folder->made(), name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            throw FileError(errno == ENXIO ? "cannot write " + path + ": nobody reads it"
+                                           : describe("cannot write", path, errno));
+        }
+        OutputFile stream(fd, path, nullptr, "");
+        stream.stream_ = true;
+        return stream;
+    }
+    OutputFile file = make(folder, path, temporary);
     stop_here_for_test(TestStop::after_temporary);
     return file;
 }
 
 OutputFile OutputFile::create_in(const std::string& directory, Temporary temporary) {
-    return make(directory, "a file in " + directory, temporary);
+    return make(TargetFolder::open(directory), "a file in " + directory, temporary);
 }
 
-OutputFile OutputFile::make(const std::string& directory, std::string path, Temporary temporary) {
+OutputFile OutputFile::make(std::shared_ptr<TargetFolder> folder, std::string path,
+                            Temporary temporary) {
     int fd = -1;
     if (temporary == Temporary::unnamed) {
-        fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        fd = ::openat(folder->waiting(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            throw FileError(describe("cannot create a file in", directory, errno));
+            throw FileError(describe("cannot create", path, errno));
         }
     }
     std::string name;
-    if (fd < 0) {
-        name = directory + "/." PROGRAM_NAME "-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
-            throw FileError(describe("cannot create", name, errno));
+    for (int attempt = 0; fd < 0; ++attempt) {
+        name = spare_name();
+        fd = ::openat(folder->waiting(), name.c_str(),
+                      O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+            // The line names the user's file; the temporary name is ours alone.
+            throw FileError(describe("cannot create", path, errno));
         }
+    }
+    if (!name.empty()) {
         make_ordinary_file(fd);
     }
-    return {fd, std::move(path), directory, name, true};
+    return {fd, std::move(path), std::move(folder), name};
 }
 
 OutputFile OutputFile::standard_output() {
-    return OutputFile(STDOUT_FILENO, "standard output", "", "", false);
+    return {STDOUT_FILENO, "standard output", nullptr, ""};
 }
 
 OutputFile::~OutputFile() {
-    if (pending_) {
+    if (pending_ || stream_) {
         ::close(fd_);
-        if (!temporary_.empty()) {
-            ::unlink(temporary_.c_str());
-        }
+    }
+    if (pending_ && !temporary_.empty()) {
+        ::unlinkat(folder_->waiting(), temporary_.c_str(), 0);
     }
 }
 
@@ -160,42 +206,60 @@ void OutputFile::write(const std::string& text) {
 void OutputFile::check_temporary_is_ours() const {
     struct stat ours {};
     struct stat named {};
-    if (::fstat(fd_, &ours) != 0 || ::lstat(temporary_.c_str(), &named) != 0 ||
+    if (::fstat(fd_, &ours) != 0 ||
+        ::fstatat(folder_->waiting(), temporary_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) {
-        throw FileError("cannot write " + path_ + ": its temporary file " + temporary_ +
-                        " was replaced by someone else");
+        throw FileError("cannot write " + path_ +
+                        ": its temporary file was replaced by someone else");
     }
 }
 
-void OutputFile::link_into_place() {
+// Gives the file the name `name` in its folder, which is made now if it was missing; 0, or the
+// error, EEXIST when the name is taken.
+int OutputFile::link_as(const std::string& name) {
+    const int folder = folder_->made();
     if (!temporary_.empty()) {
         check_temporary_is_ours();
-        if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        return ::linkat(folder_->waiting(), temporary_.c_str(), folder, name.c_str(), 0) == 0
+                   ? 0
+                   : errno;
+    }
+    return ::linkat(AT_FDCWD, self_link(fd_).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+}
+
+void OutputFile::link_into_place() {
+    const std::string name = base_name(path_);
+    const int folder = folder_->made();
+    if (!temporary_.empty()) {
+        check_temporary_is_ours();
+        if (::renameat(folder_->waiting(), temporary_.c_str(), folder, name.c_str()) != 0) {
             throw FileError(describe("cannot write", path_, errno));
         }
         temporary_.clear();
         return;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    const int error = link_as(name);
+    if (error == 0) {
         return;
     }
-    if (errno != EEXIST) {
-        throw FileError(describe("cannot write", path_, errno));
+    if (error != EEXIST) {
+        throw FileError(describe("cannot write", path_, error));
     }
     // An existing file is replaced in one step: the new one gets a spare name first.
     for (int attempt = 0;; ++attempt) {
-        const std::string spare = spare_name(directory_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, spare.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            if (errno == EEXIST && attempt < 100) {
+        const std::string spare = spare_name();
+        if (const int failed = link_as(spare); failed != 0) {
+            if (failed == EEXIST && attempt < 100) {
                 continue;
             }
-            throw FileError(describe("cannot write", path_, errno));
+            throw FileError(describe("cannot write", path_, failed));
         }
-        if (::rename(spare.c_str(), path_.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(spare.c_str());
-            throw FileError(describe("cannot write", path_, error));
+        if (::renameat(folder, spare.c_str(), folder, name.c_str()) != 0) {
+            const int failed = errno;
+            ::unlinkat(folder, spare.c_str(), 0);
+            throw FileError(describe("cannot write", path_, failed));
         }
         return;
     }
@@ -203,6 +267,13 @@ void OutputFile::link_into_place() {
 
 void OutputFile::commit() {
     flush();
+    if (stream_) {
+        stream_ = false;
+        if (::close(fd_) != 0) {
+            throw FileError(describe("cannot write", path_, errno));
+        }
+        return;
+    }
     if (!pending_) {
         return;
     }
@@ -222,19 +293,12 @@ bool OutputFile::link_if_free(const std::string& name) {
         }
         synced_ = true;
     }
-    int linked = 0;
-    if (!temporary_.empty()) {
-        check_temporary_is_ours();
-        linked = ::link(temporary_.c_str(), name.c_str());
-    } else {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-    }
-    if (linked == 0) {
+    const int error = link_as(base_name(name));
+    if (error == 0) {
         return true;
     }
-    if (errno == EEXIST) {
+    if (error == EEXIST) {
         return false;
     }
-    throw FileError(describe("cannot write", name, errno));
+    throw FileError(describe("cannot write", name, error));
 }

@@ -2,16 +2,21 @@
 // Files that appear whole under their names, or not at all. A file is written without any name
 // (O_TMPFILE in the folder it goes to) and linked to its name only once it is complete, so a
 // reader never sees half of it and even a killed run leaves nothing behind. Everything goes
-// through the descriptor made here, never a name opened again, so nobody sharing the folder can
-// slip another file under it. Where the file system cannot make files without a name, a short
-// temporary name beside the target (.starscroll-XXXXXX) stands in, removed again on any failure.
+// through the descriptors made here (the file's and its folder's, see target_folder.h), never a
+// name opened again, so nobody sharing the folder can slip another file or folder under it.
+// Where the file system cannot make files without a name, a short temporary name
+// (.starscroll-XXXXXXXXXX) stands in, removed again on any failure. A FIFO or a character device
+// under the name is written into as it is, never replaced.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+class TargetFolder;
 
 // A file that could not be written; what() is the line the user sees.
 class FileError : public std::runtime_error {
@@ -27,8 +32,12 @@ enum class Temporary { unnamed, named };
 // standard output. Writes are buffered.
 class OutputFile {
   public:
-    // A new file in the folder of `path`, which it becomes at commit().
+    // A new file in the folder of `path`, which it becomes at commit(); or the FIFO or device of
+    // that name, written straight into.
     static OutputFile create(const std::string& path, Temporary temporary = Temporary::unnamed);
+    // The same in `folder`, opened already; `path` names the file in `folder`.
+    static OutputFile create(const std::shared_ptr<TargetFolder>& folder, const std::string& path,
+                             Temporary temporary = Temporary::unnamed);
     // A new file in `directory`, whose name is found at the end with link_if_free().
     static OutputFile create_in(const std::string& directory,
                                 Temporary temporary = Temporary::unnamed);
@@ -47,27 +56,33 @@ class OutputFile {
     int descriptor() const { return fd_; }
     // What the user's lines call the file: its name, or "a file in" its folder before it has one.
     const std::string& path() const { return path_; }
+    // Whether it is a FIFO or a device written as it comes, which cannot be read back or seeked.
+    bool stream() const { return stream_; }
 
     // Flushes, closes and links the file into place, replacing a file of that name in one step
     // (or flushes standard output).
     void commit();
     // Never replaces anything: flushes the file, puts it on the disk and gives it the name
-    // `name`, unless something has that name already; then false, and another name can be
-    // tried. Called after the last write.
+    // `name` (in its folder: what follows the last slash), unless something has that name
+    // already; then false, and another name can be tried. Called after the last write.
     bool link_if_free(const std::string& name);
 
   private:
-    OutputFile(int fd, std::string path, std::string directory, std::string temporary, bool file);
-    static OutputFile make(const std::string& directory, std::string path, Temporary temporary);
+    OutputFile(int fd, std::string path, std::shared_ptr<TargetFolder> folder,
+               std::string temporary);
+    static OutputFile make(std::shared_ptr<TargetFolder> folder, std::string path,
+                           Temporary temporary);
     void flush();
     void check_temporary_is_ours() const;
     void link_into_place();
+    int link_as(const std::string& name);
 
     int fd_ = -1;
     std::string path_;
-    std::string directory_;
-    std::string temporary_;  // the named temporary file, when there is one
+    std::shared_ptr<TargetFolder> folder_;  // none for standard output and streams
+    std::string temporary_;  // the named temporary file in folder_->waiting(), when there is one
     bool pending_ = false;   // a file not yet committed, removed or dropped on destruction
+    bool stream_ = false;    // a FIFO or a device of ours, closed at the end
     bool synced_ = false;    // on the disk, for link_if_free
     std::vector<std::uint8_t> buffer_;
 };
@@ -75,3 +90,5 @@ class OutputFile {
 // `bytes` as the file `path`, whole or not at all; an existing file is replaced in one step.
 void write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes,
                       Temporary temporary = Temporary::unnamed);
+void write_whole_file(const std::shared_ptr<TargetFolder>& folder, const std::string& path,
+                      std::span<const std::uint8_t> bytes, Temporary temporary);

@@ -18,6 +18,7 @@
 #include "host/output.h"
 #include "host/report.h"
 #include "host/run_stopped.h"
+#include "host/start_thread.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {
@@ -105,18 +106,30 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
     const sigset_t kept = handled_signals();
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &kept, &previous);
-    std::thread intro([&] {
+    std::thread intro;
+    try {
+        intro = start_thread("the intro", [&] {
+            try {
+                EmulatedPc pc(presenter, console);
+                outcome.exit_code = pc.run(run_intro);
+            } catch (const RunStopped&) {
+                outcome.stopped = true;
+            } catch (...) {
+                intro_failure = std::current_exception();
+            }
+            outcome.intro_thread_cpu = thread_cpu_time();
+            presenter.intro_ended();
+        });
+    } catch (const ThreadError& refused) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        outcome.error = refused.what();
         try {
-            EmulatedPc pc(presenter, console);
-            outcome.exit_code = pc.run(run_intro);
-        } catch (const RunStopped&) {
-            outcome.stopped = true;
-        } catch (...) {
-            intro_failure = std::current_exception();
+            display.hand_back();
+        } catch (const std::exception&) {
+            // the line says why the run ended already
         }
-        outcome.intro_thread_cpu = thread_cpu_time();
-        presenter.intro_ended();
-    });
+        return outcome;
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     bool to_text_mode = false;

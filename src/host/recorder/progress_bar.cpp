@@ -11,6 +11,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/output.h"
+#include "host/start_thread.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void ProgressBar::follow(std::function<std::uint64_t()> done) {
     if (!enabled_ || thread_.joinable()) {
         return;
     }
-    thread_ = std::thread([this, done = std::move(done)] {
+    thread_ = start_thread("the progress bar", [this, done = std::move(done)] {
         std::unique_lock lock(mutex_);
         do {
             draw(done());

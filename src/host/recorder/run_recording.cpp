@@ -7,12 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "driver/intro.h"
 #include "host/files/output_file.h"
+#include "host/files/target_folder.h"
 #include "host/interrupt_requests.h"
 #include "host/output.h"
-#include "host/recorder/directories.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/record_error.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-// Why this build cannot write the format, or "".
+// Why this build or this machine cannot write the format (a part left out of the build, a video
+// module missing or refused), or "".
 std::string format_problem(const RecordingTarget& target) {
     if (target.format == RecordingFormat::gif) {
         if (const Availability gif = gif_availability(); !gif.available()) {
@@ -39,42 +41,53 @@ std::string format_problem(const RecordingTarget& target) {
     if (is_video(target.format)) {
         return video_availability(target.format).why_not();
     }
-    if (target.to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
-        return "will not write a YUV4MPEG2 stream to a terminal; pipe it into an encoder";
-    }
     return {};
 }
 
-// A single file's name that is a directory would only fail at the end, after all the work.
-std::string check_not_a_directory(const RecordingTarget& target) {
+// What is under a single file's name already, when it cannot be recorded into: a folder, or
+// something other than a file, a FIFO or a device (which are written into as they are, and
+// never replaced). These would only fail at the end, after all the work.
+std::string check_existing_target(const RecordingTarget& target) {
     struct stat status {};
-    if (!target.pattern && ::stat(target.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (target.pattern || ::stat(target.path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return {};
+    }
+    if (S_ISDIR(status.st_mode)) {
         return "cannot record into " + target.path + ": it is a directory; give a file name";
+    }
+    if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) {
+        return "cannot record into " + target.path + ": it is not a regular file";
+    }
+    if (is_video(target.format)) {
+        return "cannot record a video into " + target.path +
+               ": a video needs a regular file it can seek in; a FIFO or a device takes .y4m, "
+               ".gif or .png";
     }
     return {};
 }
 
 std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Options& options,
-                                       std::uint64_t loop_frames) {
+                                       std::uint64_t loop_frames,
+                                       const std::shared_ptr<TargetFolder>& folder) {
     const Temporary temporary = named_temporary_for_test() ? Temporary::named : Temporary::unnamed;
     const unsigned square_scale = options.scale.value_or(0);
     switch (target.format) {
         case RecordingFormat::png_sequence:
             return make_png_sequence_sink(*target.pattern, WorkQueue::encoding_threads(),
-                                          square_scale, temporary);
+                                          square_scale, temporary, folder);
         case RecordingFormat::png_still:
-            return make_png_still_sink(target.path, loop_frames, square_scale, temporary);
+            return make_png_still_sink(target.path, loop_frames, square_scale, temporary, folder);
         case RecordingFormat::gif:
-            return make_gif_sink(OutputFile::create(target.path, temporary),
+            return make_gif_sink(OutputFile::create(folder, target.path, temporary),
                                  loop_frames + fade_steps, square_scale);
         case RecordingFormat::y4m:
             return make_y4m_sink(target.to_standard_output
                                      ? OutputFile::standard_output()
-                                     : OutputFile::create(target.path, temporary),
+                                     : OutputFile::create(folder, target.path, temporary),
                                  options.scale.value_or(1));
         default:
-            return make_video_sink(OutputFile::create(target.path, temporary), target.format,
-                                   options.scale);
+            return make_video_sink(OutputFile::create(folder, target.path, temporary),
+                                   target.format, options.scale);
     }
 }
 
@@ -111,22 +124,30 @@ int run_recording(const Options& options) {
     if (!target) {
         return report_failure(exit_usage, "--record: " + error);
     }
-    if (const std::string problem = format_problem(*target); !problem.empty()) {
-        return report_failure(exit_usage, "--record: " + problem);
+    if (target->to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
+        return report_failure(exit_usage,
+                              "--record: will not write a YUV4MPEG2 stream to a "
+                              "terminal; pipe it into an encoder");
     }
-    // Folders made here are taken away again if the recording fails (by the return).
-    MadeDirectories made;
+    if (const std::string problem = format_problem(*target); !problem.empty()) {
+        return report_failure(exit_failure, "--record: " + problem);
+    }
+    if (target->to_standard_output && standard_output_was_closed()) {
+        return report_failure(exit_failure,
+                              "--record -: standard output is closed; give it a pipe or a file");
+    }
+    // The target's folder, held from here on: the recording lands in it even if another is moved
+    // into its place meanwhile. Folders still missing are made only for the finished file, and
+    // taken away again if the recording fails after all (by the return).
+    std::shared_ptr<TargetFolder> folder;
     if (!target->to_standard_output) {
-        std::string problem = check_not_a_directory(*target);
-        const std::string directory = target_directory(*target);
-        if (problem.empty()) {
-            problem = made.make(directory);
-        }
-        if (problem.empty()) {
-            problem = check_writable_directory(directory);
-        }
-        if (!problem.empty()) {
+        if (const std::string problem = check_existing_target(*target); !problem.empty()) {
             return report_failure(exit_failure, problem);
+        }
+        try {
+            folder = TargetFolder::open(target_directory(*target));
+        } catch (const FileError& failure) {
+            return report_failure(exit_failure, failure.what());
         }
     }
 
@@ -162,7 +183,7 @@ int run_recording(const Options& options) {
         return report_failure(exit_failure, failure.what());
     };
     try {
-        Recorder recorder(make_sink(*target, options, loop_frames), FrameLimit(loop_frames),
+        Recorder recorder(make_sink(*target, options, loop_frames, folder), FrameLimit(loop_frames),
                           &progress);
         EmulatedPc pc(recorder, held.file());
         status = pc.run(run_intro);
@@ -172,14 +193,26 @@ int run_recording(const Options& options) {
         return failed(failure);
     } catch (const RecordError& failure) {
         return failed(failure);
+    } catch (const std::bad_alloc&) {
+        progress.clear();
+        return report_failure(exit_failure, "out of memory");
     } catch (const std::exception& failure) {
         progress.clear();
         return report_failure(exit_failure, failure.what());
     }
+    if (folder) {
+        folder->keep();
+    }
+    // The recording is in place by now; a credit that cannot be printed is still a failure (as
+    // for any output the user asked for, so a script learns of it), but the line says the
+    // recording itself is whole, so nobody throws it away or records it again.
     if (const std::string problem = write_console(console, held.text(), "the credit");
         !problem.empty()) {
-        return report_failure(exit_failure, problem);
+        const std::string recording =
+            target->format == RecordingFormat::png_sequence ? "the pictures are complete"
+            : target->to_standard_output ? "the stream on standard output is complete"
+                                         : target->path + " is complete";
+        return report_failure(exit_failure, recording + ", but " + problem);
     }
-    made.keep();
     return status;
 }

@@ -7,6 +7,7 @@
 
 #include "host/interrupt_requests.h"
 #include "host/run_stopped.h"
+#include "host/start_thread.h"
 #include "host/test_hooks.h"
 
 namespace {
@@ -18,8 +19,13 @@ constexpr auto interrupt_poll = std::chrono::milliseconds(20);
 
 WorkQueue::WorkQueue(unsigned workers, std::size_t depth)
     : depth_(std::max<std::size_t>(depth, 1)) {
-    for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
-        threads_.emplace_back([this] { work(); });
+    try {
+        for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
+            threads_.push_back(start_thread("the encoders", [this] { work(); }));
+        }
+    } catch (...) {
+        stop();  // the workers that did start, before the queue they work on goes
+        throw;
     }
 }
 

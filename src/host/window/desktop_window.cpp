@@ -71,28 +71,18 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     guard_x11_faults();  // the window is there for anyone to kill from now on
     SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
     set_icon();
-    if (x_server_without_gpu(window_.get())) {
-        use_software_renderer();
-    }
-    const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!renderer_) {
+    if (!x_server_without_gpu(window_.get())) {
+        const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
         renderer_.reset(SDL_CreateRenderer(
             window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+        if (renderer_ && draws_in_software(renderer_.get())) {
+            renderer_.reset();
+        }
     }
-    if (!renderer_) {
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                           SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-    }
-    if (renderer_ && !on_processor_ && draws_in_software(renderer_.get())) {
-        use_software_renderer();
-    }
-    if (!renderer_) {
-        throw sdl_failure("cannot draw in the window");
-    }
-    if (on_processor_) {
-        drawing_ = std::make_unique<ProcessorDrawing>(window_.get(), renderer_.get());
-    } else {
+    if (renderer_) {
         drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
+    } else {
+        draw_on_processor();
     }
     window_manager_ = has_window_manager(window_.get());
     if (options_.fullscreen) {
@@ -109,27 +99,25 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     watch_x11_faults(window_.get());
 }
 
-// SDL's software renderer, drawing into the window's own pixels (shared memory on X11) rather
-// than a texture of another renderer, and presenting as soon as a picture is drawn: the picture
-// hand-over paces the loop, so no vsync is asked for that would only be a timer. SDL's Wayland
-// driver has no such pixels of its own and keeps its window in a texture.
-void DesktopWindow::use_software_renderer() {
-    renderer_.reset();
+// Where the drawing would be done on the processor anyway, the processor draws straight into
+// the window's own pixels, without a renderer and its window-sized copy, and with no vsync
+// asked for, since there it would only be a timer: the picture hand-over paces the loop.
+void DesktopWindow::draw_on_processor() {
+    std::unique_ptr<WindowPixels> pixels;
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        pixels = x11_shared_pixels(window_.get());
+        // Without shared memory (a remote display), SDL's own surface: X11's, not one drawn
+        // through a software OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    renderer_.reset(
-        SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-    on_processor_ = true;
+    if (!pixels) {
+        pixels = sdl_surface_pixels(window_.get());
+    }
+    drawing_ = std::make_unique<ProcessorDrawing>(std::move(pixels));
 }
 
 DesktopWindow::~DesktopWindow() {
     SDL_ShowCursor(SDL_ENABLE);
-}
-
-std::string DesktopWindow::renderer_name() const {
-    SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "";
 }
 
 bool DesktopWindow::visible() const {
@@ -139,8 +127,8 @@ bool DesktopWindow::visible() const {
 Layout DesktopWindow::layout() const {
     int width = 0;
     int height = 0;
-    if (SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) {
-        SDL_GetWindowSize(window_.get(), &width, &height);
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) {
+        SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
     }
     return layout_for(width, height, options_.aspect, options_.integer_scale);
 }
@@ -150,7 +138,6 @@ void DesktopWindow::show(const StoredPicture& picture) {
         return;  // the intro keeps its time; nothing is converted for a window nobody sees
     }
     drawing_->draw(picture, layout());
-    SDL_RenderPresent(renderer_.get());
 }
 
 // The icon of the desktop entry, a piece of the intro's own picture (scripts/make-icon).
@@ -199,9 +186,8 @@ void DesktopWindow::pointer_moved(int x, int y) {
     SDL_GetWindowSize(window_.get(), &points_w, &points_h);
     int pixels_w = points_w;
     int pixels_h = points_h;
-    if (SDL_GetRendererOutputSize(renderer_.get(), &pixels_w, &pixels_h) != 0) {
-        pixels_w = points_w;
-        pixels_h = points_h;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &pixels_w, &pixels_h) != 0) {
+        SDL_GetWindowSizeInPixels(window_.get(), &pixels_w, &pixels_h);
     }
     const Rect picture = layout().target;
     const int px = x * pixels_w / std::max(points_w, 1);
@@ -228,7 +214,6 @@ void DesktopWindow::update_pointer() {
 void DesktopWindow::redraw() {
     if (visible()) {
         drawing_->redraw(layout());
-        SDL_RenderPresent(renderer_.get());
     }
 }
 
@@ -259,14 +244,5 @@ void DesktopWindow::toggle_fullscreen() {
 }
 
 Capture DesktopWindow::capture() {
-    drawing_->redraw(layout());
-    Capture capture;
-    SDL_GetRendererOutputSize(renderer_.get(), &capture.width, &capture.height);
-    capture.pixels.resize(static_cast<std::size_t>(capture.width) *
-                          static_cast<std::size_t>(capture.height));
-    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                             capture.pixels.data(), capture.width * 4) != 0) {
-        throw sdl_failure("cannot read the window back");
-    }
-    return capture;
+    return drawing_->capture(layout());
 }

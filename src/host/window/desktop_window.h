@@ -6,24 +6,16 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/options.h"
 #include "host/window/geometry.h"
 #include "host/window/idle_pointer.h"
 #include "host/window/picture_drawing.h"
 #include "host/window/sdl_handles.h"
+#include "host/window/window_pixels.h"
 #include "platform/emulated/presenter.h"
-
-// What the renderer drew, 0xAARRGGBB a pixel, row by row.
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
 
 class DesktopWindow {
   public:
@@ -52,27 +44,25 @@ class DesktopWindow {
     // The textures were lost with the graphics device; they come back with the next picture.
     void recreate_textures() { drawing_->recreate_textures(); }
 
-    // Renders the last picture once more and reads it back instead of presenting it.
+    // What the window shows of the last picture, drawn again first if the window changed since.
     Capture capture();
 
     Layout layout() const;
     SDL_Window* sdl_window() const { return window_.get(); }
-    std::string renderer_name() const;
+    std::string renderer_name() const { return drawing_->name(); }
     // Time spent converting and uploading pictures.
     std::chrono::steady_clock::duration upload_time() const { return drawing_->upload_time(); }
 
   private:
     bool visible() const;
     void set_icon();
-    void use_software_renderer();
+    void draw_on_processor();
 
     Options options_;
     // Declared in the order they are made, so they go in the opposite one: textures first.
     SdlWindow window_;
-    SdlRenderer renderer_;
+    SdlRenderer renderer_;  // none when the processor draws straight into the window
     std::unique_ptr<PictureDrawing> drawing_;
-    // Whether the renderer draws in software anyway, so the picture is scaled on the processor.
-    bool on_processor_ = false;
     bool window_manager_ = true;
     bool fullscreen_ = false;
     SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it

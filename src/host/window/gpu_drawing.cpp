@@ -3,6 +3,7 @@
 #include "host/window/gpu_drawing.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "host/window/texture_rows.h"
 
@@ -23,19 +24,60 @@ void GpuDrawing::recreate_textures() {
     colours_ = DacColours();  // conversion restarts with the next picture's DAC
 }
 
+namespace {
+
+// Changed rows closer than this are uploaded in one go with the unchanged ones between them.
+constexpr std::size_t row_gap = 8;
+
+bool row_differs(const std::uint8_t* a, const std::uint8_t* b, std::size_t row) {
+    return std::memcmp(a + row * screen_width, b + row * screen_width, screen_width) != 0;
+}
+
+}  // namespace
+
+// With the same colours as the picture before, only the runs of rows that changed go to the
+// texture (about three in four rows change from one picture to the next, most of them in one
+// run: the band); with new colours, or a new texture, all of them.
 void GpuDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     const auto started = std::chrono::steady_clock::now();
-    colours_.update(picture);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) {
-        throw sdl_failure("cannot update the picture");
+    const bool new_colours = colours_.update(picture);
+    if (new_colours || !have_picture_) {
+        upload_rows(picture, 0, screen_height);
+    } else {
+        const std::uint8_t* now = picture.pixels.data();
+        const std::uint8_t* before = uploaded_.data();
+        std::size_t row = 0;
+        while (row < screen_height) {
+            if (!row_differs(now, before, row)) {
+                ++row;
+                continue;
+            }
+            std::size_t end = row + 1;  // just past the last changed row of the run
+            for (std::size_t next = end; next < screen_height && next < end + row_gap; ++next) {
+                if (row_differs(now, before, next)) {
+                    end = next + 1;
+                }
+            }
+            upload_rows(picture, row, end);
+            row = end;
+        }
     }
-    write_texture_rows(colours_, picture.pixels, pixels, static_cast<std::size_t>(pitch));
-    SDL_UnlockTexture(picture_.get());
+    uploaded_ = picture.pixels;
     upload_time_ += std::chrono::steady_clock::now() - started;
     have_picture_ = true;
     redraw(layout);
+}
+
+void GpuDrawing::upload_rows(const StoredPicture& picture, std::size_t first, std::size_t end) {
+    const SDL_Rect rows{0, static_cast<int>(first), screen_width, static_cast<int>(end - first)};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_.get(), &rows, &pixels, &pitch) != 0) {
+        throw sdl_failure("cannot update the picture");
+    }
+    write_texture_rows(colours_, picture.pixels, pixels, static_cast<std::size_t>(pitch), first,
+                       end);
+    SDL_UnlockTexture(picture_.get());
 }
 
 void GpuDrawing::make_prescaled(const Layout& layout) {
@@ -55,6 +97,29 @@ void GpuDrawing::make_prescaled(const Layout& layout) {
 }
 
 void GpuDrawing::redraw(const Layout& layout) {
+    render(layout);
+    SDL_RenderPresent(renderer_);
+}
+
+Capture GpuDrawing::capture(const Layout& layout) {
+    render(layout);
+    Capture capture;
+    SDL_GetRendererOutputSize(renderer_, &capture.width, &capture.height);
+    capture.pixels.resize(static_cast<std::size_t>(capture.width) *
+                          static_cast<std::size_t>(capture.height));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, capture.pixels.data(),
+                             capture.width * 4) != 0) {
+        throw sdl_failure("cannot read the window back");
+    }
+    return capture;
+}
+
+std::string GpuDrawing::name() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+}
+
+void GpuDrawing::render(const Layout& layout) {
     const SDL_Rect target{layout.target.x, layout.target.y, layout.target.w, layout.target.h};
     if (have_picture_ && layout.smooth()) {
         make_prescaled(layout);

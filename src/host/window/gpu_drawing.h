@@ -5,7 +5,11 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "host/window/picture_drawing.h"
 #include "host/window/sdl_handles.h"
@@ -18,10 +22,15 @@ class GpuDrawing final : public PictureDrawing {
     void draw(const StoredPicture& picture, const Layout& layout) override;
     void redraw(const Layout& layout) override;
     void recreate_textures() override;
+    Capture capture(const Layout& layout) override;
+    std::string name() const override;
     std::chrono::steady_clock::duration upload_time() const override { return upload_time_; }
 
   private:
     void make_prescaled(const Layout& layout);
+    void render(const Layout& layout);
+    // Converts picture rows `first` to just before `end` into the picture's texture.
+    void upload_rows(const StoredPicture& picture, std::size_t first, std::size_t end);
 
     SDL_Renderer* renderer_;
     SdlTexture picture_;
@@ -29,6 +38,8 @@ class GpuDrawing final : public PictureDrawing {
     int prescaled_x_ = 0;
     int prescaled_y_ = 0;
     bool have_picture_ = false;
+    // The indexes in the picture's texture, so that only the rows that change are uploaded.
+    std::array<std::uint8_t, frame_buffer_size> uploaded_{};
     DacColours colours_;
     std::chrono::steady_clock::duration upload_time_{};
 };

@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // How the picture gets into the window: drawn by the GPU from the picture's own texture
-// (GpuDrawing), or scaled on the processor into a window-sized texture (ProcessorDrawing) where
-// the renderer draws in software anyway. The window picks one when it is made.
+// (GpuDrawing), or scaled on the processor straight into the window's own pixels
+// (ProcessorDrawing) where the renderer would draw in software anyway. The window picks one
+// when it is made.
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "host/window/geometry.h"
+#include "host/window/window_pixels.h"
 #include "platform/emulated/presenter.h"
 
 class PictureDrawing {
   public:
     virtual ~PictureDrawing() = default;
 
-    // Converts the picture to the window's colours and draws it for `layout`, not presenting.
+    // Converts the picture to the window's colours, draws it for `layout` and shows it.
     virtual void draw(const StoredPicture& picture, const Layout& layout) = 0;
-    // Draws the last picture again, for `layout` (the window was resized or uncovered); black
+    // Shows the last picture again, for `layout` (the window was resized or uncovered); black
     // until there is one.
     virtual void redraw(const Layout& layout) = 0;
     // The textures were lost with the graphics device; they come back with the next picture.
     virtual void recreate_textures() = 0;
+    // What the window shows of the last picture drawn for `layout`.
+    virtual Capture capture(const Layout& layout) = 0;
 
+    // What draws: the renderer's name, or how the processor's pixels reach the window.
+    virtual std::string name() const = 0;
     // Time spent converting and uploading pictures.
     virtual std::chrono::steady_clock::duration upload_time() const = 0;
 };

@@ -1,83 +1,128 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// One texture the window's size, written by the processor, and only the letterbox filled.
+// Only what changed, straight into the window's pixels, through the scaler's maps.
 #include "host/window/processor_drawing.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <cstring>
 
-void ProcessorDrawing::recreate_textures() {
-    window_sized_.reset();
-    window_sized_current_ = false;
-    have_picture_ = false;
-    colours_ = DacColours();  // conversion restarts with the next picture's DAC
+namespace {
+
+// The part of the target inside the window's pixels, in the target's own coordinates: all of
+// it but for a window smaller than the picture, or one whose pixels have not caught up with
+// its new size yet.
+Rect visible_part(const PixelRows& rows, const Layout& layout) {
+    const Rect& t = layout.target;
+    const int left = std::max(0, -t.x);
+    const int top = std::max(0, -t.y);
+    const int right = std::min(t.w, rows.width - t.x);
+    const int bottom = std::min(t.h, rows.height - t.y);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.w, b.x + b.w);
+    const int bottom = std::min(a.y + a.h, b.y + b.h);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+void* pixel_at(const PixelRows& rows, int x, int y) {
+    return static_cast<unsigned char*>(rows.pixels) + static_cast<std::size_t>(y) * rows.pitch +
+           static_cast<std::size_t>(x) * 4;
+}
+
+void fill_black(const PixelRows& rows, const Rect& area) {
+    const Rect inside = intersection(area, {0, 0, rows.width, rows.height});
+    auto* row = static_cast<unsigned char*>(pixel_at(rows, inside.x, inside.y));
+    for (int y = 0; y < inside.h; ++y, row += rows.pitch) {
+        std::memset(row, 0, static_cast<std::size_t>(inside.w) * 4);
+    }
+}
+
+}  // namespace
 
 void ProcessorDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     const auto started = std::chrono::steady_clock::now();
-    colours_.update(picture);
+    const bool new_colours = colours_.update(picture);
+    bool all = !drawn_ || !have_picture_ || new_colours || layout != drawn_layout_;
+    if (!all) {
+        // Found while the display may still be copying the last picture's pixels.
+        changes_.compare(last_.pixels, picture.pixels);
+    }
     last_ = picture;
     have_picture_ = true;
-    scale(layout);
-    upload_time_ += std::chrono::steady_clock::now() - started;
-    copy(layout);
+    const auto waiting = std::chrono::steady_clock::now();
+    const PixelRows rows = pixels_->pixels();
+    const auto waited = std::chrono::steady_clock::now() - waiting;  // for the display, not work
+    all = all || !rows.kept;
+    if (all) {
+        draw_all(rows, layout);
+    } else {
+        draw_changes(rows, layout);
+    }
+    pixels_->send(areas_);
+    drawn_ = true;
+    drawn_layout_ = layout;
+    upload_time_ += std::chrono::steady_clock::now() - started - waited;
 }
 
 void ProcessorDrawing::redraw(const Layout& layout) {
-    if (have_picture_ && (!window_sized_current_ || scaler_.width() != layout.target.w ||
-                          scaler_.height() != layout.target.h)) {
-        scale(layout);  // the window changed since the picture was scaled
+    const PixelRows rows = pixels_->pixels();
+    if (have_picture_ && (!drawn_ || !rows.kept || layout != drawn_layout_)) {
+        draw_all(rows, layout);
+        drawn_ = true;
+        drawn_layout_ = layout;
+    } else if (!have_picture_) {
+        fill_black(rows, {0, 0, rows.width, rows.height});
     }
-    copy(layout);
+    // The window was uncovered or resized: all of it is sent again.
+    const Rect whole{0, 0, rows.width, rows.height};
+    pixels_->send({&whole, 1});
 }
 
-void ProcessorDrawing::scale(const Layout& layout) {
+Capture ProcessorDrawing::capture(const Layout& layout) {
+    if (!drawn_ || layout != drawn_layout_) {
+        redraw(layout);
+    }
+    return pixels_->read_back();
+}
+
+void ProcessorDrawing::draw_all(const PixelRows& rows, const Layout& layout) {
     scaler_.set_layout(layout);
-    int width = 0;
-    int height = 0;
-    if (window_sized_) {
-        SDL_QueryTexture(window_sized_.get(), nullptr, nullptr, &width, &height);
-    }
-    if (!window_sized_ || width != scaler_.width() || height != scaler_.height()) {
-        // In the window's own format when that is 32-bit RGB, so that drawing it is a copy.
-        const Uint32 window_format = SDL_GetWindowPixelFormat(window_);
-        const Uint32 format = window_format == SDL_PIXELFORMAT_RGB888
-                                  ? Uint32{SDL_PIXELFORMAT_RGB888}
-                                  : Uint32{SDL_PIXELFORMAT_ARGB8888};
-        window_sized_.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING,
-                                              scaler_.width(), scaler_.height()));
-        if (!window_sized_) {
-            throw sdl_failure("cannot make the window's texture");
+    column_reach_ = reach_of_taps(scaler_.columns(), screen_width);
+    const Rect& t = layout.target;
+    const Rect bars[] = {{0, 0, rows.width, t.y},
+                         {0, t.y + t.h, rows.width, rows.height - t.y - t.h},
+                         {0, t.y, t.x, t.h},
+                         {t.x + t.w, t.y, rows.width - t.x - t.w, t.h}};
+    for (const Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            fill_black(rows, bar);
         }
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(window_sized_.get(), nullptr, &pixels, &pitch) != 0) {
-        throw sdl_failure("cannot update the picture");
+    const Rect shown = visible_part(rows, layout);
+    if (shown.w > 0 && shown.h > 0) {
+        scaler_.scale_area(colours_, last_.pixels, pixel_at(rows, t.x + shown.x, t.y + shown.y),
+                           rows.pitch, shown);
     }
-    scaler_.scale(colours_, last_.pixels, pixels, static_cast<std::size_t>(pitch));
-    SDL_UnlockTexture(window_sized_.get());
-    window_sized_current_ = true;
+    areas_.assign(1, Rect{0, 0, rows.width, rows.height});
 }
 
-// The texture one to one into the target, and black only where the letterbox is.
-void ProcessorDrawing::copy(const Layout& layout) {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
+void ProcessorDrawing::draw_changes(const PixelRows& rows, const Layout& layout) {
+    changed_areas(changes_, scaler_, column_reach_, areas_);
+    const Rect shown = visible_part(rows, layout);
     const Rect& t = layout.target;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (!have_picture_) {
-        SDL_RenderClear(renderer_);
-        return;
-    }
-    const SDL_Rect bars[] = {{0, 0, width, t.y},
-                             {0, t.y + t.h, width, height - t.y - t.h},
-                             {0, t.y, t.x, t.h},
-                             {t.x + t.w, t.y, width - t.x - t.w, t.h}};
-    for (const SDL_Rect& bar : bars) {
-        if (bar.w > 0 && bar.h > 0) {
-            SDL_RenderFillRect(renderer_, &bar);
+    std::size_t kept = 0;
+    for (const Rect& changed : areas_) {
+        const Rect area = intersection(changed, shown);
+        if (area.w == 0 || area.h == 0) {
+            continue;
         }
+        scaler_.scale_area(colours_, last_.pixels, pixel_at(rows, t.x + area.x, t.y + area.y),
+                           rows.pitch, area);
+        // From the target's coordinates to the window's.
+        areas_[kept++] = {t.x + area.x, t.y + area.y, area.w, area.h};
     }
-    const SDL_Rect target{t.x, t.y, t.w, t.h};
-    SDL_RenderCopy(renderer_, window_sized_.get(), nullptr, &target);
+    areas_.resize(kept);
 }

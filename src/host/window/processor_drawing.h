@@ -1,39 +1,48 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The processor's path, for a renderer that draws in software anyway: each picture scaled by the
-// SharpScaler straight into a window-sized texture, which is then copied one to one.
+// The processor's path, where the renderer would draw in software anyway: each picture scaled
+// by the SharpScaler straight into the window's own pixels, and of those only what the changes
+// since the last picture reach is drawn and sent (all of it when the DAC changed, for the
+// first picture, and when the window changed size or was uncovered).
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "host/window/picture_changes.h"
 #include "host/window/picture_drawing.h"
-#include "host/window/sdl_handles.h"
 #include "host/window/sharp_scaler.h"
+#include "host/window/window_pixels.h"
 #include "platform/emulated/dac_colours.h"
 
 class ProcessorDrawing final : public PictureDrawing {
   public:
-    ProcessorDrawing(SDL_Window* window, SDL_Renderer* renderer)
-        : window_(window), renderer_(renderer) {}
+    explicit ProcessorDrawing(std::unique_ptr<WindowPixels> pixels) : pixels_(std::move(pixels)) {}
 
     void draw(const StoredPicture& picture, const Layout& layout) override;
     void redraw(const Layout& layout) override;
-    void recreate_textures() override;
+    void recreate_textures() override { drawn_ = false; }
+    Capture capture(const Layout& layout) override;
+    std::string name() const override { return pixels_->name(); }
     std::chrono::steady_clock::duration upload_time() const override { return upload_time_; }
 
   private:
-    void scale(const Layout& layout);
-    void copy(const Layout& layout);
+    // The letterbox and the whole picture, for `layout`.
+    void draw_all(const PixelRows& rows, const Layout& layout);
+    void draw_changes(const PixelRows& rows, const Layout& layout);
 
-    SDL_Window* window_;
-    SDL_Renderer* renderer_;
+    std::unique_ptr<WindowPixels> pixels_;
     SharpScaler scaler_;
-    SdlTexture window_sized_;
-    // The last picture, kept to scale again when the window changes.
+    std::vector<Span> column_reach_;  // for the scaler's present column map
+    PictureChanges changes_;
+    std::vector<Rect> areas_;
+    // The last picture: what the window's pixels show, when `drawn_`, for `drawn_layout_`.
     StoredPicture last_;
     bool have_picture_ = false;
-    bool window_sized_current_ = false;
+    bool drawn_ = false;
+    Layout drawn_layout_;
     DacColours colours_;
     std::chrono::steady_clock::duration upload_time_{};
 };

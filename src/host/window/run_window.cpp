@@ -32,8 +32,8 @@ Availability window_availability(Probe probe) {
     if (probe == Probe::build) {
         return Availability::built_not_asked();
     }
-    if (video_running) {
-        return Availability::yes();
+    if (video_running && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return Availability::yes();  // (not when someone has called SDL_Quit since)
     }
     const std::string no_display = std::string("no display found") + record_instead;
     // Without a desktop to talk to, SDL would try the console's graphics device; only a driver

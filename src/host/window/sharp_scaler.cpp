@@ -54,29 +54,44 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
 
 void SharpScaler::scale(const DacColours& colours,
                         std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
-                        std::size_t pitch) const {
+                        std::size_t pitch) {
+    scale_area(colours, pixels, out, pitch, {0, 0, width(), height()});
+}
+
+void SharpScaler::scale_area(const DacColours& colours,
+                             std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                             std::size_t pitch, const Rect& area) {
+    if (area.w <= 0 || area.h <= 0) {
+        return;
+    }
     const std::uint32_t* argb = colours.argb_words().data();
-    const std::size_t width = columns_.size();
+    const auto left = static_cast<std::size_t>(area.x);
+    const auto right = static_cast<std::size_t>(area.x + area.w);
     const Tap* columns = columns_.data();
+    // Only the picture columns the area's window columns read are looked up.
+    const std::size_t first_column = columns[left].first;
+    const std::size_t last_column = std::max(columns[right - 1].first, columns[right - 1].second);
+    for (std::vector<std::uint32_t>& widened : widened_) {
+        widened.resize(columns_.size());
+    }
+    line_.resize(columns_.size());
     // The last two picture rows through the column map: the window rows go down the picture,
     // so each picture row is widened once.
     std::uint32_t colour[screen_width];
-    std::vector<std::uint32_t> widened[2] = {std::vector<std::uint32_t>(width),
-                                             std::vector<std::uint32_t>(width)};
     int widened_row[2] = {-1, -1};
     auto widen = [&](std::uint16_t row) -> const std::uint32_t* {
         for (int i = 0; i < 2; ++i) {
             if (widened_row[i] == row) {
-                return widened[i].data();
+                return widened_[i].data();
             }
         }
         const int slot = widened_row[0] < widened_row[1] ? 0 : 1;  // the older one goes
         const std::uint8_t* source = pixels.data() + std::size_t{row} * screen_width;
-        for (std::size_t x = 0; x < screen_width; ++x) {
+        for (std::size_t x = first_column; x <= last_column; ++x) {
             colour[x] = argb[source[x]];
         }
-        std::uint32_t* into = widened[slot].data();
-        for (std::size_t x = 0; x < width; ++x) {
+        std::uint32_t* into = widened_[slot].data();
+        for (std::size_t x = left; x < right; ++x) {
             const Tap c = columns[x];
             into[x] = c.weight == 0 ? colour[c.first]
                                     : blend(colour[c.first], colour[c.second], c.weight);
@@ -84,24 +99,26 @@ void SharpScaler::scale(const DacColours& colours,
         widened_row[slot] = row;
         return into;
     };
-    std::vector<std::uint32_t> line(width);
+    const std::size_t bytes = (right - left) * 4;
     auto* row_bytes = static_cast<unsigned char*>(out);
-    for (std::size_t y = 0; y < rows_.size(); ++y, row_bytes += pitch) {
+    const auto top = static_cast<std::size_t>(area.y);
+    const auto bottom = static_cast<std::size_t>(area.y + area.h);
+    for (std::size_t y = top; y < bottom; ++y, row_bytes += pitch) {
         const Tap r = rows_[y];
-        if (y > 0 && r == rows_[y - 1]) {
-            std::memcpy(row_bytes, row_bytes - pitch, width * 4);  // most rows repeat the last
+        if (y > top && r == rows_[y - 1]) {
+            std::memcpy(row_bytes, row_bytes - pitch, bytes);  // most rows repeat the last
             continue;
         }
         const std::uint32_t* upper = widen(r.first);
         const std::uint32_t* shown = upper;
         if (r.weight != 0) {
             const std::uint32_t* lower = widen(r.second);
-            for (std::size_t x = 0; x < width; ++x) {
-                line[x] = upper[x] == lower[x] ? upper[x] : blend(upper[x], lower[x], r.weight);
+            for (std::size_t x = left; x < right; ++x) {
+                line_[x] = upper[x] == lower[x] ? upper[x] : blend(upper[x], lower[x], r.weight);
             }
-            shown = line.data();
+            shown = line_.data();
         }
-        // The texture's rows need not be aligned for 32-bit stores, so the row goes in whole.
-        std::memcpy(row_bytes, shown, width * 4);
+        // The window's rows need not be aligned for 32-bit stores, so the row goes in whole.
+        std::memcpy(row_bytes, shown + left, bytes);
     }
 }

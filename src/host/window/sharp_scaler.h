@@ -30,7 +30,12 @@ class SharpScaler {
 
     // Writes width() x height() ARGB pixels, each row `pitch` bytes after the one before.
     void scale(const DacColours& colours, std::span<const std::uint8_t, frame_buffer_size> pixels,
-               void* out, std::size_t pitch) const;
+               void* out, std::size_t pitch);
+    // Writes only the pixels of `area` (in the target's own coordinates, within it), the
+    // area's top left pixel at `out`: the same colours a whole scale gives there.
+    void scale_area(const DacColours& colours,
+                    std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                    std::size_t pitch, const Rect& area);
 
     const std::vector<Tap>& columns() const { return columns_; }
     const std::vector<Tap>& rows() const { return rows_; }
@@ -39,6 +44,9 @@ class SharpScaler {
     Layout layout_{.prescale_x = 0, .prescale_y = 0, .target = {}};  // none yet
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
+    // Two picture rows through the column map, and one blended window row.
+    std::vector<std::uint32_t> widened_[2];
+    std::vector<std::uint32_t> line_;
 };
 
 // The taps of `target` window pixels that show `pixels` picture pixels, each first repeated

@@ -8,10 +8,16 @@
 void write_texture_rows(const DacColours& colours,
                         std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
                         std::size_t pitch) {
+    write_texture_rows(colours, pixels, out, pitch, 0, screen_height);
+}
+
+void write_texture_rows(const DacColours& colours,
+                        std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                        std::size_t pitch, std::size_t first, std::size_t end) {
     const std::array<std::uint32_t, dac_entries>& argb = colours.argb_words();
-    const std::uint8_t* source = pixels.data();
+    const std::uint8_t* source = pixels.data() + first * screen_width;
     auto* row_bytes = static_cast<unsigned char*>(out);
-    for (std::size_t row = 0; row < screen_height; ++row, row_bytes += pitch) {
+    for (std::size_t row = first; row < end; ++row, row_bytes += pitch) {
         std::uint32_t converted[screen_width];
         for (std::size_t column = 0; column < screen_width; ++column) {
             converted[column] = argb[source[column]];

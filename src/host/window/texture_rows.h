@@ -13,3 +13,7 @@
 void write_texture_rows(const DacColours& colours,
                         std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
                         std::size_t pitch);
+// The same for picture rows `first` to just before `end` only, the first of them at `out`.
+void write_texture_rows(const DacColours& colours,
+                        std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                        std::size_t pitch, std::size_t first, std::size_t end);

@@ -6,11 +6,24 @@
 #include <SDL_syswm.h>  // IWYU pragma: keep (SDL.h does not include it)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
+
 #include "host/program_name.h"
+#include "host/window/sdl_handles.h"
 
 namespace {
 
@@ -121,4 +134,260 @@ bool take_window_destroyed() {
         install();
     }
     return destroyed.load() && !reported.exchange(true);
+}
+
+namespace {
+
+// Whether the request just made failed (MIT-SHM refused across machines, or a memory limit):
+// its error is taken by a handler of our own for the length of one round trip.
+std::atomic<bool> request_failed{false};
+
+int note_failure(::Display*, XErrorEvent*) {
+    request_failed.store(true);
+    return 0;
+}
+
+bool succeeds_after_sync(::Display* display) {
+    XSync(display, False);
+    return !request_failed.load();
+}
+
+class SharedPixels final : public WindowPixels {
+  public:
+    SharedPixels(SDL_Window* sdl_window, ::Display* display, Window window, XVisualInfo visual)
+        : sdl_window_(sdl_window), display_(display), window_(window), visual_(visual) {
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+        XSetGraphicsExposures(display_, gc_, False);  // no NoExpose event for each put
+        completion_ = XShmGetEventBase(display_) + ShmCompletion;
+    }
+    SharedPixels(const SharedPixels&) = delete;
+    SharedPixels& operator=(const SharedPixels&) = delete;
+    ~SharedPixels() override {
+        try {
+            wait_until_taken();
+        } catch (const WindowError&) {
+            // the window goes anyway
+        }
+        release_image();
+        XFreeGC(display_, gc_);
+        XCloseDisplay(display_);
+    }
+
+    // Whether an image of the window's size can be shared at all.
+    bool make_image() {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSizeInPixels(sdl_window_, &width, &height);
+        return make_image(width, height);
+    }
+
+    PixelRows pixels() override {
+        wait_until_taken();
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSizeInPixels(sdl_window_, &width, &height);
+        bool kept = image_ != nullptr && image_->width == width && image_->height == height;
+        if (!kept && !make_image(width, height)) {
+            throw WindowError("cannot share the window's pixels with the X server");
+        }
+        kept = kept && !fresh_;
+        fresh_ = false;
+        return {image_->data, static_cast<std::size_t>(image_->bytes_per_line), image_->width,
+                image_->height, kept};
+    }
+
+    void send(std::span<const Rect> areas) override {
+        if (areas.empty() || image_ == nullptr) {
+            return;
+        }
+        clip_.clear();
+        int left = image_->width;
+        int top = image_->height;
+        int right = 0;
+        int bottom = 0;
+        for (const Rect& area : areas) {
+            clip_.push_back({static_cast<short>(area.x), static_cast<short>(area.y),
+                             static_cast<unsigned short>(area.w),
+                             static_cast<unsigned short>(area.h)});
+            left = std::min(left, area.x);
+            top = std::min(top, area.y);
+            right = std::max(right, area.x + area.w);
+            bottom = std::max(bottom, area.y + area.h);
+        }
+        // One put of the rectangles' bounds, clipped to the rectangles themselves: the server
+        // copies only those, and says so with a completion event when it is done.
+        XSetClipRectangles(display_, gc_, 0, 0, clip_.data(), static_cast<int>(clip_.size()),
+                           Unsorted);
+        XShmPutImage(display_, window_, gc_, image_, left, top, left, top,
+                     static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top),
+                     True);
+        XFlush(display_);
+        in_flight_ = true;
+    }
+
+    Capture read_back() override {
+        wait_until_taken();
+        Capture capture;
+        if (image_ == nullptr) {
+            return capture;
+        }
+        XImage* shown = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(image_->width),
+                                  static_cast<unsigned>(image_->height), AllPlanes, ZPixmap);
+        if (shown == nullptr) {
+            return capture;
+        }
+        capture.width = shown->width;
+        capture.height = shown->height;
+        capture.pixels.resize(static_cast<std::size_t>(shown->width) *
+                              static_cast<std::size_t>(shown->height));
+        for (int y = 0; y < shown->height; ++y) {
+            std::uint32_t* row = capture.pixels.data() + static_cast<std::size_t>(y * shown->width);
+            if (shown->bits_per_pixel == 32) {
+                std::memcpy(row,
+                            shown->data + static_cast<std::ptrdiff_t>(y) * shown->bytes_per_line,
+                            static_cast<std::size_t>(shown->width) * 4);
+            } else {
+                for (int x = 0; x < shown->width; ++x) {
+                    row[x] = static_cast<std::uint32_t>(XGetPixel(shown, x, y));
+                }
+            }
+            for (int x = 0; x < shown->width; ++x) {
+                row[x] |= 0xFF000000u;  // the window has no alpha: it is opaque
+            }
+        }
+        XDestroyImage(shown);
+        return capture;
+    }
+
+    std::string name() const override { return "processor, X shared memory"; }
+
+  private:
+    // The server copies from the shared pixels after the request: they are not written again
+    // until it says it is done. It has almost always long finished when the next picture comes.
+    void wait_until_taken() {
+        using Clock = std::chrono::steady_clock;
+        const auto give_up = Clock::now() + std::chrono::seconds(5);
+        while (in_flight_) {
+            XEvent event;
+            if (XCheckTypedEvent(display_, completion_, &event) == True || destroyed.load()) {
+                in_flight_ = false;  // taken, or there is no window left to take it
+                break;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+            if (left.count() <= 0) {
+                throw WindowError("the X server did not take the picture in 5 seconds");
+            }
+            pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&readable, 1, static_cast<int>(left.count()));
+        }
+    }
+
+    bool make_image(int width, int height) {
+        release_image();
+        if (width <= 0 || height <= 0) {
+            return false;
+        }
+        image_ = XShmCreateImage(display_, visual_.visual, static_cast<unsigned>(visual_.depth),
+                                 ZPixmap, nullptr, &segment_, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height));
+        if (image_ == nullptr || image_->bits_per_pixel != 32) {
+            release_image();
+            return false;
+        }
+        const auto bytes =
+            static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
+        segment_.shmid = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (segment_.shmid < 0) {
+            release_image();
+            return false;
+        }
+        void* memory = ::shmat(segment_.shmid, nullptr, 0);
+        if (reinterpret_cast<std::intptr_t>(memory) == -1) {  // shmat's failure
+            ::shmctl(segment_.shmid, IPC_RMID, nullptr);
+            segment_.shmid = -1;
+            release_image();
+            return false;
+        }
+        segment_.shmaddr = image_->data = static_cast<char*>(memory);
+        segment_.readOnly = False;
+        request_failed.store(false);
+        XSetErrorHandler(note_failure);
+        const bool attached =
+            XShmAttach(display_, &segment_) == True && succeeds_after_sync(display_);
+        install();
+        // Gone from the system as soon as both sides have let go of it, however we end.
+        ::shmctl(segment_.shmid, IPC_RMID, nullptr);
+        attached_ = attached;
+        if (!attached) {
+            release_image();
+            return false;
+        }
+        fresh_ = true;
+        return true;
+    }
+
+    void release_image() {
+        if (attached_) {
+            XShmDetach(display_, &segment_);
+            XSync(display_, False);
+            attached_ = false;
+        }
+        if (segment_.shmaddr != nullptr) {
+            ::shmdt(segment_.shmaddr);
+            segment_.shmaddr = nullptr;
+        }
+        segment_.shmid = -1;
+        if (image_ != nullptr) {
+            image_->data = nullptr;  // the shared memory, not Xlib's to free
+            XDestroyImage(image_);
+            image_ = nullptr;
+        }
+    }
+
+    SDL_Window* sdl_window_;
+    ::Display* display_;
+    Window window_;
+    XVisualInfo visual_;
+    GC gc_{};
+    int completion_ = 0;
+    XShmSegmentInfo segment_{.shmseg = 0, .shmid = -1, .shmaddr = nullptr, .readOnly = False};
+    XImage* image_ = nullptr;
+    bool attached_ = false;
+    bool fresh_ = true;
+    bool in_flight_ = false;
+    std::vector<XRectangle> clip_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowPixels> x11_shared_pixels(SDL_Window* window) {
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    ::Display* own = XOpenDisplay(DisplayString(info.info.x11.display));
+    if (own == nullptr) {
+        return nullptr;
+    }
+    XWindowAttributes attributes{};
+    XVisualInfo visual{};
+    const bool usable = XShmQueryExtension(own) == True &&
+                        XGetWindowAttributes(own, info.info.x11.window, &attributes) != 0 &&
+                        XMatchVisualInfo(own, XScreenNumberOfScreen(attributes.screen),
+                                         attributes.depth, TrueColor, &visual) != 0 &&
+                        attributes.visual->red_mask == 0xFF0000u &&
+                        attributes.visual->green_mask == 0xFF00u &&
+                        attributes.visual->blue_mask == 0xFFu;
+    if (!usable) {
+        XCloseDisplay(own);
+        return nullptr;
+    }
+    visual.visual = attributes.visual;
+    auto pixels = std::make_unique<SharedPixels>(window, own, info.info.x11.window, visual);
+    if (!pixels->make_image()) {
+        return nullptr;  // closes our connection
+    }
+    return pixels;
 }

@@ -6,6 +6,10 @@
 
 #include <SDL.h>
 
+#include <memory>
+
+#include "host/window/window_pixels.h"
+
 // Whether the window's X server cannot draw for a GPU at all: without DRI (Mesa's drivers) or
 // NV-GLX (NVIDIA's), as in Xvfb, Xvnc or a remote desktop's server, OpenGL is drawn in software,
 // so there is no point in loading it to ask. False for any other kind of display.
@@ -37,3 +41,10 @@ bool take_window_destroyed();
 // Collects the errors still on their way (the window destroyed twice) with our handlers: call
 // before SDL_Quit, which puts Xlib's own back before it closes the connection.
 void settle_x11_faults();
+
+// The window's pixels in memory shared with the X server (MIT-SHM), on a connection of our own
+// so that the server's word that it has copied them (a completion event) comes to us and not to
+// SDL: the changed rectangles go in one request, and nothing waits for a round trip. Nullptr
+// on another video driver, or where the server cannot share memory with us (a remote display,
+// a server without the extension, a visual that is not 32-bit RGB).
+std::unique_ptr<WindowPixels> x11_shared_pixels(SDL_Window* window);

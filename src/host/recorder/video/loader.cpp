@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Video recording through the module that holds it, opened the first time a video is asked for:
-// beside the program (the build tree), in ../lib/starscroll/ from it (an installed program), or
-// where the build put it. Its functions are bound to the module's own, so they do not find these.
+// Video recording through the module that holds it, opened the first time a video is asked for,
+// from where the running program is: beside it (the build tree) or in ../lib/starscroll/ from it
+// (an installed program). A file there is loaded only once it is known to be this build's module
+// and nobody else's to change; its functions are bound to the module's own, so they do not find
+// these.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +16,7 @@
 
 #include "host/program_name.h"
 #include "host/recorder/record_error.h"
+#include "host/recorder/video/module_file.h"
 #include "host/recorder/video/video_module.h"
 #include "host/recorder/video/video_sink.h"
 
@@ -20,54 +24,55 @@ namespace {
 
 constexpr const char* module_name = PROGRAM_NAME "-video.so";
 
-std::filesystem::path program_folder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
-}
-
 struct Loaded {
     const VideoModule* module = nullptr;
     std::string why_not;  // when module is null
 };
 
+Loaded refused(const std::string& why) {
+    return {nullptr, "the video recorder cannot be loaded: " + why};
+}
+
 Loaded load() {
-    const std::filesystem::path folder = program_folder();
-    const std::array<std::filesystem::path, 3> places = {
-        folder / module_name, folder / ".." / INTRO_VIDEO_INSTALLED_DIR / module_name,
-        std::filesystem::path(INTRO_VIDEO_BUILT_MODULE)};
-    std::string first_error;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    struct stat program_status {};
+    if (error || ::stat(program.c_str(), &program_status) != 0) {
+        return refused("cannot tell where the program is");
+    }
+    const std::filesystem::path folder = program.parent_path();
+    const std::array<std::filesystem::path, 2> places = {
+        folder / module_name, folder / ".." / INTRO_VIDEO_INSTALLED_DIR / module_name};
     for (const std::filesystem::path& place : places) {
-        if (place.is_relative() && folder.empty()) {
+        const ModuleFile file =
+            open_module_file(place.string(), program_status.st_uid, video_module_build_id);
+        if (file.fd < 0) {
+            if (file.found) {
+                return refused(file.problem);
+            }
             continue;
         }
-        if (access(place.c_str(), F_OK) != 0) {
-            continue;
-        }
-        // Never closed: the sinks it makes run its code until the program ends.
-        void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Through the descriptor checked, so no file put there since is what gets loaded. Never
+        // closed: the sinks it makes run its code until the program ends.
+        const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+        void* handle = dlopen(self.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ::close(file.fd);
         if (handle == nullptr) {
-            first_error = dlerror();
-            break;
+            return refused(dlerror());
         }
         const auto entry =
             reinterpret_cast<const VideoModule* (*)()>(dlsym(handle, INTRO_VIDEO_MODULE_ENTRY));
         if (entry == nullptr) {
-            first_error = place.string() + " is not the intro's video module";
-            break;
+            return refused(place.string() + " is not the intro's video module");
         }
         const VideoModule* module = entry();
         if (std::strcmp(module->build, INTRO_VIDEO_BUILD) != 0) {
-            first_error = place.string() + " belongs to another build of the intro";
-            break;
+            return refused(place.string() + " belongs to another build of the intro");
         }
         return {module, {}};
     }
-    if (first_error.empty()) {
-        first_error = std::string("no ") + module_name + " beside the program or in ../" +
-                      INTRO_VIDEO_INSTALLED_DIR;
-    }
-    return {nullptr, "the video recorder cannot be loaded: " + first_error};
+    return refused(std::string("no ") + module_name + " beside the program or in ../" +
+                   INTRO_VIDEO_INSTALLED_DIR);
 }
 
 const Loaded& loaded() {

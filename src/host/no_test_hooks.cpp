@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The hooks of a program built to be installed: none. Whatever the environment holds, the
+// program never stops itself and writes through a file without a name wherever it can.
+#include "host/test_hooks.h"
+
+void read_test_hooks() {}
+
+void stop_here_for_test(TestStop) {}
+
+bool named_temporary_for_test() {
+    return false;
+}
