@@ -43,8 +43,9 @@ const char usage_text[] =
     "\n"
     "Terminal:\n"
     "      --terminal          draw in the terminal instead of a window\n"
-    "      --terminal-mode M   kitty, sixel or symbols (default: the best the\n"
-    "                          terminal can draw)\n"
+    "      --terminal-mode M   kitty, sixel, symbols, or the symbols by name:\n"
+    "                          sextants, quadrants or half-blocks (default: the\n"
+    "                          best the terminal can draw)\n"
     "\n"
     "Any presenter:\n"
     "      --frames N          press Esc at frame N, so N frames run before the 64 of\n"
@@ -226,8 +227,16 @@ const Valued valued[] = {
              o.terminal_mode = TerminalMode::sixel;
          } else if (v == "symbols") {
              o.terminal_mode = TerminalMode::symbols;
+         } else if (v == "sextants") {
+             o.terminal_mode = TerminalMode::sextants;
+         } else if (v == "quadrants") {
+             o.terminal_mode = TerminalMode::quadrants;
+         } else if (v == "half-blocks") {
+             o.terminal_mode = TerminalMode::half_blocks;
          } else {
-             return "--terminal-mode is kitty, sixel or symbols, not '" + std::string(v) + "'";
+             return "--terminal-mode is kitty, sixel, symbols, sextants, quadrants or half-blocks, "
+                    "not '" +
+                    std::string(v) + "'";
          }
          o.terminal = true;
          return "";

@@ -12,7 +12,8 @@
 #include "scroller/scroller.h"
 
 enum class PixelAspect { four_by_three, square };
-enum class TerminalMode { automatic, kitty, sixel, symbols };
+// `symbols` draws with the finest symbols the terminal is known to draw; the last three name them.
+enum class TerminalMode { automatic, kitty, sixel, symbols, sextants, quadrants, half_blocks };
 // Whole-number scaling in the window: none; vertical, the rows by a whole multiple and the
 // columns as wide as the shape asks (the picture stays 4:3); or both, the columns and the rows
 // by whole multiples (each pixel a whole block, 3 x 4 at 4:3).

@@ -29,13 +29,12 @@ bool may_block(int fd) {
                                           (S_ISCHR(status.st_mode) && ::isatty(fd) == 0));
 }
 
-}  // namespace
-
-int write_with_way_out(int fd, const void* data, std::size_t size,
-                       const std::function<bool()>& give_up) {
+// Writes as write_with_way_out does; `written` counts what the reader took.
+int write_counting(int fd, const void* data, std::size_t size, const std::function<bool()>& give_up,
+                   std::size_t& written) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const bool stalls = may_block(fd);
-    std::size_t written = 0;
+    written = 0;
     while (written < size) {
         if (stalls) {
             pollfd watched{fd, POLLOUT, 0};
@@ -67,6 +66,18 @@ int write_with_way_out(int fd, const void* data, std::size_t size,
         written += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+}  // namespace
+
+int write_with_way_out(int fd, const void* data, std::size_t size,
+                       const std::function<bool()>& give_up, std::size_t* taken) {
+    std::size_t written = 0;
+    const int error = write_counting(fd, data, size, give_up, written);
+    if (taken != nullptr) {
+        *taken = written;
+    }
+    return error;
 }
 
 void write_without_waiting(int fd, const void* data, std::size_t size) {

@@ -12,9 +12,10 @@
 // the reader taking nothing, `give_up` is asked; when it says yes the rest is dropped. Returns 0
 // when everything was written, ECANCELED when it gave up, else the failure's error number
 // (ENOSPC for a disk that takes nothing more). A descriptor that would block is written in pieces
-// a pipe or a terminal takes at once, so no write waits in the kernel.
+// a pipe or a terminal takes at once, so no write waits in the kernel. `taken`, when given, is
+// set to how many bytes the reader took.
 int write_with_way_out(int fd, const void* data, std::size_t size,
-                       const std::function<bool()>& give_up);
+                       const std::function<bool()>& give_up, std::size_t* taken = nullptr);
 
 // What `fd` takes at once of `size` bytes, and nothing more: for the last resort, which must end
 // the program whatever the terminal does. Async-signal-safe; the descriptor's flags, shared with

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the DOSBox scripts: a configuration that runs RUN.BAT from a folder mounted as C:
-# and quits, with sound off and the plain VGA of a PC of the early nineties.
+# and quits, with sound off and, unless told otherwise, the plain VGA of a PC of the early
+# nineties.
 
-# write_dosbox_conf FOLDER CYCLES: FOLDER/dosbox.conf.
+# write_dosbox_conf FOLDER CYCLES [MACHINE]: FOLDER/dosbox.conf.
 write_dosbox_conf() {
   cat >"$1/dosbox.conf" <<CONF
 [sdl]
@@ -11,7 +12,7 @@ output=surface
 autolock=false
 waitonerror=false
 [dosbox]
-machine=vgaonly
+machine=${3:-vgaonly}
 memsize=16
 [render]
 frameskip=0

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // INTRO.COM on Unicorn's x86 core: every instruction it executes over 800 frames and the fade
 // is one an 8086 has, its pictures equal the emulated PC's, the interrupt flag is masked exactly
-// where the intro masks it, and the BIOS keyboard buffer is empty when it ends.
+// where the intro masks it, and the BIOS keyboard buffer is empty when it ends; on a display
+// without mode 13h it says so and leaves the display alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "driver/intro.h"
 #include "instruction_classes.h"
 #include "palette/palette.h"
+#include "platform/display_check.h"
 #include "support/intro_run.h"
 #include "unicorn_pc.h"
 
@@ -50,6 +53,7 @@ struct Refused {
 // One run of a program, keeping each refused instruction once, in the order first executed.
 struct WatchedRun {
     std::vector<Refused> refused;
+    std::vector<std::uint8_t> modes_set;
     std::map<std::uint64_t, Dump> dumps;
     int exit_code = -1;
     std::string console;
@@ -59,8 +63,10 @@ struct WatchedRun {
 };
 
 WatchedRun watch(const std::string& path, std::uint64_t escape_sample,
-                 std::vector<std::uint16_t> keys) {
+                 std::vector<std::uint16_t> keys,
+                 std::optional<std::uint8_t> display_code = display_vga_colour) {
     UnicornPc pc(read_program(path), escape_sample);
+    pc.display_code = display_code;
     WatchedRun run;
     std::set<std::uint16_t> seen;
     pc.on_instruction = [&](std::uint16_t ip, std::span<const std::uint8_t> bytes) {
@@ -82,6 +88,7 @@ WatchedRun watch(const std::string& path, std::uint64_t escape_sample,
     run.retraces = pc.retraces();
     run.keys_left = pc.bios_keys().size();
     run.flag_faults = pc.interrupt_flag_faults();
+    run.modes_set = pc.modes_set();
     return run;
 }
 
@@ -199,6 +206,42 @@ TEST_F(WholeRun, EndsWithTheCreditExitCodeZeroAndAnEmptyKeyboardBuffer) {
     EXPECT_EQ(run_->console, credit);
     EXPECT_EQ(run_->exit_code, 0);
     EXPECT_EQ(run_->keys_left, 0u) << "keys left for the DOS prompt";
+}
+
+// The video BIOS is asked first: a VGA or MCGA runs the intro (a few frames here); any other
+// display, or a BIOS from before the question, gets the one line, exit code 1, no mode switch,
+// and a keyboard buffer emptied as after the intro.
+TEST(Adapters, OnlyAVgaOrMcgaRunsTheIntroAndAnyOtherGetsOneLine) {
+    struct Case {
+        const char* adapter;
+        std::optional<std::uint8_t> display_code;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"VGA, colour", display_vga_colour, true},
+        {"VGA, monochrome", display_vga_monochrome, true},
+        {"MCGA, colour", display_mcga_colour, true},
+        {"EGA, CGA, MDA or Hercules BIOS", std::nullopt, false},
+        {"an EGA that answers", 0x04, false},
+        {"a VGA BIOS driving a monochrome digital display", 0x01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapter);
+        const WatchedRun run = watch(INTRO_COM, 3, {0x011B}, c.display_code);
+        EXPECT_TRUE(run.refused.empty());
+        EXPECT_EQ(run.keys_left, 0u);
+        if (c.runs) {
+            EXPECT_EQ(run.exit_code, 0);
+            EXPECT_EQ(run.modes_set,
+                      (std::vector<std::uint8_t>{video_mode_graphics, video_mode_text}));
+            EXPECT_EQ(run.retraces, 3 + fade_steps);
+        } else {
+            EXPECT_EQ(run.exit_code, exit_code_no_vga);
+            EXPECT_EQ(run.console, std::string(vga_needed_message, sizeof vga_needed_message - 2));
+            EXPECT_TRUE(run.modes_set.empty()) << "the adapter's own text mode stays";
+            EXPECT_EQ(run.retraces, 0u);
+        }
+    }
 }
 
 }  // namespace

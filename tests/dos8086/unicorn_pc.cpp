@@ -197,6 +197,7 @@ void UnicornPc::video_bios() {
     const std::uint16_t ax = reg(UC_X86_REG_AX);
     if (ax >> 8 == 0x00) {
         const auto mode = static_cast<std::uint8_t>(ax);
+        modes_set_.push_back(mode);
         if (mode == video_mode_graphics) {
             check_flag(false, "the switch to mode 13h");
             const std::vector<std::uint8_t> zeros(65536);
@@ -208,6 +209,11 @@ void UnicornPc::video_bios() {
             fail("video mode " + hex(mode, 2));
         }
         set_reg(UC_X86_REG_AX, static_cast<std::uint16_t>(0x0020 | mode));  // as BIOSes return
+    } else if (ax == bios_read_display_combination) {
+        if (display_code) {
+            set_reg(UC_X86_REG_AX, display_combination_known);
+            set_reg(UC_X86_REG_BX, *display_code);  // BH: no second display
+        }
     } else if (ax == 0x1012) {
         check_flag(false, "loading the start palette");
         const std::uint16_t first = reg(UC_X86_REG_BX);

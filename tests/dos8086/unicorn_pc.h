@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/display_check.h"
 #include "platform/emulated/emulated_pc.h"
 
 struct uc_struct;
@@ -41,10 +43,15 @@ class UnicornPc {
     // bytes; a string instruction under rep is reported once per repetition.
     std::function<void(std::uint16_t ip, std::span<const std::uint8_t> bytes)> on_instruction;
 
+    // The display code INT 10h AX = 1A00h answers with (a VGA with a colour display unless set),
+    // or nothing for a BIOS from before the call, which leaves AX as it was.
+    std::optional<std::uint8_t> display_code = display_vga_colour;
     // Keys in the BIOS keyboard buffer (scan code << 8 | character), oldest first.
     std::deque<std::uint16_t>& bios_keys() { return bios_keys_; }
     const std::string& console() const { return console_; }
     std::uint64_t retraces() const { return retraces_; }
+    // The video modes set through INT 10h AH = 00h, in order.
+    const std::vector<std::uint8_t>& modes_set() const { return modes_set_; }
     // Accesses the description of the interrupt flag forbids: DAC ports with interrupts on,
     // the keyboard port with them off, and the like, one line each.
     const std::vector<std::string>& interrupt_flag_faults() const { return flag_faults_; }
@@ -77,6 +84,7 @@ class UnicornPc {
     bool in_retrace_ = false;
     std::uint64_t retraces_ = 0;
     std::deque<std::uint16_t> bios_keys_;
+    std::vector<std::uint8_t> modes_set_;
     std::string console_;
     std::vector<std::string> flag_faults_;
     int exit_code_ = -1;

@@ -35,7 +35,7 @@ completion=$root/usr/share/bash-completion/completions/starscroll
 # shellcheck disable=SC2016
 offered=$(bash -c 'source "$1"; COMP_WORDS=(starscroll --terminal-mode s); COMP_CWORD=2; _starscroll
   echo "${COMPREPLY[*]}"' completion "$completion")
-[ "$offered" = "sixel symbols" ] ||
+[ "$offered" = "sixel symbols sextants" ] ||
   fail "the bash completion offers '$offered' for --terminal-mode s"
 if readelf -S "$root/usr/bin/starscroll" | grep -q -e '\.debug_' -e '\.symtab'; then
   fail "usr/bin/starscroll is not stripped"

@@ -103,6 +103,21 @@ void Screen::feed(const std::string& bytes) {
     }
 }
 
+int symbol_pattern(const std::string& glyph, CellSymbols symbols) {
+    if (symbols == CellSymbols::sextants) {
+        return sextant_pattern(glyph);
+    }
+    if (symbols == CellSymbols::half_blocks) {
+        return glyph == " " ? 0 : glyph == "\xE2\x96\x80" ? 1 : -1;
+    }
+    for (unsigned pattern = 0; pattern < 16; ++pattern) {
+        if (SymbolsRenderer::quadrant(pattern) == glyph) {
+            return static_cast<int>(pattern);
+        }
+    }
+    return -1;
+}
+
 int sextant_pattern(const std::string& glyph) {
     if (glyph == " ") {
         return 0;
@@ -151,8 +166,9 @@ std::size_t misread(const std::string& text, const std::string& message) {
     return fewest;
 }
 
-Screen draw_symbols(const StoredPicture& picture, const TerminalGeometry& geometry) {
-    SymbolsRenderer renderer(ColourDepth::truecolor, CellSymbols::sextants);
+Screen draw_symbols(const StoredPicture& picture, const TerminalGeometry& geometry,
+                    CellSymbols symbols) {
+    SymbolsRenderer renderer(ColourDepth::truecolor, symbols);
     renderer.resize(geometry);
     std::string out;
     renderer.draw(picture, out);
@@ -175,11 +191,13 @@ bool red(int colour) {
            (colour & 0xFF) == 0;
 }
 
-BandPixels band_pixels(const Screen& screen, const TerminalGeometry& geometry) {
+BandPixels band_pixels(const Screen& screen, const TerminalGeometry& geometry,
+                       CellSymbols symbols) {
     const CellArea area = fit_four_by_three(geometry.columns, geometry.rows, 2.0);
+    const auto [across, down] = cell_pixels(symbols);
     BandPixels band;
-    band.width = area.columns * 2;
-    const int height = area.rows * 3;
+    band.width = area.columns * across;
+    const int height = area.rows * down;
     for (int x = 0; x < band.width; ++x) {
         band.source_columns.push_back((2 * x + 1) * screen_width / (2 * band.width));
     }
@@ -190,9 +208,10 @@ BandPixels band_pixels(const Screen& screen, const TerminalGeometry& geometry) {
         }
         std::vector<bool> line(static_cast<std::size_t>(band.width));
         for (int x = 0; x < band.width; ++x) {
-            const Screen::Cell& cell = screen.at(area.column + x / 2, area.row + y / 3);
-            const int pattern = sextant_pattern(cell.glyph);
-            const bool foreground = pattern > 0 && (pattern >> ((y % 3) * 2 + x % 2) & 1) != 0;
+            const Screen::Cell& cell = screen.at(area.column + x / across, area.row + y / down);
+            const int pattern = symbol_pattern(cell.glyph, symbols);
+            const bool foreground =
+                pattern > 0 && (pattern >> ((y % down) * across + x % across) & 1) != 0;
             line[static_cast<std::size_t>(x)] = red(foreground ? cell.foreground : cell.background);
         }
         band.lit.push_back(std::move(line));
@@ -201,7 +220,8 @@ BandPixels band_pixels(const Screen& screen, const TerminalGeometry& geometry) {
 }
 
 // The glyph drawn at every 8th column from `phase` on across the band, as the intro draws it.
-BandPixels glyph_everywhere(std::size_t glyph, int phase, const TerminalGeometry& geometry) {
+BandPixels glyph_everywhere(std::size_t glyph, int phase, const TerminalGeometry& geometry,
+                            CellSymbols symbols) {
     auto picture = std::make_unique<StoredPicture>();
     picture->number = 1;
     for (std::size_t i = 0; i < sizeof start_palette; ++i) {
@@ -219,20 +239,21 @@ BandPixels glyph_everywhere(std::size_t glyph, int phase, const TerminalGeometry
             }
         }
     }
-    return band_pixels(draw_symbols(*picture, geometry), geometry);
+    return band_pixels(draw_symbols(*picture, geometry, symbols), geometry, symbols);
 }
 
 }  // namespace
 
-std::string read_band(const Screen& screen, const TerminalGeometry& geometry, double* misfit) {
-    const BandPixels seen = band_pixels(screen, geometry);
+std::string read_band(const Screen& screen, const TerminalGeometry& geometry, double* misfit,
+                      CellSymbols symbols) {
+    const BandPixels seen = band_pixels(screen, geometry, symbols);
     std::string best_text;
     int best_misses = -1;
     int counted = 0;
     for (int phase = 0; phase < 8; phase += 2) {
         std::vector<BandPixels> glyphs;
         for (std::size_t glyph = 0; glyph < glyph_count; ++glyph) {
-            glyphs.push_back(glyph_everywhere(glyph, phase, geometry));
+            glyphs.push_back(glyph_everywhere(glyph, phase, geometry, symbols));
         }
         std::string text;
         int misses = 0;

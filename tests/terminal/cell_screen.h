@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/terminal/renderer.h"
+#include "host/terminal/symbols_renderer.h"
 
 namespace test_support {
 
@@ -42,20 +43,23 @@ struct Screen {
 // The pixels of a sextant, a half block, the full block or a space (bit 0 top left ... bit 5
 // bottom right); -1 for anything else.
 int sextant_pattern(const std::string& glyph);
+// The same for the glyphs of `symbols` (bits as SymbolsRenderer lays them out for those).
+int symbol_pattern(const std::string& glyph, CellSymbols symbols);
 
-// The message's characters in the band of a screen drawn by the symbols renderer (sextants,
-// truecolor) for a terminal of `geometry`: each glyph cell of the band is held against every
-// glyph of the font drawn the same way, at each of the four places a glyph can start within its
-// 8 pixels, and the best-fitting place and glyphs win. `misfit` is set to the share of the
+// The message's characters in the band of a screen drawn by the symbols renderer (in
+// `symbols`, truecolor) for a terminal of `geometry`: each glyph cell of the band is held against
+// every glyph of the font drawn the same way, at each of the four places a glyph can start within
+// its 8 pixels, and the best-fitting place and glyphs win. `misfit` is set to the share of the
 // band's pixels that differ from the glyphs read.
 std::string read_band(const Screen& screen, const TerminalGeometry& geometry,
-                      double* misfit = nullptr);
+                      double* misfit = nullptr, CellSymbols symbols = CellSymbols::sextants);
 
 // How many glyphs of `text` (spaces around it left out) differ from the message where it fits
 // best in `message`; all of them when fewer than 20 were read.
 std::size_t misread(const std::string& text, const std::string& message);
 
 // A screen of that size with one picture drawn on it by the symbols renderer.
-Screen draw_symbols(const StoredPicture& picture, const TerminalGeometry& geometry);
+Screen draw_symbols(const StoredPicture& picture, const TerminalGeometry& geometry,
+                    CellSymbols symbols = CellSymbols::sextants);
 
 }  // namespace test_support

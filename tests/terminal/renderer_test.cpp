@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/png/square_pixels.h"
 #include "host/terminal/fit.h"
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/raw_mode.h"
@@ -17,8 +18,10 @@
 #include "host/terminal/symbols_renderer.h"
 #include "platform/emulated/dac_colours.h"
 #include "scroller/message.h"
+#include "support/files.h"
 #include "support/reference_recording.h"
 #include "terminal/cell_screen.h"
+#include "terminal/pixel_screen.h"
 
 namespace {
 
@@ -215,46 +218,73 @@ StoredPicture stored(const test_support::DecodedPng& png, std::uint64_t number) 
     return picture;
 }
 
-// The message read back, glyph by glyph, from the cells the recorder's pictures are drawn as:
-// from 133 x 50 cells on it can be read, at worst with one glyph in the 24 on screen taken for a
-// look-alike (at 0.83 of the picture's columns, one in six is not sampled, and "m" and "n" differ
-// in one column); below, the note after leaving says how many cells it needs.
-TEST(SymbolsRenderer, TheMessageCanBeReadFrom133By50CellsOn) {
+// The message read back, glyph by glyph, from the cells the recorder's pictures are drawn as,
+// in each kind of symbols at the size it needs and above: at worst one glyph in the 24 on screen
+// is taken for a look-alike where not every picture column is sampled ("m" and "n" differ in one
+// column); below that size, the note after leaving says how many cells it needs.
+TEST(SymbolsRenderer, TheMessageCanBeReadAtTheSizesItNeeds) {
     const std::string message = std::string(scroll_message) + scroll_message;
+    struct Case {
+        CellSymbols symbols;
+        TerminalGeometry geometry;
+        std::size_t misread;
+    };
+    const std::vector<Case> cases = {
+        {CellSymbols::sextants, {.columns = 133, .rows = 50}, 1},
+        {CellSymbols::sextants, {.columns = 160, .rows = 50}, 1},
+        {CellSymbols::sextants, {.columns = 200, .rows = 60}, 0},
+        {CellSymbols::quadrants, {.columns = 200, .rows = 75}, 1},
+        {CellSymbols::quadrants, {.columns = 240, .rows = 80}, 0},
+        {CellSymbols::half_blocks, {.columns = 240, .rows = 90}, 1},
+    };
     // The last pictures before the fade, the glyphs at each of the four places they scroll
     // through: nearly 200 columns of the message have come in.
     const auto last = static_cast<std::uint64_t>(test_support::reference_loop_frames);
-    for (std::uint64_t number = last - 3; number <= last; ++number)
-        for (const TerminalGeometry geometry : {TerminalGeometry{.columns = 160, .rows = 50},
-                                                TerminalGeometry{.columns = 133, .rows = 50},
-                                                TerminalGeometry{.columns = 200, .rows = 60}}) {
-            const auto png = test_support::reference_picture(number);
-            ASSERT_TRUE(png) << "no reference recording";
-            const auto picture = std::make_unique<StoredPicture>(stored(*png, number));
+    for (std::uint64_t number = last - 3; number <= last; ++number) {
+        const auto png = test_support::reference_picture(number);
+        ASSERT_TRUE(png) << "no reference recording";
+        const auto picture = std::make_unique<StoredPicture>(stored(*png, number));
+        for (const Case& c : cases) {
             double misfit = 1;
-            const std::string text = test_support::read_band(
-                test_support::draw_symbols(*picture, geometry), geometry, &misfit);
-            printf("[%s]\n", text.c_str());
-
-            EXPECT_LE(test_support::misread(text, message), geometry.columns >= 200 ? 0u : 1u)
-                << geometry.columns << " x " << geometry.rows << ", picture " << number << ": \""
-                << text << "\"";
+            const std::string text =
+                test_support::read_band(test_support::draw_symbols(*picture, c.geometry, c.symbols),
+                                        c.geometry, &misfit, c.symbols);
+            EXPECT_LE(test_support::misread(text, message), c.misread)
+                << c.geometry.columns << " x " << c.geometry.rows << ", picture " << number
+                << ": \"" << text << "\"";
             EXPECT_LT(misfit, 0.05) << text;
 
-            SymbolsRenderer renderer(ColourDepth::truecolor);
-            renderer.resize(geometry);
+            SymbolsRenderer renderer(ColourDepth::truecolor, c.symbols);
+            renderer.resize(c.geometry);
             EXPECT_EQ(renderer.note_after_leaving(), "");
         }
-    const TerminalGeometry needed = SymbolsRenderer::readable_size(CellSymbols::sextants);
-    EXPECT_EQ(needed.columns, 133);
-    EXPECT_EQ(needed.rows, 50);
-    SymbolsRenderer renderer(ColourDepth::truecolor);
+    }
+    SymbolsRenderer renderer(ColourDepth::truecolor, CellSymbols::sextants);
     renderer.resize({.columns = 80, .rows = 25});
     renderer.resize({.columns = 160, .rows = 50});
     renderer.resize({.columns = 100, .rows = 35});
     EXPECT_EQ(renderer.note_after_leaving(),
               "the message is readable in a terminal of 133 x 50 cells or more; this one had 80 x "
               "25");
+    // At the shape of xterm's cells (6 x 13), for its quadrants.
+    SymbolsRenderer xterm(ColourDepth::indexed_256, CellSymbols::quadrants);
+    xterm.resize({.columns = 80, .rows = 24, .cell_width_px = 6, .cell_height_px = 13});
+    EXPECT_EQ(xterm.note_after_leaving(),
+              "the message is readable in a terminal of 217 x 75 cells or more; this one had 80 x "
+              "24");
+}
+
+// The sizes the program's closing line gives are the ones docs/terminal.md gives.
+TEST(SymbolsRenderer, TheDocsGiveTheReadableSizesTheProgramSays) {
+    const std::string docs = test_support::read_text(INTRO_SOURCE_DIR "/docs/terminal.md");
+    for (const auto& [symbols, name] : {std::pair{CellSymbols::sextants, "sextants"},
+                                        std::pair{CellSymbols::quadrants, "quadrants"},
+                                        std::pair{CellSymbols::half_blocks, "half blocks"}}) {
+        const TerminalGeometry size = SymbolsRenderer::readable_size(symbols);
+        const std::string row = std::string("| ") + name + " | " + std::to_string(size.columns) +
+                                " \xC3\x97 " + std::to_string(size.rows) + " |";
+        EXPECT_NE(docs.find(row), std::string::npos) << row;
+    }
 }
 
 // The kitty payload of one transmission, unpacked: the control keys and the decoded bytes.
@@ -332,21 +362,116 @@ TEST(KittyRenderer, SendsThePixelsThemselvesOverTheFittedCells) {
     EXPECT_EQ(again, "") << "the same picture is not sent twice";
 }
 
-TEST(SixelRenderer, EnlargesPixelByPixelAndWritesOneSixelImage) {
-    EXPECT_EQ(nearest_sources(6, 3), (std::vector<int>{0, 0, 1, 1, 2, 2}));
-    EXPECT_EQ(nearest_sources(5, 2), (std::vector<int>{0, 0, 1, 1, 1}));
+TEST(SixelRenderer, PlacesWholePixelBlocksCentredWithinWhatTheTerminalTakes) {
+    struct Case {
+        TerminalGeometry geometry;
+        SixelLimits limits;
+        SixelRenderer::Placement expected;
+    };
+    const std::vector<Case> cases = {
+        // xterm's 6 x 13 cells at 160 x 50: 640 x 480 (3 x 720 would not fit in 49 rows).
+        {{160, 50, 6, 13}, {}, {26, 6, 640, 480, 2}},
+        {{160, 50, 6, 13}, {16, 800, 480, true}, {26, 6, 640, 480, 2}},
+        {{160, 50, 6, 13}, {16, 600, 480, true}, {53, 15, 320, 240, 1}},  // a smaller largest image
+        {{80, 24, 6, 13}, {}, {13, 2, 320, 240, 1}},
+        {{20, 10, 10, 20}, {}, {0, 0, 200, 150, 0}},  // too small: shrunk, still 4:3
+    };
+    for (const Case& c : cases) {
+        SixelRenderer renderer(c.limits);
+        renderer.resize(c.geometry);
+        EXPECT_EQ(renderer.placement(), c.expected)
+            << c.geometry.columns << " x " << c.geometry.rows;
+    }
+}
 
+// Every screen pixel of the image shows its picture pixel's DAC colour (as near as a percentage
+// says it), each picture pixel N columns wide and its rows repeated as the recordings' --scale
+// repeats them; a second picture paints only what changed and leaves the screen as a fresh
+// drawing of it would; a terminal of 16 colour registers gets as many images as that takes.
+TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
+    const TerminalGeometry geometry{
+        .columns = 160, .rows = 50, .cell_width_px = 6, .cell_height_px = 13};
+    auto first = picture_with({{{10, 6}, grey}});
+    std::fill_n(first->pixels.begin() + 90 * screen_width, 9 * screen_width, red);
+    for (std::uint8_t index = 16; index < 56; ++index) {  // 40 more colours, all distinct
+        first->dac[index * 3 + 2] = static_cast<std::uint8_t>(index);
+        first->pixels[static_cast<std::size_t>(150 * screen_width + index * 3)] = index;
+    }
+    auto second = std::make_unique<StoredPicture>(*first);
+    second->pixels[6 * screen_width + 10] = 0;
+    second->pixels[120 * screen_width + 200] = grey;
+    second->dac[red * 3] = 20;
+    second->dac_version = 1;
+
+    const auto expect_shows = [](const test_support::PixelScreen& screen,
+                                 const StoredPicture& picture, const SixelRenderer::Placement& at) {
+        const SquarePixels square{static_cast<unsigned>(at.scale)};
+        int wrong = 0;
+        for (int y = 0; y < screen.height; ++y) {
+            for (int x = 0; x < screen.width; ++x) {
+                const int ix = x - at.column * screen.cell_width;
+                const int iy = y - at.row * screen.cell_height;
+                std::uint32_t expected = test_support::PixelScreen::unset;
+                if (ix >= 0 && ix < at.width_px && iy >= 0 && iy < at.height_px) {
+                    const std::size_t entry =
+                        picture.pixels[square.source_row(static_cast<unsigned>(iy)) * screen_width +
+                                       static_cast<unsigned>(ix / at.scale)] *
+                        std::size_t{3};
+                    expected = 0;
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        const int percent =
+                            SixelRenderer::percent(widen_dac_level(picture.dac[entry + c]));
+                        expected = expected << 8 |
+                                   static_cast<std::uint32_t>(test_support::from_percent(percent));
+                    }
+                }
+                wrong += screen.at(x, y) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+
+    for (const int registers : {0, 16}) {
+        SixelRenderer renderer({.colour_registers = registers, .keeps_pixels_below = true});
+        renderer.resize(geometry);
+        test_support::PixelScreen screen(160, 50, 6, 13);
+        std::string out;
+        renderer.draw(*first, out);
+        screen.feed(out);
+        expect_shows(screen, *first, renderer.placement());
+        const std::size_t whole = out.size();
+        EXPECT_LE(screen.most_colours, registers == 0 ? 255u : 15u) << "register 0 left alone";
+        EXPECT_EQ(screen.images, registers == 0 ? 1u : 3u) << "43 colours";
+
+        out.clear();
+        renderer.draw(*second, out);
+        screen.feed(out);
+        expect_shows(screen, *second, renderer.placement());
+        EXPECT_LT(out.size(), whole / 4) << "the band's red, two stars' pixels";
+
+        out.clear();
+        renderer.draw(*second, out);
+        EXPECT_EQ(out, "") << "an unchanged picture sends nothing";
+    }
+    // Where the terminal shows the background under unset pixels, each picture goes whole.
     SixelRenderer renderer;
-    renderer.resize({.columns = 100, .rows = 26, .cell_width_px = 8, .cell_height_px = 16});
-    auto band = picture_with({});
-    std::fill_n(band->pixels.begin() + 90 * screen_width, 9 * screen_width, red);
+    renderer.resize(geometry);
+    test_support::PixelScreen screen(160, 50, 6, 13);
     std::string out;
-    renderer.draw(*band, out);
-    const std::size_t start = out.find("\x1bP");
-    ASSERT_NE(start, std::string::npos);
-    EXPECT_NE(out.find('q', start), std::string::npos);
-    EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");
-    EXPECT_NE(out.find(";2;82;0;0"), std::string::npos) << "the red, in sixel percent";
+    renderer.draw(*first, out);
+    const std::size_t whole = out.size();
+    out.clear();
+    renderer.draw(*second, out);
+    test_support::PixelScreen fresh(160, 50, 6, 13);
+    fresh.feed(out);
+    expect_shows(fresh, *second, renderer.placement());
+    EXPECT_GT(out.size(), whole / 2);
+    // The 64 levels of a DAC component stay 64 levels.
+    std::vector<int> percents;
+    for (std::uint8_t level = 0; level < 64; ++level) {
+        percents.push_back(SixelRenderer::percent(widen_dac_level(level)));
+    }
+    EXPECT_EQ(std::unique(percents.begin(), percents.end()), percents.end());
 }
 
 }  // namespace

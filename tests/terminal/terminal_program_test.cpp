@@ -26,10 +26,10 @@ using test_support::read_text;
 using test_support::shell_quote;
 using test_support::tool_on_path;
 
-// Whether the text holds a cell of the picture: a sextant or the half block.
+// Whether the text holds a cell of the picture: a sextant, a quadrant or a half block.
 bool shows_picture(const std::string& text) {
     return text.find("\xF0\x9F\xAC") != std::string::npos ||
-           text.find("\xE2\x96\x80") != std::string::npos;
+           text.find("\xE2\x96") != std::string::npos;
 }
 
 // One tmux server of our own with one pane of a fixed size, running the intro from a shell
@@ -122,42 +122,52 @@ TEST_F(TmuxPane, EscapeFadesThenLeavesTheCreditOnTheRestoredScreen) {
     EXPECT_NE(capture().find("Code by Tolvane."), std::string::npos) << capture();
     EXPECT_FALSE(shows_picture(capture())) << "no picture left behind";
     EXPECT_NE(
-        capture().find("starscroll: the message is readable in a terminal of 133 x 50 cells or "
+        capture().find("starscroll: the message is readable in a terminal of 200 x 75 cells or "
                        "more; this one had 100 x 30"),
         std::string::npos)
         << capture();
 }
 
-// The message read back from the pane, glyph by glyph, as a user reads it.
-TEST_F(TmuxPane, TheMessageCanBeReadAt160By50) {
-    const TerminalGeometry geometry{.columns = 160, .rows = 50};
-    start("COLORTERM=truecolor", "--terminal-mode symbols", geometry.columns, geometry.rows);
-    ASSERT_TRUE(intro_running()) << capture();
-    // Once the message fills the band (320 columns at 2 a frame, 2.3 s at full speed, longer on
-    // a loaded machine), a capture taken while no update is half done reads the message.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::string message = std::string(scroll_message) + scroll_message;
-    const auto spread = [](const std::string& read) {
-        const std::size_t first = read.find_first_not_of(' ');
-        return first == std::string::npos ? 0 : read.find_last_not_of(' ') - first;
+// The message read back from the pane, glyph by glyph, as a user reads it: in the sextants asked
+// for, and in the quadrants tmux gets by itself, each at the size it needs.
+TEST_F(TmuxPane, TheMessageCanBeReadInThePane) {
+    struct Case {
+        const char* mode;
+        CellSymbols symbols;
+        TerminalGeometry geometry;
     };
-    std::string text;
-    EXPECT_TRUE(eventually(
-        [&] {
-            test_support::Screen screen(geometry.columns, geometry.rows);
-            screen.capture = true;
-            screen.feed(capture(true));
-            text = test_support::read_band(screen, geometry);
-            return test_support::misread(text, message) <= 2 && spread(text) >= 35;
-        },
-        std::chrono::seconds(30)))
-        << "read \"" << text << "\" from\n"
-        << capture();
-    tmux("send-keys Escape");
-    ASSERT_TRUE(ended()) << capture();
-    EXPECT_EQ(status(), 0);
-    EXPECT_EQ(capture().find("starscroll: the message is readable"), std::string::npos)
-        << "no note at a size where it can be read";
+    for (const Case& c : {Case{"--terminal-mode sextants", CellSymbols::sextants, {160, 50}},
+                          Case{"", CellSymbols::quadrants, {200, 75}}}) {
+        const TerminalGeometry geometry = c.geometry;
+        start("COLORTERM=truecolor", c.mode, geometry.columns, geometry.rows);
+        ASSERT_TRUE(intro_running()) << capture();
+        // Once the message fills the band (320 columns at 2 a frame, 2.3 s at full speed, longer
+        // on a loaded machine), a capture taken while no update is half done reads the message.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::string message = std::string(scroll_message) + scroll_message;
+        const auto spread = [](const std::string& read) {
+            const std::size_t first = read.find_first_not_of(' ');
+            return first == std::string::npos ? 0 : read.find_last_not_of(' ') - first;
+        };
+        std::string text;
+        EXPECT_TRUE(eventually(
+            [&] {
+                test_support::Screen screen(geometry.columns, geometry.rows);
+                screen.capture = true;
+                screen.feed(capture(true));
+                text = test_support::read_band(screen, geometry, nullptr, c.symbols);
+                return test_support::misread(text, message) <= 2 && spread(text) >= 35;
+            },
+            std::chrono::seconds(30)))
+            << c.mode << ": read \"" << text << "\" from\n"
+            << capture();
+        tmux("send-keys Escape");
+        ASSERT_TRUE(ended()) << capture();
+        EXPECT_EQ(status(), 0);
+        EXPECT_EQ(capture().find("starscroll: the message is readable"), std::string::npos)
+            << "no note at a size where it can be read";
+        tmux("kill-server");
+    }
 }
 
 TEST_F(TmuxPane, ShowsTheBandsRedTextInBothColourDepths) {

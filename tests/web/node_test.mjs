@@ -32,7 +32,10 @@ function assertSamePictures(run, frames) {
     const ours = run.pictures[number], theirs = pictures[number];
     assert.equal(ours.number, number);
     assert.ok(ours.pixels.equals(theirs.indexes), `picture ${number}: frame buffer differs`);
-    assert.ok(Buffer.from(ours.dac.map(widen)).equals(theirs.palette),
+    // The recorder's palette runs as far as the highest index the picture uses.
+    let highest = 0;
+    for (const index of ours.pixels) highest = Math.max(highest, index);
+    assert.ok(Buffer.from(ours.dac.map(widen)).subarray(0, (highest + 1) * 3).equals(theirs.palette),
               `picture ${number}: palette differs`);
     for (let i = 0; i < ours.pixels.length; i++) {
       const at = ours.pixels[i] * 3;

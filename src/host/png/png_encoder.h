@@ -8,7 +8,7 @@
 
 #include "platform/emulated/presenter.h"
 
-// A 320 x 200 PNG with the DAC as its 256-entry palette and a pHYs chunk giving the pixels'
-// 5:6 shape on a 4:3 screen; with a `square_scale` N, 320N x 240N with square pixels. The same
-// picture always gives the same bytes.
+// A 320 x 200 PNG with the DAC as its palette, up to the highest index the picture uses, and a
+// pHYs chunk giving the pixels' 5:6 shape on a 4:3 screen; with a `square_scale` N, 320N x 240N
+// with square pixels. The same picture always gives the same bytes.
 std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_scale = 0);

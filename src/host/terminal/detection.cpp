@@ -4,6 +4,7 @@
 
 #include <chafa.h>
 
+#include <cstdlib>
 #include <string_view>
 
 extern char** environ;
@@ -50,36 +51,77 @@ ChafaVerdict ask_chafa(const std::vector<std::string>& environment) {
     return verdict;
 }
 
+// Terminals that draw the sextants themselves, whatever their font: by the name they answer
+// with, or by what they put in the environment.
+bool draws_sextants(const std::vector<std::string>& environment, const TerminalAnswers& answers) {
+    for (const std::string_view name : {"kitty(", "foot(", "WezTerm", "ghostty", "Konsole"}) {
+        if (starts_with(answers.version, name)) {
+            return true;
+        }
+    }
+    const std::string term = variable(environment, "TERM");
+    const std::string program = variable(environment, "TERM_PROGRAM");
+    // VTE (GNOME Terminal, Tilix, ...) draws them itself from 0.60 on.
+    const std::string vte = variable(environment, "VTE_VERSION");
+    return term == "xterm-kitty" || !variable(environment, "KITTY_WINDOW_ID").empty() ||
+           starts_with(term, "foot") || program == "WezTerm" || program == "ghostty" ||
+           !variable(environment, "KONSOLE_VERSION").empty() ||
+           (!vte.empty() && std::atoi(vte.c_str()) >= 6000);
+}
+
 }  // namespace
 
-Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& environment) {
+bool worth_asking(TerminalMode requested) {
+    return requested == TerminalMode::automatic || requested == TerminalMode::sixel;
+}
+
+Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& environment,
+                       const TerminalAnswers& answers) {
     const std::string term = variable(environment, "TERM");
     const std::string program = variable(environment, "TERM_PROGRAM");
     const std::string colour_term = variable(environment, "COLORTERM");
     const ChafaVerdict chafa = ask_chafa(environment);
+    // A multiplexer in between passes no pictures on, and what the terminal outside draws is
+    // not known.
+    const bool multiplexed = !variable(environment, "TMUX").empty() ||
+                             !variable(environment, "STY").empty() || starts_with(term, "tmux") ||
+                             starts_with(term, "screen");
 
     Drawing drawing;
     drawing.depth = colour_term == "truecolor" || colour_term == "24bit" || chafa.direct_colour
                         ? ColourDepth::truecolor
                         : ColourDepth::indexed_256;
-    // The Linux console's fonts hold the half blocks but no sextants.
     if (term == "linux") {
-        drawing.symbols = CellSymbols::half_blocks;
+        drawing.symbols = CellSymbols::half_blocks;  // its fonts have no quadrants
+    } else if (!multiplexed && draws_sextants(environment, answers)) {
+        drawing.symbols = CellSymbols::sextants;
     }
-    if (requested != TerminalMode::automatic) {
-        drawing.mode = requested;
-        return drawing;
+    drawing.sixel = {.colour_registers = answers.colour_registers,
+                     .width_px = answers.graphic_width,
+                     .height_px = answers.graphic_height,
+                     .keeps_pixels_below = starts_with(answers.version, "XTerm(")};
+
+    switch (requested) {
+        case TerminalMode::automatic:
+            break;
+        case TerminalMode::sextants:
+        case TerminalMode::quadrants:
+        case TerminalMode::half_blocks:
+            drawing.mode = TerminalMode::symbols;
+            drawing.symbols = requested == TerminalMode::sextants    ? CellSymbols::sextants
+                              : requested == TerminalMode::quadrants ? CellSymbols::quadrants
+                                                                     : CellSymbols::half_blocks;
+            return drawing;
+        default:
+            drawing.mode = requested;
+            return drawing;
     }
-    // A multiplexer in between passes no pictures on, whatever the terminal outside can do.
-    const bool multiplexed = !variable(environment, "TMUX").empty() ||
-                             !variable(environment, "STY").empty() || starts_with(term, "tmux") ||
-                             starts_with(term, "screen");
     if (multiplexed) {
         drawing.mode = TerminalMode::symbols;
     } else if (chafa.kitty || term == "xterm-kitty" ||
                !variable(environment, "KITTY_WINDOW_ID").empty() || program == "ghostty") {
         drawing.mode = TerminalMode::kitty;
-    } else if (chafa.sixel) {
+    } else if (chafa.sixel || answers.sixel) {
         drawing.mode = TerminalMode::sixel;
     } else {
         drawing.mode = TerminalMode::symbols;

@@ -2,6 +2,7 @@
 // termios and the screen sequences of an xterm-like terminal.
 #include "host/terminal/raw_mode.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,19 +19,28 @@
 namespace {
 
 constexpr std::string_view enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-// A picture cut short is closed first (string terminator, attributes, synchronised update).
-constexpr std::string_view leave_screen = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[?1049l";
+// The screen is cleared and the cursor homed before the alternate screen is left: a terminal
+// that has no alternate screen (GNU screen by default) then shows the credit at the top, as the
+// PC does after its mode switch, instead of over the last picture.
+constexpr std::string_view leave_screen = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+// What closes a picture that may have been cut short in the middle of a string or an update.
+constexpr std::string_view close_anything = "\x1b\\\x1b[?2026l";
 
 // What the last resort puts back when the program is ended from the signal watch: the
 // settings and descriptors of the terminals taken over.
 termios last_resort_settings[2]{};
 std::atomic<int> last_resort_terminal[2]{-1, -1};
 std::atomic<int> last_resort_output{-1};
+// Whether a write that opens a string or an update is under way, which the last resort may cut.
+std::atomic<bool> last_resort_may_cut{false};
 
 extern "C" void restore_at_last_resort() {
     const int output = last_resort_output.load();
     if (output >= 0) {
         // Once, without waiting: a stalled terminal gets what it takes.
+        if (last_resort_may_cut.load()) {
+            write_without_waiting(output, close_anything.data(), close_anything.size());
+        }
         write_without_waiting(output, leave_screen.data(), leave_screen.size());
     }
     for (std::size_t i = 0; i < 2; ++i) {
@@ -38,6 +48,12 @@ extern "C" void restore_at_last_resort() {
             ::tcsetattr(terminal, TCSANOW, &last_resort_settings[i]);
         }
     }
+}
+
+bool opens_something(std::string_view bytes) {
+    return bytes.find("\x1bP") != std::string_view::npos ||
+           bytes.find("\x1b_") != std::string_view::npos ||
+           bytes.find("\x1b[?2026h") != std::string_view::npos;
 }
 
 // Whether both descriptors lead to the same terminal.
@@ -58,6 +74,34 @@ constexpr int widest_cell_px = 64;
 constexpr int tallest_cell_px = 128;
 
 }  // namespace
+
+std::string closing_of(std::string_view sent) {
+    bool in_string = false;
+    bool in_update = false;
+    for (std::size_t at = 0; at + 1 < sent.size(); ++at) {
+        if (sent[at] != '\x1b') {
+            continue;
+        }
+        const char next = sent[at + 1];
+        if (in_string) {
+            in_string = next != '\\';
+        } else if (next == 'P' || next == '_') {
+            in_string = true;
+        } else if (sent.substr(at, 8) == "\x1b[?2026h") {
+            in_update = true;
+        } else if (sent.substr(at, 8) == "\x1b[?2026l") {
+            in_update = false;
+        }
+    }
+    std::string closing;
+    if (in_string) {
+        closing += "\x1b\\";
+    }
+    if (in_update) {
+        closing += "\x1b[?2026l";
+    }
+    return closing;
+}
 
 TerminalGeometry believable_geometry(const winsize& size) {
     TerminalGeometry geometry;
@@ -100,6 +144,11 @@ RawMode::RawMode(int input, int output) : input_(input), output_(output) {
     last_resort_output.store(output_);
     set_last_resort(restore_at_last_resort);
     enter();
+}
+
+int RawMode::answers_from() const {
+    const int mode = ::fcntl(output_, F_GETFL);
+    return terminals_[0].raw && mode >= 0 && (mode & O_ACCMODE) == O_RDWR ? output_ : -1;
 }
 
 bool RawMode::reads_keys() const {
@@ -167,7 +216,14 @@ TerminalGeometry RawMode::geometry() const {
 }
 
 bool RawMode::write_all(std::string_view bytes, const std::function<bool()>& give_up) {
-    const int error = write_with_way_out(output_, bytes.data(), bytes.size(), give_up);
+    const bool may_cut = opens_something(bytes);
+    last_resort_may_cut.store(may_cut);
+    std::size_t taken = 0;
+    const int error = write_with_way_out(output_, bytes.data(), bytes.size(), give_up, &taken);
+    last_resort_may_cut.store(false);
+    if (error != 0 && may_cut) {
+        unfinished_ = closing_of(bytes.substr(0, taken));
+    }
     if (error == ECANCELED) {
         return false;
     }
@@ -179,7 +235,9 @@ bool RawMode::write_all(std::string_view bytes, const std::function<bool()>& giv
 }
 
 void RawMode::leave(const std::string& farewell) {
-    std::string bytes = farewell;
+    std::string bytes = unfinished_;
+    unfinished_.clear();
+    bytes += farewell;
     bytes += leave_screen;
     bool written = true;
     try {

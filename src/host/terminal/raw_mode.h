@@ -12,6 +12,11 @@
 
 #include "host/terminal/renderer.h"
 
+// What a terminal needs after `sent` to be outside any string (sixel, kitty graphics) and any
+// synchronised update again: nothing when `sent` closed each it opened, so no terminator goes
+// out without its string.
+std::string closing_of(std::string_view sent);
+
 // The size a terminal reports, as far as it can be believed: at most 1000 x 500 cells, cells of
 // at most 64 x 128 pixels and 4096 x 4096 pixels in all, so nothing drawn for it can take
 // memory or time without end. Cells of unknown size when it reports no pixels.
@@ -28,6 +33,9 @@ class RawMode {
 
     // Whether keys can be read from the input: it is a terminal, in raw mode.
     bool reads_keys() const;
+    // Where the terminal's answers to questions can be read: the terminal drawn on, in raw mode
+    // and open for reading; -1 when it cannot be asked.
+    int answers_from() const;
 
     TerminalGeometry geometry() const;
 
@@ -61,6 +69,7 @@ class RawMode {
 
     int input_;
     int output_;
-    Terminal terminals_[2];  // the output's, then the input's when it is another terminal
+    std::string unfinished_;  // what closes the last write, cut short inside a string or update
+    Terminal terminals_[2];   // the output's, then the input's when it is another terminal
     bool active_ = true;
 };

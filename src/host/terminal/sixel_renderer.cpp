@@ -1,93 +1,243 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Sixel output: nearest-neighbour enlargement here, palette and encoding by chafa.
+// Sixel images, each band of six screen rows one colour at a time, runs of a sixel compressed.
 #include "host/terminal/sixel_renderer.h"
 
-#include <chafa.h>
-
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <stdexcept>
 
-struct SixelRenderer::Chafa {
-    ChafaTermInfo* term_info = nullptr;
-    ChafaCanvas* canvas = nullptr;
-};
+#include "host/png/square_pixels.h"
+
+namespace {
+
+constexpr int default_registers = 256;
+
+void append_number(std::string& out, int value) {
+    out += std::to_string(value);
+}
+
+// A run of one sixel character, counted when that is shorter.
+void append_run(std::string& out, char sixel, int count) {
+    if (count > 3) {
+        out += '!';
+        append_number(out, count);
+        out += sixel;
+    } else {
+        out.append(static_cast<std::size_t>(count), sixel);
+    }
+}
+
+}  // namespace
 
 std::vector<int> nearest_sources(int size, int source_size) {
     std::vector<int> sources(static_cast<std::size_t>(std::max(size, 0)));
     for (int at = 0; at < size; ++at) {
-        // The centre of screen pixel `at`, in picture pixels.
         sources[static_cast<std::size_t>(at)] =
             std::min(source_size - 1, (2 * at + 1) * source_size / (2 * size));
     }
     return sources;
 }
 
-SixelRenderer::SixelRenderer() : chafa_(new Chafa) {
-    // The fallback entry knows every sequence chafa can write, sixels included; the decision
-    // that the terminal takes them has been made before this renderer is chosen.
-    chafa_->term_info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-}
-
-SixelRenderer::~SixelRenderer() {
-    if (chafa_->canvas != nullptr) {
-        chafa_canvas_unref(chafa_->canvas);
-    }
-    chafa_term_info_unref(chafa_->term_info);
-    delete chafa_;
-}
-
 void SixelRenderer::resize(const TerminalGeometry& geometry) {
     const CellSize cell = geometry.cell_size();
-    // One row fewer: a sixel image reaching the last row would scroll the screen.
-    area_ = fit_four_by_three(geometry.columns, std::max(1, geometry.rows - 1), cell.aspect());
-    width_px_ = area_.columns * cell.width_px;
-    height_px_ = area_.rows * cell.height_px;
-    source_column_ = nearest_sources(width_px_, screen_width);
-    source_row_ = nearest_sources(height_px_, screen_height);
-    rgba_.assign(static_cast<std::size_t>(width_px_) * static_cast<std::size_t>(height_px_) * 4,
-                 255);
-
-    if (chafa_->canvas != nullptr) {
-        chafa_canvas_unref(chafa_->canvas);
+    cell_height_px_ = cell.height_px;
+    const int screen_width_px = geometry.columns * cell.width_px;
+    // One row fewer: an image reaching the last row would scroll the screen.
+    const int screen_height_px = std::max(1, geometry.rows - 1) * cell.height_px;
+    int width_px = screen_width_px;
+    int height_px = screen_height_px;
+    if (limits_.width_px > 0 && limits_.height_px > 0) {
+        width_px = std::min(width_px, limits_.width_px);
+        height_px = std::min(height_px, limits_.height_px);
     }
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_geometry(config, area_.columns, area_.rows);
-    chafa_canvas_config_set_cell_geometry(config, cell.width_px, cell.height_px);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);  // 256 colours at most
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_->canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    if (chafa_->canvas == nullptr) {
-        throw std::runtime_error("chafa cannot make a sixel canvas of this size");
+    const SquarePixels square{1};
+    const int scale = std::min(width_px / static_cast<int>(square.width()),
+                               height_px / static_cast<int>(square.height()));
+    source_columns_.clear();
+    column_repeats_.clear();
+    source_rows_.clear();
+    Placement placement;
+    placement.scale = scale;
+    if (scale >= 1) {
+        const SquarePixels scaled{static_cast<unsigned>(scale)};
+        placement.width_px = static_cast<int>(scaled.width());
+        placement.height_px = static_cast<int>(scaled.height());
+        for (int x = 0; x < screen_width; ++x) {
+            source_columns_.push_back(x);
+            column_repeats_.push_back(scale);
+        }
+        for (unsigned y = 0; y < scaled.height(); ++y) {
+            source_rows_.push_back(static_cast<int>(scaled.source_row(y)));
+        }
+    } else {
+        // Too small for a picture pixel a screen pixel: every so many columns and rows, at 4:3.
+        placement.width_px = std::max(1, std::min(width_px, height_px * 4 / 3));
+        placement.height_px = std::max(1, placement.width_px * 3 / 4);
+        source_columns_ = nearest_sources(placement.width_px, screen_width);
+        column_repeats_.assign(source_columns_.size(), 1);
+        source_rows_ = nearest_sources(placement.height_px, screen_height);
     }
+    // Centred, to the cell, since an image starts at the cursor's cell.
+    placement.column = (screen_width_px - placement.width_px) / 2 / cell.width_px;
+    placement.row = (screen_height_px - placement.height_px) / 2 / cell.height_px;
+    placement_ = placement;
+    shown_.assign(frame_buffer_size, nothing_shown);
+    changed_.assign(frame_buffer_size, 0);
     clear_ = true;
 }
 
 void SixelRenderer::draw(const StoredPicture& picture, std::string& out) {
     colours_.update(picture);
-    const std::array<std::uint32_t, dac_entries>& rgba = colours_.rgba_words();
-    std::uint8_t* pixel = rgba_.data();
-    for (int y = 0; y < height_px_; ++y) {
-        const std::uint8_t* line =
-            picture.pixels.data() +
-            static_cast<std::size_t>(source_row_[static_cast<std::size_t>(y)] * screen_width);
-        for (int x = 0; x < width_px_; ++x, pixel += 4) {
-            std::memcpy(pixel, &rgba[line[source_column_[static_cast<std::size_t>(x)]]], 4);
+    std::vector<std::uint32_t> colour_of_index(dac_entries);
+    for (std::size_t index = 0; index < dac_entries; ++index) {
+        const Rgb c = colours_.rgb(static_cast<std::uint8_t>(index));
+        colour_of_index[index] = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    }
+    // The picture rows with a pixel whose colour changed since it was painted.
+    std::vector<bool> row_changed(screen_height, false);
+    for (int y = 0; y < screen_height; ++y) {
+        for (int x = 0; x < screen_width; ++x) {
+            const auto at = static_cast<std::size_t>(y * screen_width + x);
+            const std::uint32_t colour = colour_of_index[picture.pixels[at]];
+            changed_[at] = colour != shown_[at] ? 1 : 0;
+            if (changed_[at] != 0) {
+                shown_[at] = colour;
+                row_changed[static_cast<std::size_t>(y)] = true;
+            }
         }
     }
-    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                                 width_px_, height_px_, width_px_ * 4);
-    GString* printed = chafa_canvas_print(chafa_->canvas, chafa_->term_info);
-
+    int first = -1;
+    int last = -1;
+    for (std::size_t y = 0; y < source_rows_.size(); ++y) {
+        if (row_changed[static_cast<std::size_t>(source_rows_[y])]) {
+            first = first < 0 ? static_cast<int>(y) : first;
+            last = static_cast<int>(y);
+        }
+    }
+    if (first < 0) {
+        return;  // the screen already shows it
+    }
+    if (!limits_.keeps_pixels_below) {
+        std::fill(changed_.begin(), changed_.end(), std::uint8_t{1});
+        first = 0;
+        last = static_cast<int>(source_rows_.size()) - 1;
+    }
     if (clear_) {
         out += "\x1b[0m\x1b[2J";
         clear_ = false;
     }
-    out += "\x1b[" + std::to_string(area_.row + 1) + ';' + std::to_string(area_.column + 1) + 'H';
-    out.append(printed->str, printed->len);
-    g_string_free(printed, TRUE);
+    // An image starts at the top of a cell, so the first changed row is rounded up to one.
+    first -= first % cell_height_px_;
+    encode(picture, std::max(first, 0), last + 1, colour_of_index, out);
+}
+
+// One image over rows [first_row, end_row) of the picture's screen pixels, painting the
+// changed pixels only; as many images as the terminal's colour registers need.
+void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_row,
+                           const std::vector<std::uint32_t>& colour_of_index, std::string& out) {
+    // The distinct colours to paint, each a register.
+    std::vector<std::uint32_t> colours;
+    std::array<int, dac_entries> colour_of_pixel_index{};
+    colour_of_pixel_index.fill(-1);
+    for (int y = first_row; y < end_row; ++y) {
+        const int source_row = source_rows_[static_cast<std::size_t>(y)];
+        for (const int x : source_columns_) {
+            const auto at = static_cast<std::size_t>(source_row * screen_width + x);
+            const std::uint8_t index = picture.pixels[at];
+            if (changed_[at] == 0 || colour_of_pixel_index[index] >= 0) {
+                continue;
+            }
+            const std::uint32_t colour = colour_of_index[index];
+            auto found = std::find(colours.begin(), colours.end(), colour);
+            if (found == colours.end()) {
+                found = colours.insert(colours.end(), colour);
+            }
+            colour_of_pixel_index[index] = static_cast<int>(found - colours.begin());
+        }
+    }
+    // Register 0 is left alone: some terminals (mlterm) take it for the transparent colour.
+    const int registers =
+        (limits_.colour_registers > 2 ? limits_.colour_registers : default_registers) - 1;
+    const std::size_t columns = source_columns_.size();
+    const int height = end_row - first_row;
+
+    for (std::size_t group = 0; group < colours.size();
+         group += static_cast<std::size_t>(registers)) {
+        const std::size_t group_end =
+            std::min(colours.size(), group + static_cast<std::size_t>(registers));
+        const std::size_t group_size = group_end - group;
+        out += "\x1b[";
+        append_number(out, placement_.row + first_row / cell_height_px_ + 1);
+        out += ';';
+        append_number(out, placement_.column + 1);
+        out += 'H';
+        // P2 = 1: the pixels an image does not set keep what the screen shows there.
+        out += "\x1bP0;1;0q\"1;1;";
+        append_number(out, placement_.width_px);
+        out += ';';
+        append_number(out, height);
+        for (std::size_t c = 0; c < group_size; ++c) {
+            const std::uint32_t colour = colours[group + c];
+            out += '#';
+            append_number(out, static_cast<int>(c) + 1);
+            out += ";2;";
+            append_number(out, percent(static_cast<std::uint8_t>(colour >> 16)));
+            out += ';';
+            append_number(out, percent(static_cast<std::uint8_t>(colour >> 8)));
+            out += ';';
+            append_number(out, percent(static_cast<std::uint8_t>(colour)));
+        }
+        for (int band = first_row; band < end_row; band += 6) {
+            bits_.assign(group_size * columns, 0);
+            std::vector<bool> used(group_size, false);
+            for (int r = 0; r < 6 && band + r < end_row; ++r) {
+                const int source_row = source_rows_[static_cast<std::size_t>(band + r)];
+                const std::uint8_t* line =
+                    picture.pixels.data() + static_cast<std::size_t>(source_row * screen_width);
+                const std::uint8_t* changed =
+                    changed_.data() + static_cast<std::size_t>(source_row * screen_width);
+                for (std::size_t x = 0; x < columns; ++x) {
+                    const int source_column = source_columns_[x];
+                    if (changed[source_column] == 0) {
+                        continue;
+                    }
+                    const int colour = colour_of_pixel_index[line[source_column]];
+                    if (colour < static_cast<int>(group) || colour >= static_cast<int>(group_end)) {
+                        continue;
+                    }
+                    const auto c = static_cast<std::size_t>(colour) - group;
+                    bits_[c * columns + x] |= static_cast<std::uint8_t>(1u << r);
+                    used[c] = true;
+                }
+            }
+            bool first_colour = true;
+            for (std::size_t c = 0; c < group_size; ++c) {
+                if (!used[c]) {
+                    continue;
+                }
+                if (!first_colour) {
+                    out += '$';  // back to the band's start for the next colour
+                }
+                first_colour = false;
+                out += '#';
+                append_number(out, static_cast<int>(c) + 1);
+                const std::uint8_t* bits = bits_.data() + c * columns;
+                std::size_t end = columns;
+                while (end > 0 && bits[end - 1] == 0) {
+                    --end;
+                }
+                for (std::size_t x = 0; x < end;) {
+                    int count = 0;
+                    const std::uint8_t value = bits[x];
+                    while (x < end && bits[x] == value) {
+                        count += column_repeats_[x];
+                        ++x;
+                    }
+                    append_run(out, static_cast<char>('?' + value), count);
+                }
+            }
+            if (band + 6 < end_row) {
+                out += '-';
+            }
+        }
+        out += "\x1b\\";
+    }
 }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The picture as sixels, encoded by chafa. Sixels are drawn at the screen's own pixel size,
-// so the picture is first enlarged, pixel by pixel, to exactly the fitted cells' pixels.
+// The picture as sixels, written straight from its palette indices with the DAC's own colours:
+// every colour as the protocol can say it (a percentage a component), none merged. Each picture
+// pixel becomes a block of whole screen pixels (N columns, its rows repeated so that the picture
+// is 4:3 with square pixels, as the recordings' --scale makes it), centred in the terminal.
+// Where the terminal keeps the pixels an image does not set, only the pixels whose colour changed
+// are painted after the first picture, over the last one.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +14,61 @@
 #include "host/terminal/renderer.h"
 #include "platform/emulated/dac_colours.h"
 
+// What the terminal said its sixel graphics take; 0 where it did not say.
+struct SixelLimits {
+    int colour_registers = 0;  // colours in one image; 256 when not said
+    int width_px = 0;          // the largest image
+    int height_px = 0;
+    // Whether an image's unset pixels show what was drawn there before (xterm); elsewhere
+    // (mlterm) they show the background, so every picture is sent whole.
+    bool keeps_pixels_below = false;
+
+    bool operator==(const SixelLimits&) const = default;
+};
+
 class SixelRenderer final : public Renderer {
   public:
-    SixelRenderer();
-    ~SixelRenderer() override;
-    SixelRenderer(const SixelRenderer&) = delete;
-    SixelRenderer& operator=(const SixelRenderer&) = delete;
+    explicit SixelRenderer(SixelLimits limits = {}) : limits_(limits) {}
 
     void resize(const TerminalGeometry& geometry) override;
     void draw(const StoredPicture& picture, std::string& out) override;
 
+    // Where the image is and how large: its top-left cell (0-based), its size in screen pixels,
+    // and the screen pixels across for each picture pixel (0 when the terminal is too small for
+    // one and the picture is shrunk).
+    struct Placement {
+        int column = 0;
+        int row = 0;
+        int width_px = 0;
+        int height_px = 0;
+        int scale = 0;
+        bool operator==(const Placement&) const = default;
+    };
+    const Placement& placement() const { return placement_; }
+
+    // The percentage a sixel colour register is given for an 8-bit component.
+    static int percent(std::uint8_t component) { return (component * 100 + 127) / 255; }
+
   private:
-    struct Chafa;
-    Chafa* chafa_;
-    CellArea area_;
-    int width_px_ = 0;
-    int height_px_ = 0;
+    static constexpr std::uint32_t nothing_shown = 0xFFFFFFFF;
+
+    void encode(const StoredPicture& picture, int first_row, int end_row,
+                const std::vector<std::uint32_t>& colours, std::string& out);
+
+    SixelLimits limits_;
+    int cell_height_px_ = 20;
+    Placement placement_;
     bool clear_ = true;
     DacColours colours_;
-    std::vector<int> source_column_;  // for each screen pixel column, its picture column
-    std::vector<int> source_row_;
-    std::vector<std::uint8_t> rgba_;
+    // For each image column (with how many screen columns it spans) its picture column, and
+    // for each image row its picture row.
+    std::vector<int> source_columns_;
+    std::vector<int> column_repeats_;
+    std::vector<int> source_rows_;
+    std::vector<std::uint32_t> shown_;  // the colour each picture pixel was last painted in
+    std::vector<std::uint8_t> changed_;
+    std::vector<std::uint8_t> bits_;  // per colour of an image and image column: a sixel's bits
 };
 
-// For each of `size` screen pixels, the picture pixel (of `source_size`) that covers it.
+// For each of `size` screen pixels, the picture pixel (of `source_size`) under its centre.
 std::vector<int> nearest_sources(int size, int source_size);

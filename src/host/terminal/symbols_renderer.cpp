@@ -89,9 +89,31 @@ std::string SymbolsRenderer::sextant(unsigned pattern) {
     return {'\xF0', '\x9F', '\xAC', static_cast<char>(0x80 + offset)};
 }
 
+std::string SymbolsRenderer::quadrant(unsigned pattern) {
+    // The block elements in the order of the patterns: none, ▘ ▝ ▀ ▖ ▌ ▞ ▛ ▗ ▚ ▐ ▜ ▄ ▙ ▟ █.
+    static constexpr std::array<unsigned char, 16> last_byte{0x00, 0x98, 0x9D, 0x80, 0x96, 0x8C,
+                                                             0x9E, 0x9B, 0x97, 0x9A, 0x90, 0x9C,
+                                                             0x84, 0x99, 0x9F, 0x88};
+    pattern &= 15;
+    if (pattern == 0) {
+        return " ";
+    }
+    return {'\xE2', '\x96', static_cast<char>(last_byte[pattern])};
+}
+
+CellPixels cell_pixels(CellSymbols symbols) {
+    switch (symbols) {
+        case CellSymbols::sextants:
+            return {2, 3};
+        case CellSymbols::quadrants:
+            return {2, 2};
+        default:
+            return {1, 2};
+    }
+}
+
 TerminalGeometry SymbolsRenderer::readable_size(CellSymbols symbols, double cell_aspect) {
-    const int across = symbols == CellSymbols::sextants ? 2 : 1;
-    const int down = symbols == CellSymbols::sextants ? 3 : 2;
+    const auto [across, down] = cell_pixels(symbols);
     int rows = (readable_rows + down - 1) / down;
     const int columns_needed = (readable_columns + across - 1) / across;
     rows = std::max(rows, static_cast<int>(std::ceil(0.75 * columns_needed / cell_aspect)));
@@ -103,7 +125,7 @@ std::string SymbolsRenderer::note_after_leaving() const {
     if (too_small_.empty()) {
         return {};
     }
-    const TerminalGeometry needed = readable_size(symbols_);
+    const TerminalGeometry needed = readable_size(symbols_, too_small_aspect_);
     return "the message is readable in a terminal of " + std::to_string(needed.columns) + " x " +
            std::to_string(needed.rows) + " cells or more; this one had " + too_small_;
 }
@@ -111,13 +133,14 @@ std::string SymbolsRenderer::note_after_leaving() const {
 void SymbolsRenderer::resize(const TerminalGeometry& geometry) {
     terminal_columns_ = geometry.columns;
     area_ = fit_four_by_three(geometry.columns, geometry.rows, geometry.cell_size().aspect());
-    across_ = symbols_ == CellSymbols::sextants ? 2 : 1;
-    down_ = symbols_ == CellSymbols::sextants ? 3 : 2;
+    across_ = cell_pixels(symbols_).across;
+    down_ = cell_pixels(symbols_).down;
 
     const int width = area_.columns * across_;
     const int height = area_.rows * down_;
     if (too_small_.empty() && (width < readable_columns || height < readable_rows)) {
         too_small_ = std::to_string(geometry.columns) + " x " + std::to_string(geometry.rows);
+        too_small_aspect_ = geometry.cell_size().aspect();
     }
     column_edges_.resize(static_cast<std::size_t>(width) + 1);
     row_edges_.resize(static_cast<std::size_t>(height) + 1);
@@ -337,8 +360,17 @@ void SymbolsRenderer::draw(const StoredPicture& picture, std::string& out) {
                 out += ' ';
             } else {
                 append_colours(out, cell.foreground, cell.background);
-                out +=
-                    symbols_ == CellSymbols::half_blocks ? upper_half_block : sextant(cell.pattern);
+                switch (symbols_) {
+                    case CellSymbols::sextants:
+                        out += sextant(cell.pattern);
+                        break;
+                    case CellSymbols::quadrants:
+                        out += quadrant(cell.pattern);
+                        break;
+                    default:
+                        out += upper_half_block;
+                        break;
+                }
             }
             cursor_row = screen_row;
             // In the last column the cursor waits to wrap, so the next cell is placed anew.

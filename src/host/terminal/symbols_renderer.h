@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The picture in Unicode block symbols: every cell shows 2 x 3 pixels of a coarser picture as
-// one of the sextants (U+1FB00..U+1FB3B, with the half blocks and the space), in two colours,
-// or, where the font has no sextants (the Linux console), two pixels as the half block "▀".
-// Only the cells that differ from the last picture drawn are sent.
+// The picture in Unicode block symbols: every cell shows a few pixels of a coarser picture in
+// two colours: 2 x 3 as one of the sextants (U+1FB00..U+1FB3B, with the half blocks and the
+// space), which only some terminals draw; 2 x 2 as one of the quadrants (U+2596..U+259F, with
+// the half blocks), which xterm's and the common fonts have; or two as the half block "▀", which
+// every font has (the Linux console's too). Only the cells that differ from the last picture
+// drawn are sent.
 #pragma once
 
 #include <array>
@@ -14,7 +16,14 @@
 #include "platform/emulated/dac_colours.h"
 
 enum class ColourDepth { truecolor, indexed_256 };
-enum class CellSymbols { sextants, half_blocks };
+enum class CellSymbols { sextants, quadrants, half_blocks };
+
+// How many pixels of the coarser picture one cell shows, across and down.
+struct CellPixels {
+    int across;
+    int down;
+};
+CellPixels cell_pixels(CellSymbols symbols);
 
 class SymbolsRenderer final : public Renderer {
   public:
@@ -35,6 +44,9 @@ class SymbolsRenderer final : public Renderer {
     // UTF-8 of the symbol whose pixels are set in `pattern`: bit 0 top left, bit 1 top right,
     // bit 2 middle left, ... bit 5 bottom right.
     static std::string sextant(unsigned pattern);
+    // The same for the quadrants: bit 0 top left, bit 1 top right, bit 2 bottom left, bit 3
+    // bottom right.
+    static std::string quadrant(unsigned pattern);
 
   private:
     static constexpr std::uint32_t unknown = 0xFFFFFFFF;  // no colour drawn there yet
@@ -56,6 +68,7 @@ class SymbolsRenderer final : public Renderer {
     int terminal_columns_ = 0;
     CellArea area_;
     std::string too_small_;  // the first size seen at which the message could not be read
+    double too_small_aspect_ = CellSize{}.aspect();  // and its cells' shape
     bool clear_ = true;
     // Source columns and rows each cell pixel covers, and the one at its centre.
     std::vector<int> column_edges_;

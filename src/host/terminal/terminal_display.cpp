@@ -15,6 +15,7 @@
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
+#include "host/terminal/terminal_answers.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::unique_ptr<Renderer> make_renderer(const Drawing& drawing) {
         case TerminalMode::kitty:
             return std::make_unique<KittyRenderer>();
         case TerminalMode::sixel:
-            return std::make_unique<SixelRenderer>();
+            return std::make_unique<SixelRenderer>(drawing.sixel);
         default:
             return std::make_unique<SymbolsRenderer>(drawing.depth, drawing.symbols);
     }
@@ -31,10 +32,21 @@ std::unique_ptr<Renderer> make_renderer(const Drawing& drawing) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(const Options& options)
-    : renderer_(make_renderer(choose_drawing(options.terminal_mode, process_environment()))) {
+TerminalDisplay::TerminalDisplay(const Options& options) {
     raw_mode_.emplace(STDIN_FILENO, STDOUT_FILENO);
+    // The terminal is asked only once it is raw, so that its answers are not shown.
+    TerminalAnswers answers;
+    std::string typed;
+    if (const int answers_from = raw_mode_->answers_from();
+        answers_from >= 0 && worth_asking(options.terminal_mode)) {
+        answers = ask_terminal(answers_from, STDOUT_FILENO, typed);
+    }
+    renderer_ =
+        make_renderer(choose_drawing(options.terminal_mode, process_environment(), answers));
     renderer_->resize(raw_mode_->geometry());
+    for (const char byte : typed) {
+        early_keys_.push_back(static_cast<std::uint8_t>(byte));
+    }
 }
 
 int TerminalDisplay::poll_timeout_ms(std::chrono::milliseconds longest) const {
@@ -63,6 +75,10 @@ void TerminalDisplay::read_keys(KeyQueue& keys) {
 }
 
 UserRequests TerminalDisplay::take_events(const Waiting& waiting, KeyQueue& keys) {
+    for (const std::uint8_t byte : early_keys_) {
+        keys.type(decoder_.feed(byte));  // typed while the terminal was answering
+    }
+    early_keys_.clear();
     pollfd watched[2] = {{waiting.wake_descriptor, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const nfds_t count = raw_mode_->reads_keys() && !keys_gone_ ? 2 : 1;
     const int ready = ::poll(watched, count, poll_timeout_ms(waiting.timeout));

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/live/live_display.h"
 #include "host/options.h"
@@ -41,4 +43,5 @@ class TerminalDisplay final : public LiveDisplay {
     bool keys_gone_ = false;
     Clock::time_point last_byte_ = Clock::now();
     std::string out_;
+    std::vector<std::uint8_t> early_keys_;
 };

@@ -13,5 +13,6 @@ std::uint8_t read_scan_code() {
 }
 
 extern "C" [[noreturn, gnu::used, gnu::externally_visible]] void program_main() {
+    require_vga();
     run_intro();
 }

@@ -4,8 +4,22 @@
 // live with each program's main, so the test build can watch them.
 #include "platform/platform.h"
 
+#include "platform/display_check.h"
 #include "platform/dos/dos.h"
 #include "platform/pc_addresses.h"
+
+void require_vga() {
+    std::uint32_t ax = bios_read_display_combination;
+    std::uint32_t bx = 0;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx)
+                 :
+                 : "ecx", "edx", "esi", "edi", "memory", "cc");
+    if (!display_shows_the_intro(static_cast<std::uint8_t>(ax), static_cast<std::uint8_t>(bx))) {
+        print_dollar_string(vga_needed_message);
+        terminate(exit_code_no_vga);
+    }
+}
 
 void set_video_mode(std::uint8_t mode) {
     std::uint32_t ax = mode;  // AH = 00h
@@ -46,7 +60,19 @@ void print_dollar_string(const char* text) {
     asm volatile("int $0x21" : "+a"(ax) : "d"(text) : "memory", "cc");
 }
 
+// The BIOS has kept every key the viewer typed, the Esc that ended the intro among them; they
+// are taken out first, so the DOS prompt that follows starts clean.
 void terminate(std::uint8_t code) {
+    for (;;) {
+        std::uint32_t ax = 0x0100;  // AH = 01h: ZF clear when a key waits
+        std::uint8_t empty;
+        asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(empty) : : "cc");
+        if (empty != 0) {
+            break;
+        }
+        ax = 0x0000;  // AH = 00h: take it out
+        asm volatile("int $0x16" : "+a"(ax) : : "cc");
+    }
     asm volatile("int $0x21" : : "a"(0x4C00u | code) : "memory");
     __builtin_unreachable();
 }

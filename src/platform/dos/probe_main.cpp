@@ -172,5 +172,6 @@ std::uint8_t read_scan_code() {
 
 extern "C" [[noreturn, gnu::used, gnu::externally_visible]] void program_main() {
     read_command_tail();
+    require_vga();
     run_intro();
 }

@@ -72,6 +72,7 @@ start:
 %ifdef PROBE
         call read_command_tail
 %endif
+        call require_vga
 
 run_intro:
         call mask_interrupts
@@ -97,6 +98,32 @@ run_intro:
         call print_dollar_string
         xor al, al
         call terminate
+
+; The video BIOS names the display (platform/display_check.h): on anything but a VGA or an
+; MCGA the program says so in one line and ends with exit code 1 before it touches the display,
+; so the adapter's own text mode, and a usable prompt, stay as they were.
+require_vga:
+        mov ax, BIOS_READ_DISPLAY_COMBINATION
+        push bp
+        int 10h
+        pop bp
+        cmp al, DISPLAY_COMBINATION_KNOWN
+        jne .none
+        cmp bl, DISPLAY_VGA_MONOCHROME
+        je .shown
+        cmp bl, DISPLAY_VGA_COLOUR
+        je .shown
+        cmp bl, DISPLAY_MCGA_MONOCHROME
+        je .shown
+        cmp bl, DISPLAY_MCGA_COLOUR
+        je .shown
+.none:
+        mov dx, vga_needed_message
+        call print_dollar_string
+        mov al, EXIT_CODE_NO_VGA
+        call terminate
+.shown:
+        ret
 
 ; ---- The band ---------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "driver/intro.h"
 #include "palette/palette.h"
+#include "platform/display_check.h"
 #include "platform/pc_addresses.h"
 #include "platform/platform.h"
 #include "scroller/font.h"
@@ -101,6 +102,13 @@ int main(int argc, char** argv) {
     out.constant("SCAN_CODE_ESCAPE", scan_code_escape);
     out.constant("VIDEO_MODE_GRAPHICS", video_mode_graphics);
     out.constant("VIDEO_MODE_TEXT", video_mode_text);
+    out.constant("BIOS_READ_DISPLAY_COMBINATION", bios_read_display_combination);
+    out.constant("DISPLAY_COMBINATION_KNOWN", display_combination_known);
+    out.constant("DISPLAY_VGA_MONOCHROME", display_vga_monochrome);
+    out.constant("DISPLAY_VGA_COLOUR", display_vga_colour);
+    out.constant("DISPLAY_MCGA_MONOCHROME", display_mcga_monochrome);
+    out.constant("DISPLAY_MCGA_COLOUR", display_mcga_colour);
+    out.constant("EXIT_CODE_NO_VGA", exit_code_no_vga);
 
     out.table("scroll_message", scroll_message, sizeof scroll_message, "the message, ending in 0");
     out.table("glyph_alphabet", glyph_alphabet, glyph_count, "a character's place is its cell");
@@ -109,6 +117,8 @@ int main(int argc, char** argv) {
     out.table("position_table", position_table, position_table_size, "the star table");
     out.table("start_palette", start_palette, sizeof start_palette, "entries 0..22, R, G, B");
     out.table("exit_credit", exit_credit, sizeof exit_credit - 1, "CR LF credit CR LF '$'");
+    out.table("vga_needed_message", vga_needed_message, sizeof vga_needed_message - 1,
+              "the line on a display without mode 13h, CR LF '$'");
 
     if (!write_whole(argv[1], out.text())) {
         std::fprintf(stderr, "make_tables: cannot write %s\n", argv[1]);

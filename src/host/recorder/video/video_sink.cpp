@@ -26,6 +26,7 @@ extern "C" {
 
 #include "host/recorder/record_error.h"
 #include "host/recorder/refresh_rate.h"
+#include "host/recorder/video/display_size.h"
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
 #include "host/recorder/yuv_frame.h"
@@ -258,6 +259,9 @@ class VideoSink final : public PictureSink {
         check(av_write_trailer(muxer_), "cannot write");
         avio_flush(muxer_->pb);
         check(muxer_->pb->error, "cannot write");
+        if (format_ == RecordingFormat::webm && square_scale_) {
+            say_four_by_three();
+        }
         out_.commit();
     }
 
@@ -266,6 +270,33 @@ class VideoSink final : public PictureSink {
         if (result < 0) {
             throw RecordError(std::string(what) + " " + out_.path() + ": " + describe(result));
         }
+    }
+
+    // FFmpeg's WebM muxer can only round the display width by the pixel shape (at --scale 2,
+    // 533 x 400 for 640 x 400: 1.3325); the picture is 4:3, and its track says so exactly, with
+    // the stored width: 320N x 240N. Matroska's own muxer states 4:3 itself.
+    void say_four_by_three() const {
+        std::vector<std::uint8_t> head(64 * 1024);
+        Descriptor reader{out_.descriptor(), 0};
+        std::size_t have = 0;
+        while (have < head.size()) {
+            const int n =
+                read_descriptor(&reader, head.data() + have, static_cast<int>(head.size() - have));
+            if (n == AVERROR_EOF) {
+                break;
+            }
+            check(n, "cannot write");
+            have += static_cast<std::size_t>(n);
+        }
+        head.resize(have);
+        const unsigned width = geometry_.width();
+        if (!set_display_size(head, width, width * 3 / 4)) {
+            throw RecordError("cannot record " + out_.path() +
+                              ": the WebM muxer wrote no display size to correct");
+        }
+        Descriptor writer{out_.descriptor(), 0};
+        check(write_descriptor(&writer, head.data(), static_cast<int>(head.size())),
+              "cannot write");
     }
 
     // An encoder with the recording's settings; every chunk's is the same, so their streams join.

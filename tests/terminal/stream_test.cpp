@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The bytes sent to the terminal: every string and synchronised update that is opened is closed,
+// and nothing is closed that was not opened (kitty reports a lone terminator as a parse error).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/terminal/kitty_renderer.h"
+#include "host/terminal/raw_mode.h"
+#include "host/terminal/sixel_renderer.h"
+#include "host/terminal/symbols_renderer.h"
+
+namespace {
+
+// Where the stream first closes what it had not opened, or leaves something open; "" if never.
+std::string first_imbalance(const std::string& out) {
+    bool in_string = false;
+    bool in_update = false;
+    for (std::size_t at = 0; at + 1 < out.size(); ++at) {
+        if (out[at] != '\x1b') {
+            continue;
+        }
+        const std::string here = out.substr(at, 8);
+        if (out[at + 1] == '\\') {
+            if (!in_string) {
+                return "a terminator without a string at " + std::to_string(at);
+            }
+            in_string = false;
+        } else if (in_string) {
+            return "an escape inside a string at " + std::to_string(at);
+        } else if (out[at + 1] == 'P' || out[at + 1] == '_') {
+            in_string = true;
+        } else if (here == "\x1b[?2026h") {
+            if (in_update) {
+                return "an update begun twice at " + std::to_string(at);
+            }
+            in_update = true;
+        } else if (here == "\x1b[?2026l") {
+            if (!in_update) {
+                return "an update ended that was not begun at " + std::to_string(at);
+            }
+            in_update = false;
+        }
+    }
+    return in_string ? "a string left open" : in_update ? "an update left open" : "";
+}
+
+TEST(Stream, EveryRendererClosesWhatItOpensAndNothingElse) {
+    auto first = std::make_unique<StoredPicture>();
+    first->number = 1;
+    first->dac[2 * 3] = 52;
+    std::fill_n(first->pixels.begin() + 90 * screen_width, 9 * screen_width, std::uint8_t{2});
+    auto second = std::make_unique<StoredPicture>(*first);
+    second->pixels[5] = 2;
+
+    std::vector<std::pair<const char*, std::unique_ptr<Renderer>>> renderers;
+    renderers.emplace_back("kitty", std::make_unique<KittyRenderer>());
+    renderers.emplace_back("sixel",
+                           std::make_unique<SixelRenderer>(SixelLimits{.colour_registers = 16}));
+    renderers.emplace_back("symbols", std::make_unique<SymbolsRenderer>(ColourDepth::truecolor));
+    for (const auto& [name, renderer] : renderers) {
+        renderer->resize({.columns = 100, .rows = 30, .cell_width_px = 8, .cell_height_px = 16});
+        std::string out;
+        renderer->draw(*first, out);
+        renderer->draw(*second, out);
+        renderer->draw(*second, out);
+        renderer->clean_up(out);
+        EXPECT_EQ(first_imbalance(out), "") << name;
+    }
+}
+
+TEST(Stream, APictureCutShortIsClosedAndOnlyThen) {
+    struct Case {
+        std::string sent;
+        std::string closing;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"\x1b[?2026h\x1b[1;1H\xE2\x96\x80\x1b[?2026l", ""},
+        {"\x1b[?2026h\x1b[1;1H\xE2\x96", "\x1b[?2026l"},
+        {"\x1b[5;1H\x1bP0;1;0q\"1;1;640;480#1;2;0;0;0#1!640~-", "\x1b\\"},
+        {"\x1b_Ga=T,m=1;AAAA\x1b\\\x1b_Gm=0;AA", "\x1b\\"},
+        {"\x1b_Ga=T,m=0;AAAA\x1b\\", ""},
+        {"\x1b[?2026h\x1bP0;1;0q#1", "\x1b\\\x1b[?2026l"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(closing_of(c.sent), c.closing) << c.sent.substr(1);
+        EXPECT_EQ(first_imbalance(c.sent + c.closing), "") << c.sent.substr(1);
+    }
+}
+
+// What the terminal gets from taking it over to handing it back, on a pseudo-terminal: balanced,
+// and the screen cleared with the cursor homed before the alternate screen is left, so that a
+// terminal without one (GNU screen's default) shows the credit at the top.
+TEST(Stream, HandingBackClearsTheScreenAndClosesNothingUnopened) {
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(controller, 0);
+    ASSERT_EQ(::grantpt(controller), 0);
+    ASSERT_EQ(::unlockpt(controller), 0);
+    const int terminal = ::open(::ptsname(controller), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    {
+        RawMode raw(terminal, terminal);
+        raw.restore();
+    }
+    std::string seen;
+    char bytes[4096];
+    pollfd ready{controller, POLLIN, 0};
+    while (::poll(&ready, 1, 100) > 0) {
+        const ssize_t count = ::read(controller, bytes, sizeof bytes);
+        if (count <= 0) {
+            break;
+        }
+        seen.append(bytes, static_cast<std::size_t>(count));
+    }
+    ::close(terminal);
+    ::close(controller);
+    EXPECT_EQ(first_imbalance(seen), "");
+    const std::size_t leave = seen.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    const std::size_t clear = seen.rfind("\x1b[2J\x1b[H");
+    EXPECT_TRUE(clear != std::string::npos && clear < leave) << "cleared and homed, then left";
+}
+
+}  // namespace
