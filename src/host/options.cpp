@@ -35,7 +35,12 @@ const char usage_text[] =
     "      --fullscreen        start fullscreen\n"
     "      --vsync on|off      on (the default): the newest picture at each display\n"
     "                          refresh; off: each picture as soon as it is made\n"
-    "      --integer-scale     scale by whole multiples only\n"
+    "      --geometry WxH      the window's size in pixels (default: the largest\n"
+    "                          multiple of 320 x 240 that leaves a tenth of the\n"
+    "                          desktop free)\n"
+    "      --integer-scale[=vertical|both]\n"
+    "                          vertical (the default): the rows by whole multiples,\n"
+    "                          the columns as wide as 4:3 asks; both: the columns too\n"
     "      --aspect 4:3|square the pixel shape: a 4:3 VGA monitor's (the default) or\n"
     "                          square\n"
     "\n"
@@ -56,7 +61,8 @@ const char usage_text[] =
     "  Esc                     fade out, print the credit and end\n"
     "  Alt+Enter, F11          toggle fullscreen\n"
     "  Ctrl+F5, PrintScreen    screenshot: starscroll-NNNN.png and\n"
-    "                          starscroll-NNNN-4x3.png in the current folder\n"
+    "                          starscroll-NNNN-4x3.png in the folder starscroll\n"
+    "                          of the pictures folder\n"
     "  Pause                   stop the intro until another key is pressed\n"
     "  any other key           reaches the intro's keyboard port, as on the PC\n"
     "Keys in the terminal:\n"
@@ -72,7 +78,10 @@ const char usage_text[] =
     "\n"
     "Environment:\n"
     "  DISPLAY, WAYLAND_DISPLAY  the desktop the window opens on (X11 first)\n"
-    "  SDL_VIDEODRIVER           the video driver SDL tries instead\n"
+    "  SDL_VIDEODRIVER           the video driver SDL tries instead (wayland: Wayland\n"
+    "                            only)\n"
+    "  XDG_CONFIG_HOME, HOME     where user-dirs.dirs names the pictures folder\n"
+    "                            (XDG_PICTURES_DIR; else ~/Pictures)\n"
     "  TERM, TERM_PROGRAM, COLORTERM, KITTY_WINDOW_ID\n"
     "                            what the terminal can draw: kitty images, sixels,\n"
     "                            24-bit colour\n"
@@ -117,11 +126,55 @@ const Flag flags[] = {
     {"-V", [](Options& o) { o.version = true; }},
     {"--quiet", [](Options& o) { o.quiet = true; }},
     {"--fullscreen", [](Options& o) { o.fullscreen = true; }},
-    {"--integer-scale", [](Options& o) { o.integer_scale = true; }},
     {"--terminal", [](Options& o) { o.terminal = true; }},
 };
 
+// An option whose value may be left out, given only as --name=value.
+struct OptionalValue {
+    std::string_view name;
+    std::function<std::string(Options&, std::optional<std::string_view>)> set;
+};
+
+const OptionalValue optional_values[] = {
+    {"--integer-scale",
+     [](Options& o, std::optional<std::string_view> v) -> std::string {
+         if (!v || *v == "vertical") {
+             o.integer_scale = IntegerScale::vertical;
+         } else if (*v == "both") {
+             o.integer_scale = IntegerScale::both;
+         } else {
+             return "--integer-scale is vertical or both, not '" + std::string(*v) + "'";
+         }
+         return "";
+     }},
+};
+
+// "WxH", each a whole number of pixels from the window's smallest size up.
+std::optional<WindowSize> parse_window_size(std::string_view text) {
+    const std::size_t by = text.find('x');
+    if (by == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto width = parse_count(text.substr(0, by), max_window_side);
+    const auto height = parse_count(text.substr(by + 1), max_window_side);
+    if (!width || !height || *width < min_window_width || *height < min_window_height) {
+        return std::nullopt;
+    }
+    return WindowSize{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
 const Valued valued[] = {
+    {"--geometry",
+     [](Options& o, std::string_view v) -> std::string {
+         o.geometry = parse_window_size(v);
+         if (!o.geometry) {
+             return "--geometry is WIDTHxHEIGHT in pixels, from " +
+                    std::to_string(min_window_width) + "x" + std::to_string(min_window_height) +
+                    " to " + std::to_string(max_window_side) + "x" +
+                    std::to_string(max_window_side) + ", not '" + std::string(v) + "'";
+         }
+         return "";
+     }},
     {"--record",
      [](Options& o, std::string_view v) -> std::string {
          if (v.empty()) {
@@ -204,6 +257,7 @@ struct Belongs {
 const Belongs belongs[] = {
     {"--fullscreen", Presenter::window},      {"--vsync", Presenter::window},
     {"--integer-scale", Presenter::window},   {"--aspect", Presenter::window},
+    {"--geometry", Presenter::window},
     {"--terminal-mode", Presenter::terminal}, {"--scale", Presenter::recorder},
     {"--quiet", Presenter::recorder},
 };
@@ -271,6 +325,16 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
                 }
                 flag.set(parsed.options);
                 given.push_back(flag.name);
+                known = true;
+            }
+        }
+        for (const OptionalValue& option : optional_values) {
+            if (option.name == name) {
+                parsed.error = option.set(parsed.options, inline_value);
+                if (!parsed.error.empty()) {
+                    return parsed;
+                }
+                given.push_back(option.name);
                 known = true;
             }
         }

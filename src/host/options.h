@@ -14,6 +14,16 @@
 enum class PixelAspect { four_by_three, square };
 // `symbols` draws with the finest symbols the terminal is known to draw; the last three name them.
 enum class TerminalMode { automatic, kitty, sixel, symbols, sextants, quadrants, half_blocks };
+// Whole-number scaling in the window: none; vertical, the rows by a whole multiple and the
+// columns as wide as the shape asks (the picture stays 4:3); or both, the columns and the rows
+// by whole multiples (each pixel a whole block, 3 x 4 at 4:3).
+enum class IntegerScale { off, vertical, both };
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
 
 struct Options {
     bool help = false;
@@ -28,7 +38,8 @@ struct Options {
     // The window.
     bool fullscreen = false;
     bool vsync = true;
-    bool integer_scale = false;
+    IntegerScale integer_scale = IntegerScale::off;
+    std::optional<WindowSize> geometry;  // the first window's size, instead of the chosen one
     PixelAspect aspect = PixelAspect::four_by_three;
 
     // The terminal.
@@ -50,6 +61,9 @@ static_assert(default_recorded_frames == 768);
 inline constexpr unsigned max_scale = 16;
 // A GIF without --scale: 640 x 480.
 inline constexpr unsigned default_gif_scale = 2;
+inline constexpr int min_window_width = 320;
+inline constexpr int min_window_height = 200;
+inline constexpr int max_window_side = 16384;
 
 // The arguments after the program's name.
 ParsedOptions parse_options(std::span<const std::string_view> arguments);

@@ -130,8 +130,13 @@ std::string check_console(std::FILE* console, const char* what) {
 }
 
 std::string write_console(std::FILE* console, const std::string& text, const char* what) {
-    if (!text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), console);
+    // A text longer than stdio's buffer is written out during fwrite already: its error is the
+    // one to tell, before a later call can change errno.
+    errno = 0;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), console) != text.size()) {
+        const char* where = console == stderr ? "standard error" : "standard output";
+        const int error = errno != 0 ? errno : EIO;
+        return std::string("cannot write ") + what + " to " + where + ": " + std::strerror(error);
     }
     return check_console(console, what);
 }

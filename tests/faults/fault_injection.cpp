@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -800,11 +801,13 @@ std::string drawn_terminal_case() {
            status_text(ended) + ", line settings " + pty.settings();
 }
 
-// A screenshot saved in a folder whose name holds an OSC sequence (which would change an
+// A screenshot saved in a pictures folder whose name holds an OSC sequence (which would change an
 // xterm's title): its line spells the name out.
 std::string screenshot_line_case() {
-    const fs::path folder = fresh("screenshot") / "shots\x1b]0;pwned\x07";
-    fs::create_directories(folder);
+    const fs::path home = fresh("screenshot");
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config/user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"$HOME/shots\x1b]0;pwned\x07\"\n";
     if (const auto skipped = no_desktop()) {
         return *skipped;
     }
@@ -813,8 +816,11 @@ std::string screenshot_line_case() {
         return "skipped: " + desktop.server->problem();
     }
     const fs::path err = scratch / "screenshot.err";
-    Launch launch{{}, desktop.env(), -2, -2, err};
-    const pid_t pid = start(launch, {"env", "-C", folder.string()});  // saved in the current folder
+    auto env = desktop.env();
+    env["HOME"] = home.string();
+    env["XDG_CONFIG_HOME"] = (home / ".config").string();
+    Launch launch{{}, env, -2, -2, err};
+    const pid_t pid = start(launch, {});
     const unsigned long window = desktop.window();
     if (window == 0) {
         finish(pid, 1s);

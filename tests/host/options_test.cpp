@@ -45,6 +45,20 @@ TEST(Options, RefusesBadInputWithOneLine) {
         {"--record"},
         {"--record="},
         {"--help=yes"},
+        {"--integer-scale=square"},
+        {"--integer-scale="},
+        {"--geometry", "1280"},
+        {"--geometry", "1280x"},
+        {"--geometry", "x960"},
+        {"--geometry", "319x240"},
+        {"--geometry", "640x199"},
+        {"--geometry", "16385x1000"},
+        {"--geometry", "640x480+0+0"},
+        {"--geometry", "-640x480"},
+        {"--geometry", "640X480"},
+        {"--geometry", "--record", "a.gif"},
+        {"--record", "a.gif", "--geometry", "640x480"},
+        {"--terminal", "--geometry=640x480"},
     };
     for (const auto& arguments : bad) {
         const ParsedOptions parsed = parse(arguments);
@@ -81,18 +95,42 @@ TEST(Options, RefusesEveryOptionThatDoesNotApplyToThePresenter) {
         {{"--terminal", "--scale", "2"}, "--scale applies to recordings, not to --terminal"},
         {{"--quiet"}, "--quiet applies to recordings; add --record"},
         {{"--scale=3", "--fullscreen"}, "--scale applies to recordings; add --record"},
+        {{"--record", "a.gif", "--geometry", "800x600"},
+         "--geometry applies to the window, not to --record"},
+        {{"--terminal", "--integer-scale=both"},
+         "--integer-scale applies to the window, not to --terminal"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.arguments).error, c.error) << c.arguments[0];
     }
     const std::vector<std::vector<std::string_view>> fitting = {
         {"--record", "a.gif", "--quiet", "--scale", "2", "--frames", "9"},
-        {"--fullscreen", "--vsync", "off", "--integer-scale", "--aspect", "square", "--frames=9"},
+        {"--fullscreen", "--vsync", "off", "--integer-scale", "--aspect", "square", "--frames=9",
+         "--geometry", "800x600"},
         {"--terminal-mode", "kitty", "--frames", "9"},
     };
     for (const auto& arguments : fitting) {
         EXPECT_EQ(parse(arguments).error, "") << arguments[0];
     }
+}
+
+TEST(Options, IntegerScaleAndGeometry) {
+    EXPECT_EQ(parse({}).options.integer_scale, IntegerScale::off);
+    EXPECT_EQ(parse({"--integer-scale"}).options.integer_scale, IntegerScale::vertical);
+    EXPECT_EQ(parse({"--integer-scale=vertical"}).options.integer_scale, IntegerScale::vertical);
+    EXPECT_EQ(parse({"--integer-scale=both"}).options.integer_scale, IntegerScale::both);
+    // The value is never the next argument, which stays an option of its own.
+    const ParsedOptions next = parse({"--integer-scale", "--fullscreen"});
+    ASSERT_EQ(next.error, "");
+    EXPECT_TRUE(next.options.fullscreen);
+    EXPECT_NE(parse({"--integer-scale", "both"}).error, "");
+
+    EXPECT_FALSE(parse({}).options.geometry);
+    EXPECT_EQ(parse({"--geometry", "1280x960"}).options.geometry, (WindowSize{1280, 960}));
+    EXPECT_EQ(parse({"--geometry=320x200"}).options.geometry, (WindowSize{320, 200}));
+    EXPECT_EQ(parse({"--geometry=16384x16384"}).options.geometry, (WindowSize{16384, 16384}));
+    EXPECT_EQ(parse({"--geometry", "1x1"}).error,
+              "--geometry is WIDTHxHEIGHT in pixels, from 320x200 to 16384x16384, not '1x1'");
 }
 
 }  // namespace

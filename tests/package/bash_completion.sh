@@ -57,6 +57,10 @@ expect "--terminal-mode=sextants|--terminal-mode=sixel|--terminal-mode=symbols" 
     starscroll --terminal-mode=s
 expect "4:3|square" starscroll --aspect = ""
 expect "square" starscroll --aspect sq
+expect "both|vertical" starscroll --integer-scale =
+expect "--integer-scale=both" starscroll --integer-scale=b
+expect "--fullscreen" starscroll --integer-scale --fu
+expect "" starscroll --geometry ""
 expect "" starscroll --frames ""
 expect "" starscroll --scale=
 expect "--fullscreen" starscroll --quiet --fu

@@ -212,7 +212,9 @@ StoredPicture stored(const test_support::DecodedPng& png, std::uint64_t number) 
     StoredPicture picture;
     picture.number = number;
     std::copy(png.pixels.begin(), png.pixels.end(), picture.pixels.begin());
-    for (std::size_t i = 0; i < picture.dac.size(); ++i) {
+    // A PNG's palette ends at the highest index in use; the DAC entries past it stay black.
+    picture.dac.fill(0);
+    for (std::size_t i = 0; i < std::min(picture.dac.size(), png.palette.size()); ++i) {
         picture.dac[i] = static_cast<std::uint8_t>((png.palette[i] * 63 + 127) / 255);
     }
     return picture;

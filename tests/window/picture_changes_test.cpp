@@ -101,11 +101,12 @@ TEST(PictureChanges, RedrawingTheChangedAreasGivesTheWholeScaleOfTheNewPicture) 
     changes.compare(before.pixels, after.pixels);
 
     const Layout layouts[] = {
-        layout_for(960, 720, PixelAspect::four_by_three, false),
-        layout_for(640, 480, PixelAspect::four_by_three, false),
-        layout_for(1366, 768, PixelAspect::four_by_three, false),
-        layout_for(1280, 1024, PixelAspect::square, false),
-        layout_for(333, 211, PixelAspect::square, false),
+        layout_for(960, 720, PixelAspect::four_by_three, IntegerScale::off),
+        layout_for(640, 480, PixelAspect::four_by_three, IntegerScale::off),
+        layout_for(1366, 768, PixelAspect::four_by_three, IntegerScale::off),
+        layout_for(1280, 1024, PixelAspect::square, IntegerScale::off),
+        layout_for(333, 211, PixelAspect::square, IntegerScale::off),
+        layout_for(960, 720, PixelAspect::four_by_three, IntegerScale::vertical),
     };
     for (const Layout& layout : layouts) {
         SharpScaler scaler;

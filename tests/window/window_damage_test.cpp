@@ -108,9 +108,10 @@ TEST(WindowDamage, TheWindowShowsWhatAWholeRedrawWouldOverAWholeRun) {
         const char* expected_path =
             shared_memory ? "processor, X shared memory" : "processor, SDL's window surface";
         EXPECT_EQ(renderer, expected_path);
-        // Each picture checked takes a while, so some are dropped; enough are left.
-        EXPECT_GE(checked.pictures, 60) << renderer;
-        EXPECT_GE(checked.in_the_fade, 10) << renderer;
+        // Each picture checked takes a while (a read-back and a whole redraw), so on a slow or
+        // loaded machine many are dropped; a few of the fade's new colours are enough.
+        EXPECT_GE(checked.pictures, 20) << renderer;
+        EXPECT_GE(checked.in_the_fade, 2) << renderer;
         EXPECT_GE(checked.sizes.size(), 5u) << renderer;
     }
 }

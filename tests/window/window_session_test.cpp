@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,11 +18,15 @@
 
 #include "driver/intro.h"
 #include "host/live/run_live.h"
+#include "host/window/idle_pointer.h"
 #include "host/window/run_window.h"
+#include "host/window/sharp_scaler.h"
 #include "host/window/window_display.h"
+#include "host/window/x11.h"
 #include "support/png_reader.h"
 #include "support/reference_recording.h"
 #include "support/watched_display.h"
+#include "support/weston.h"
 #include "support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +36,7 @@ namespace {
 using test_support::DecodedPng;
 using test_support::reference_file;
 using test_support::reference_picture;
+using test_support::Weston;
 using test_support::Xvfb;
 
 // Called with every picture the window showed, right after it was presented, on the main thread.
@@ -42,6 +48,10 @@ struct Session {
 };
 
 Session run_session(const Options& options, const OnShown& on_shown = {}) {
+    // A run of the program opens one window in its life: each run here starts SDL's video
+    // afresh too (SDL's Wayland driver with libdecor cannot open a second one after the first).
+    end_window_video();
+    EXPECT_TRUE(window_availability().available()) << SDL_GetError();
     WindowDisplay window(options);
     test_support::WatchedDisplay watched(window, [&](const StoredPicture& picture) {
         if (on_shown) {
@@ -63,6 +73,16 @@ void push_key(SDL_Scancode scancode, bool pressed, Uint16 modifiers = KMOD_NONE)
     SDL_PushEvent(&event);
 }
 
+void push_motion(DesktopWindow& display, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(display.sdl_window());
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = 1;
+    SDL_PushEvent(&event);
+}
+
 void push_close(DesktopWindow& display) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
@@ -71,35 +91,56 @@ void push_close(DesktopWindow& display) {
     SDL_PushEvent(&event);
 }
 
-class WindowSession : public testing::Test {
+enum class Desktop { x11, wayland };
+
+// Each test runs on an X server and on a Wayland compositor, each started once for all of them.
+class WindowSession : public testing::TestWithParam<Desktop> {
   protected:
-    static void SetUpTestSuite() {
-        server_ = new Xvfb;
-        if (server_->ok()) {
-            ::setenv("DISPLAY", server_->display().c_str(), 1);
-            ::unsetenv("WAYLAND_DISPLAY");
-            // The software renderer reads back exactly what it drew, on any machine.
-            ::setenv("SDL_RENDER_DRIVER", "software", 1);
-        }
-    }
     static void TearDownTestSuite() {
-        SDL_Quit();
-        delete server_;
-        server_ = nullptr;
+        end_window_video();
+        x_server_.reset();
+        compositor_.reset();
     }
 
     void SetUp() override {
-        if (!server_->ok()) {
-            GTEST_SKIP() << server_->problem();
+        end_window_video();  // the desktop may be another one than the last test's
+        if (GetParam() == Desktop::x11) {
+            if (!x_server_) {
+                x_server_ = std::make_unique<Xvfb>();
+            }
+            if (!x_server_->ok()) {
+                GTEST_SKIP() << x_server_->problem();
+            }
+            ::setenv("DISPLAY", x_server_->display().c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+        } else {
+            if (!compositor_) {
+                compositor_ = std::make_unique<Weston>();
+            }
+            if (!compositor_->ok()) {
+                GTEST_SKIP() << compositor_->problem();
+            }
+            ::unsetenv("DISPLAY");
+            for (const auto& [name, value] : compositor_->env()) {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
         }
+        ::unsetenv("SDL_VIDEODRIVER");
+        // The software renderer reads back exactly what it drew, on any machine.
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
         ASSERT_TRUE(window_availability().available()) << SDL_GetError();
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), GetParam() == Desktop::x11 ? "x11" : "wayland");
         reset_intro();
     }
 
-    static Xvfb* server_;
+    bool on_wayland() const { return GetParam() == Desktop::wayland; }
+
+    static std::unique_ptr<Xvfb> x_server_;
+    static std::unique_ptr<Weston> compositor_;
 };
 
-Xvfb* WindowSession::server_ = nullptr;
+std::unique_ptr<Xvfb> WindowSession::x_server_;
+std::unique_ptr<Weston> WindowSession::compositor_;
 
 using Clock = RetraceClock::Clock;
 
@@ -163,7 +204,7 @@ Shown show_at_size(Options options, int width, int height) {
     return shown;
 }
 
-TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
+TEST_P(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     struct Case {
         PixelAspect aspect;
@@ -177,7 +218,7 @@ TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
     for (const Case& c : cases) {
         Options options;
         options.aspect = c.aspect;
-        options.integer_scale = true;
+        options.integer_scale = IntegerScale::both;
         const Shown shown = show_at_size(options, c.width, c.height);
         ASSERT_NE(shown.number, 0u) << "no picture was shown at " << c.width << " x " << c.height;
         ASSERT_EQ(shown.capture.width, c.width);
@@ -206,10 +247,70 @@ TEST_F(WindowSession, WholeMultiplesShowTheRecordersPicturesExactly) {
     }
 }
 
+// --geometry is the size the window opens at, before anything resizes it.
+TEST_P(WindowSession, GeometryIsTheFirstWindowsSize) {
+    Options options;
+    options.geometry = WindowSize{1000, 700};
+    options.loop_frames = 3;
+    int width = 0;
+    int height = 0;
+    const Session result = run_session(options, [&](const StoredPicture&, DesktopWindow& display) {
+        if (width == 0) {
+            SDL_GetWindowSize(display.sdl_window(), &width, &height);
+        }
+    });
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 700);
+}
+
+// Whole rows in the first window, 960 x 720: an 800 x 600 picture, 4:3, each picture row exactly
+// three window rows; along a row, the columns that are plain copies show their picture pixel and
+// the others lie between their two neighbours.
+TEST_P(WindowSession, WholeRowsKeepFourByThreeWithEvenRows) {
+    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
+    Options options;
+    options.integer_scale = IntegerScale::vertical;
+    const Shown shown = show_at_size(options, 960, 720);
+    ASSERT_NE(shown.number, 0u);
+    const Rect target{80, 60, 800, 600};
+    ASSERT_EQ(shown.layout.target, target);
+    const auto png = reference_picture(shown.number);
+    ASSERT_TRUE(png);
+    const auto columns = sharp_taps(320, shown.layout.prescale_x, target.w);
+    int wrong = 0;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 960; ++x) {
+            const std::uint32_t got = shown.capture.pixels[static_cast<std::size_t>(y * 960 + x)];
+            const bool inside = x >= target.x && x < target.x + target.w && y >= target.y &&
+                                y < target.y + target.h;
+            bool right = got == 0xFF000000u;
+            if (inside) {
+                const auto row = static_cast<std::size_t>((y - target.y) / 3);
+                const SharpScaler::Tap& tap = columns[static_cast<std::size_t>(x - target.x)];
+                const std::uint32_t a = argb(*png, tap.first, row);
+                const std::uint32_t b = argb(*png, tap.second, row);
+                right = true;
+                for (const int shift : {0, 8, 16}) {
+                    const auto channel = [shift](std::uint32_t c) { return (c >> shift) & 0xFF; };
+                    right = right && channel(got) + 1 >= std::min(channel(a), channel(b)) &&
+                            channel(got) <= std::max(channel(a), channel(b)) + 1;
+                }
+                right = right && (tap.weight != 0 || got == a);
+            }
+            if (!right && wrong++ < 5) {
+                ADD_FAILURE() << "picture " << shown.number << " at " << x << ", " << y << ": "
+                              << std::hex << got;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // In a 640 x 480 window the 4:3 picture fills it: each pixel is two columns wide and 2.4 rows
 // tall. Every shown colour lies between the picture pixels around it, and wherever two picture
 // rows meet the blend takes at most one window row, so the rows stay sharp.
-TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
+TEST_P(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     const Shown shown = show_at_size(Options{}, 640, 480);
     ASSERT_NE(shown.number, 0u);
@@ -243,7 +344,7 @@ TEST_F(WindowSession, SharpScalingBlendsAtMostOneRowBetweenPictureRows) {
     EXPECT_GT(exact, blended);
 }
 
-TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
+TEST_P(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
     std::uint64_t tapped_at = 0;
     std::uint64_t held_at = 0;
     Request held;
@@ -271,7 +372,7 @@ TEST_F(WindowSession, EscEndsTheRunOnlyWhenHeldAtTheSample) {
         << "Esc held from picture " << held_at;
 }
 
-TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
+TEST_P(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
     for (const int closes : {1, 2}) {
         reset_intro();
         std::uint64_t closed_at = 0;
@@ -303,7 +404,7 @@ TEST_F(WindowSession, ClosingActsAsEscAndASecondCloseEndsAtOnce) {
     }
 }
 
-TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
+TEST_P(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
     Options options;
     options.loop_frames = 60;
     bool fullscreen_seen = false;
@@ -335,22 +436,77 @@ TEST_F(WindowSession, AltEnterAndF11ToggleFullscreenAndTheCursor) {
     EXPECT_TRUE(windowed_again);
 }
 
-// Ctrl+F5 and PrintScreen save the picture on screen, and the window's keys send nothing to the
-// keyboard but Ctrl's own make and break.
-TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
-    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
-    const fs::path folder =
-        fs::temp_directory_path() / ("intro-shots-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path was = fs::current_path();
-    fs::current_path(folder);
-    std::ofstream(folder / "starscroll-0002.png") << "taken";
+// The pointer resting over the picture goes out of sight after a moment and comes back as soon as
+// it moves; resting over the border beside the picture, it stays.
+TEST_P(WindowSession, ThePointerHidesOverThePictureWhileItRests) {
+    Options options;
+    options.integer_scale = IntegerScale::vertical;  // an 800 x 600 picture, 80 columns beside it
+    options.loop_frames = 2000;
+    const auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+    int stage = 0;
+    bool hidden_over_border = false;
+    bool shown_after_move = false;
+    bool hidden_over_picture = false;
+    IdlePointer::Clock::time_point moved{};
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
+        const auto since = IdlePointer::Clock::now() - moved;
+        if (stage == 0 && picture.number >= 5) {
+            moved = IdlePointer::Clock::now();
+            ++stage;
+        } else if (stage == 1) {
+            // Over the border, again and again for a while: a real pointer of the desktop's may
+            // enter the window while it opens.
+            push_motion(display, 20, 300);
+            if (since >= IdlePointer::still_for) {
+                moved = IdlePointer::Clock::now();
+                ++stage;
+            }
+        } else if (stage == 2 && since >= 2 * IdlePointer::still_for) {
+            hidden_over_border = !shown();
+            push_motion(display, 480, 360);  // over the picture
+            moved = IdlePointer::Clock::now();
+            ++stage;
+        } else if (stage == 3 && !shown()) {
+            hidden_over_picture = since >= IdlePointer::still_for;
+            push_motion(display, 481, 360);
+            moved = IdlePointer::Clock::now();
+            ++stage;
+        } else if (stage == 4) {
+            shown_after_move = shown();
+            ++stage;
+            push_close(display);
+        }
+    };
+    const Session result = run_session(options, on_shown);
+    EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
+    EXPECT_EQ(stage, 5) << "the pointer never went out of sight over the picture";
+    EXPECT_FALSE(hidden_over_border);
+    EXPECT_TRUE(hidden_over_picture) << "hidden before it had rested";
+    EXPECT_TRUE(shown_after_move);
+}
 
+// Ctrl+F5 and PrintScreen save the picture on screen in the user's pictures folder, the title
+// says where for a moment, and the window's keys send nothing to the keyboard but Ctrl's own make
+// and break.
+TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
+    ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
+    const fs::path home =
+        fs::temp_directory_path() / ("starscroll-home-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const fs::path folder = home / "Bilder/starscroll";  // made by the first screenshot
+    const std::string was_home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::string title_after_shot;
     Options options;
     options.loop_frames = 90;
     std::vector<std::uint64_t> saved;
-    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow&) {
+    const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
+        if (saved.size() == 1 && title_after_shot.empty()) {
+            title_after_shot = SDL_GetWindowTitle(display.sdl_window());
+        }
         if (saved.empty() && picture.number >= 30) {
             saved.push_back(picture.number);
             push_key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
@@ -358,6 +514,7 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
             push_key(SDL_SCANCODE_F5, false, KMOD_LCTRL);
             push_key(SDL_SCANCODE_LCTRL, false);
         } else if (saved.size() == 1 && picture.number >= 60) {
+            std::ofstream(folder / "starscroll-0002.png") << "taken";
             saved.push_back(picture.number);
             push_key(SDL_SCANCODE_PRINTSCREEN, true);
             push_key(SDL_SCANCODE_PRINTSCREEN, false);
@@ -368,9 +525,11 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
         }
     };
     const Session result = run_session(options, on_shown);
-    fs::current_path(was);
+    ::setenv("HOME", was_home.c_str(), 1);
     EXPECT_EQ(result.outcome.exit_code, 0) << result.outcome.error;
     EXPECT_EQ(result.typed, (std::vector<std::uint8_t>{0x1D, 0x9D}));
+    EXPECT_EQ(title_after_shot,
+              "starscroll \u2014 saved as ~/Bilder/starscroll/starscroll-0001.png");
 
     ASSERT_EQ(saved.size(), 2u);
     const char* names[][2] = {{"starscroll-0001.png", "starscroll-0001-4x3.png"},
@@ -407,12 +566,12 @@ TEST_F(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
         ++files;
     }
     EXPECT_EQ(files, 5u) << "no temporary file is left";
-    fs::remove_all(folder);
+    fs::remove_all(home);
 }
 
 // Pause holds the intro at its next retrace until a key is pressed; then the retraces go on at
 // their own pace from then, with no burst to make up for the time paused.
-TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
+TEST_P(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
     Options options;
     options.loop_frames = 80;
     std::uint64_t paused_at = 0;
@@ -461,9 +620,10 @@ TEST_F(WindowSession, PauseStopsThePicturesUntilAKeyAndTheClockStartsAfresh) {
     EXPECT_GE(begun[resumed + 20] - begun[resumed], std::chrono::milliseconds(270));
 }
 
-// With no window manager (as under this Xvfb), fullscreen is the window made as large as the
-// display by SDL itself: the picture must fill the display's middle, not the old window's size.
-TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
+// Fullscreen fills the display, the picture in its middle at 4:3. On X11 this is the window made
+// as large as the display by SDL itself, since this Xvfb has no window manager to act on the
+// request, and the picture must not keep the old window's size; on Wayland the compositor does it.
+TEST_P(WindowSession, FullscreenFillsTheDisplay) {
     ASSERT_TRUE(fs::exists(reference_file(1))) << "no reference recording";
     SDL_Rect bounds{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
@@ -501,5 +661,23 @@ TEST_F(WindowSession, FullscreenFillsTheDisplayWithoutAWindowManager) {
                   (Rect{0, (bounds.h - bounds.w * 3 / 4) / 2, bounds.w, bounds.w * 3 / 4}));
     }
 }
+
+// What only an X server is asked: whether it draws for a GPU at all (DRI or NV-GLX), and whether a
+// window manager looks after the window. This Xvfb has neither.
+TEST_P(WindowSession, TheXServerIsAskedForItsGpuAndWindowManager) {
+    if (on_wayland()) {
+        GTEST_SKIP() << "no X server to ask: a Wayland client's GL finds its GPU itself, and a "
+                        "compositor always looks after the window";
+    }
+    WindowDisplay display{Options{}};
+    EXPECT_TRUE(x_server_without_gpu(display.window().sdl_window()));
+    EXPECT_FALSE(has_window_manager(display.window().sdl_window()));
+    display.hand_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(On, WindowSession, testing::Values(Desktop::x11, Desktop::wayland),
+                         [](const testing::TestParamInfo<Desktop>& desktop) {
+                             return desktop.param == Desktop::x11 ? "X11" : "Wayland";
+                         });
 
 }  // namespace

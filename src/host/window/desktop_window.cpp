@@ -19,10 +19,8 @@ namespace {
 
 constexpr char title[] = PROGRAM_NAME;
 constexpr char paused_title[] = PROGRAM_NAME " (paused: any key goes on)";
-
-void set_fullscreen_cursor(bool fullscreen) {
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-}
+// Long enough to be read at a glance after pressing the key.
+constexpr auto note_time = std::chrono::seconds(4);
 
 // Whether the renderer draws on the processor after all: SDL's own software renderer, or
 // OpenGL by Mesa's llvmpipe, softpipe or swrast (a VM, remote desktop, Xvfb, a missing driver).
@@ -62,11 +60,15 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
         SDL_GetDisplayBounds(0, &usable);
     }
     const int multiple = initial_window_multiple(usable.w, usable.h);
+    const WindowSize size = options_.geometry.value_or(WindowSize{320 * multiple, 240 * multiple});
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // The desktop matches the window to the program's menu entry by this class.
+    // The desktop matches the window to the program's menu entry by this class (X11) or
+    // application id (Wayland).
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title);
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", title);
+    title_ = title;
     window_.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   320 * multiple, 240 * multiple, flags));
+                                   size.width, size.height, flags));
     if (!window_) {
         throw sdl_failure("cannot open a window");
     }
@@ -89,6 +91,13 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     window_manager_ = has_window_manager(window_.get());
     if (options_.fullscreen) {
         toggle_fullscreen();
+    }
+    // A pointer resting where the window opens is still from now on.
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    if (SDL_GetMouseFocus() == window_.get()) {
+        pointer_moved(x, y);
     }
     // Now that it is made: SDL's X11 driver and GL set handlers of their own on the way.
     watch_x11_faults(window_.get());
@@ -163,9 +172,58 @@ void DesktopWindow::set_icon() {
 }
 
 void DesktopWindow::show_paused(bool paused) {
-    if (paused != paused_) {
-        paused_ = paused;
-        SDL_SetWindowTitle(window_.get(), paused ? paused_title : title);
+    paused_ = paused;
+    refresh_title();
+}
+
+void DesktopWindow::show_note(const std::string& note) {
+    note_ = note;
+    note_until_ = std::chrono::steady_clock::now() + note_time;
+    refresh_title();
+}
+
+void DesktopWindow::refresh_title() {
+    if (!note_.empty() && std::chrono::steady_clock::now() >= note_until_) {
+        note_.clear();
+    }
+    std::string wanted = !note_.empty() ? std::string(title) + " \u2014 " + note_
+                         : paused_      ? paused_title
+                                        : title;
+    if (wanted != title_) {
+        title_ = std::move(wanted);
+        SDL_SetWindowTitle(window_.get(), title_.c_str());
+    }
+}
+
+void DesktopWindow::pointer_moved(int x, int y) {
+    // The layout is in the drawable's pixels, which a high-DPI window has more of than points.
+    int points_w = 1;
+    int points_h = 1;
+    SDL_GetWindowSize(window_.get(), &points_w, &points_h);
+    int pixels_w = points_w;
+    int pixels_h = points_h;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &pixels_w, &pixels_h) != 0) {
+        SDL_GetWindowSizeInPixels(window_.get(), &pixels_w, &pixels_h);
+    }
+    const Rect picture = layout().target;
+    const int px = x * pixels_w / std::max(points_w, 1);
+    const int py = y * pixels_h / std::max(points_h, 1);
+    const bool over = px >= picture.x && px < picture.x + picture.w && py >= picture.y &&
+                      py < picture.y + picture.h;
+    pointer_.moved(IdlePointer::Clock::now(), over);
+    update_pointer();
+}
+
+void DesktopWindow::pointer_left() {
+    pointer_.left();
+    update_pointer();
+}
+
+void DesktopWindow::update_pointer() {
+    const bool hide = fullscreen_ || pointer_.hidden(IdlePointer::Clock::now());
+    if (hide != pointer_hidden_) {
+        pointer_hidden_ = hide;
+        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
     }
 }
 
@@ -177,7 +235,7 @@ void DesktopWindow::redraw() {
 
 void DesktopWindow::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
-    set_fullscreen_cursor(fullscreen_);
+    update_pointer();
     if (window_manager_) {
         SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         return;

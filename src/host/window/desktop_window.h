@@ -11,6 +11,7 @@
 
 #include "host/options.h"
 #include "host/window/geometry.h"
+#include "host/window/idle_pointer.h"
 #include "host/window/picture_drawing.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/window_pixels.h"
@@ -32,6 +33,14 @@ class DesktopWindow {
     bool fullscreen() const { return fullscreen_; }
     // The title says so while the intro is paused.
     void show_paused(bool paused);
+    // The title says `note` for a few seconds (where a screenshot went), then what it said.
+    void show_note(const std::string& note);
+    // The mouse pointer moved to (x, y) in the window's coordinates, or left the window.
+    void pointer_moved(int x, int y);
+    void pointer_left();
+    // Hides the pointer once it has rested over the picture for a moment (and always while
+    // fullscreen), and shows it again when it has moved.
+    void update_pointer();
     // The textures were lost with the graphics device; they come back with the next picture.
     void recreate_textures() { drawing_->recreate_textures(); }
 
@@ -57,5 +66,12 @@ class DesktopWindow {
     bool window_manager_ = true;
     bool fullscreen_ = false;
     SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
+    void refresh_title();
+
     bool paused_ = false;
+    std::string note_;
+    std::chrono::steady_clock::time_point note_until_{};
+    std::string title_;  // as last set
+    IdlePointer pointer_;
+    bool pointer_hidden_ = false;
 };

@@ -27,12 +27,15 @@ bool Layout::smooth() const {
     return target.w != prescale_x * screen_width || target.h != prescale_y * screen_height;
 }
 
-Layout layout_for(int width, int height, PixelAspect aspect, bool integer_scale) {
+Layout layout_for(int width, int height, PixelAspect aspect, IntegerScale integer_scale) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     const bool square = aspect == PixelAspect::square;
+    // The shape is w:h = 4:3 or 8:5.
+    const int shape_w = square ? 8 : 4;
+    const int shape_h = square ? 5 : 3;
     Layout layout;
-    if (integer_scale) {
+    if (integer_scale == IntegerScale::both) {
         int factor = 1;
         while (screen_width * (factor + 1) <= width &&
                screen_height * (square ? factor + 1 : tall_rows(factor + 1)) <= height) {
@@ -44,9 +47,23 @@ Layout layout_for(int width, int height, PixelAspect aspect, bool integer_scale)
                                 screen_height * layout.prescale_y);
         return layout;
     }
-    // The shape is w:h = 4:3 or 8:5; the rectangle fills the window's width or its height.
-    const int shape_w = square ? 8 : 4;
-    const int shape_h = square ? 5 : 3;
+    if (integer_scale == IntegerScale::vertical) {
+        // Every picture row becomes the same whole number of window rows, so the rows stay
+        // exactly even; the columns are as wide as the shape asks, sharply scaled.
+        const auto shape_width = [&](int rows) {
+            return (screen_height * rows * shape_w + shape_h / 2) / shape_h;
+        };
+        int rows = 1;
+        while (screen_height * (rows + 1) <= height && shape_width(rows + 1) <= width) {
+            ++rows;
+        }
+        const int w = shape_width(rows);
+        layout.prescale_x = std::max(1, ceil_div(w, screen_width));
+        layout.prescale_y = rows;
+        layout.target = centred(width, height, w, screen_height * rows);
+        return layout;
+    }
+    // The rectangle fills the window's width or its height.
     int w = width;
     int h = (width * shape_h + shape_w / 2) / shape_w;
     if (h > height) {

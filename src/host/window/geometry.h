@@ -26,7 +26,7 @@ struct Layout {
 };
 
 // For a drawable area of `width` x `height` physical pixels.
-Layout layout_for(int width, int height, PixelAspect aspect, bool integer_scale);
+Layout layout_for(int width, int height, PixelAspect aspect, IntegerScale integer_scale);
 
 // The first window: the largest multiple of 320 x 240 that leaves a tenth of the desktop's
 // usable area free, and at least 320 x 240.

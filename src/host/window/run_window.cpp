@@ -5,10 +5,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "host/interrupt_requests.h"
 #include "host/live/run_live.h"
 #include "host/report.h"
+#include "host/window/wayland.h"
 #include "host/window/window_display.h"
 #include "host/window/x11.h"
 
@@ -16,8 +19,7 @@ namespace {
 
 bool video_running = false;
 
-constexpr char no_display[] =
-    "no display found; record the intro instead with --record out/f%05d.png";
+constexpr char record_instead[] = "; record the intro instead with --record out/f%05d.png";
 
 bool set(const char* name) {
     const char* value = std::getenv(name);
@@ -33,15 +35,29 @@ Availability window_availability(Probe probe) {
     if (video_running && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return Availability::yes();  // (not when someone has called SDL_Quit since)
     }
+    const std::string no_display = std::string("no display found") + record_instead;
     // Without a desktop to talk to, SDL would try the console's graphics device; only a driver
-    // asked for by name is tried then.
-    if (!set("SDL_VIDEODRIVER")) {
+    // asked for by name is tried then. Where both are there, X11 goes first: the same window, and
+    // with its icon.
+    std::string_view driver = set("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    if (driver.empty()) {
         if (set("DISPLAY")) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            driver = "x11";
         } else if (set("WAYLAND_DISPLAY")) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+            driver = "wayland";
         } else {
             return Availability::unusable(no_display);
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::string(driver).c_str());
+    }
+    if (driver.find("wayland") != std::string_view::npos) {
+        quiet_wayland_messages();
+    }
+    if (driver == "wayland") {
+        // Asked for alone, it is the window's one way to the desktop: a compositor that is not
+        // there, or one SDL would crash on, is told in our line.
+        if (const std::string problem = wayland_compositor_problem(); !problem.empty()) {
+            return Availability::unusable(problem + record_instead);
         }
     }
     // Ctrl+C is counted by our own handlers, and closing the window is a request like it.
@@ -71,8 +87,12 @@ int run_window(const Options& options) {
     } catch (const WindowError& failure) {
         outcome.error = failure.what();
     }
+    end_window_video();
+    return report_outcome(outcome);
+}
+
+void end_window_video() {
     settle_x11_faults();
     SDL_Quit();
     video_running = false;
-    return report_outcome(outcome);
 }

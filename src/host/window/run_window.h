@@ -10,3 +10,7 @@
 Availability window_availability(Probe probe = Probe::here);
 
 int run_window(const Options& options);
+
+// Ends SDL's video subsystem, as the end of a run does, so that the next window_availability()
+// looks at the desktop again.
+void end_window_video();

@@ -5,12 +5,16 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "host/png/screenshot.h"
 #include "host/report.h"
+#include "host/window/pictures_folder.h"
+#include "host/window/sdl_handles.h"
+#include "host/window/wayland.h"
 #include "host/window/x11.h"
 
 namespace {
@@ -42,6 +46,10 @@ UserRequests WindowDisplay::take_events(const Waiting& waiting, KeyQueue& keys) 
             break;
         }
     }
+    window_->update_pointer();
+    if (wayland_connection_lost(window_->sdl_window())) {
+        throw WindowError("the display went away (the Wayland compositor closed the connection)");
+    }
     if (take_window_destroyed()) {
         ++requests.closes;  // by another client: a close like any other
     }
@@ -56,6 +64,8 @@ bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQu
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 ++requests.closes;
+            } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+                window_->pointer_left();
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window_->redraw();
@@ -80,6 +90,9 @@ bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQu
             }
             break;
         }
+        case SDL_MOUSEMOTION:
+            window_->pointer_moved(event.motion.x, event.motion.y);
+            break;
         case SDL_RENDER_TARGETS_RESET:
             window_->redraw();
             break;
@@ -106,18 +119,24 @@ void WindowDisplay::hand_back() {
     }
 }
 
-// In the current folder, told on stderr; a failure is told too, and the intro goes on.
+// In the user's pictures folder, told on stderr and for a moment in the title (stderr is out of
+// sight when the desktop's menu started the program); a failure is told the same way, and the
+// intro goes on.
 void WindowDisplay::save_screenshot_of_screen() {
     if (on_screen_ == nullptr) {
         return;
     }
+    const EnvironmentLookup environment = [](const char* name) { return std::getenv(name); };
     try {
-        const ScreenshotFiles files = save_screenshot(on_screen_->view(), ".");
+        const ScreenshotFiles files =
+            save_screenshot(on_screen_->view(), screenshot_folder(environment));
         // The folder's name is the user's: spelled out, so it cannot send commands.
         report_note("picture " + std::to_string(on_screen_->number) + " saved as " +
                     std::filesystem::absolute(files.picture).lexically_normal().string() + " and " +
                     std::filesystem::absolute(files.four_by_three).lexically_normal().string());
+        window_->show_note("saved as " + visible(with_home_as_tilde(files.picture, environment)));
     } catch (const std::exception& failure) {
         report_note(failure.what());
+        window_->show_note(visible(failure.what()));
     }
 }
