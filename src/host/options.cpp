@@ -255,11 +255,10 @@ struct Belongs {
 };
 
 const Belongs belongs[] = {
-    {"--fullscreen", Presenter::window},      {"--vsync", Presenter::window},
-    {"--integer-scale", Presenter::window},   {"--aspect", Presenter::window},
-    {"--geometry", Presenter::window},
-    {"--terminal-mode", Presenter::terminal}, {"--scale", Presenter::recorder},
-    {"--quiet", Presenter::recorder},
+    {"--fullscreen", Presenter::window},    {"--vsync", Presenter::window},
+    {"--integer-scale", Presenter::window}, {"--aspect", Presenter::window},
+    {"--geometry", Presenter::window},      {"--terminal-mode", Presenter::terminal},
+    {"--scale", Presenter::recorder},       {"--quiet", Presenter::recorder},
 };
 
 std::string_view presenter_name(Presenter presenter) {
