@@ -369,9 +369,7 @@ TEST(WindowProgramWithoutSeat, SaysSoInOneLine) {
 
 // The compositor ending under the window, as an X server killed does: one line, status 1, no
 // credit (there is no screen left to hand back).
-// Off for now: on a loaded machine about one run in four stays blocked after the compositor has
-// gone (run it with --gtest_also_run_disabled_tests); where it blocks is not found out yet.
-TEST(WindowProgramOnWayland, DISABLED_TheCompositorGoingAwayEndsInOneLine) {
+TEST(WindowProgramOnWayland, TheCompositorGoingAwayEndsInOneLine) {
     auto compositor = std::make_unique<Weston>();
     if (!compositor->ok()) {
         GTEST_SKIP() << compositor->problem();

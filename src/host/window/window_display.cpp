@@ -32,6 +32,7 @@ WindowDisplay::WindowDisplay(const Options& options)
 // signals): a picture is shown the moment it is published. The desktop's own events are looked
 // at before each wait and after at most 10 ms of it, so a key or a close is never later than that.
 UserRequests WindowDisplay::take_events(const Waiting& waiting, KeyQueue& keys) {
+    end_if_the_compositor_went_away();
     window_->show_paused(waiting.paused);
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE) {
@@ -47,13 +48,19 @@ UserRequests WindowDisplay::take_events(const Waiting& waiting, KeyQueue& keys) 
         }
     }
     window_->update_pointer();
-    if (wayland_connection_lost(window_->sdl_window())) {
-        throw WindowError("the display went away (the Wayland compositor closed the connection)");
-    }
+    end_if_the_compositor_went_away();
     if (take_window_destroyed()) {
         ++requests.closes;  // by another client: a close like any other
     }
     return requests;
+}
+
+// Once the connection has failed, SDL and libdecor must not be asked to read from it again: on
+// Debian 12 a second read can block for ever on the connection's lock.
+void WindowDisplay::end_if_the_compositor_went_away() const {
+    if (wayland_connection_lost(window_->sdl_window())) {
+        throw WindowError("the display went away (the Wayland compositor closed the connection)");
+    }
 }
 
 bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQueue& keys) {
@@ -106,6 +113,7 @@ bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQu
 }
 
 bool WindowDisplay::show(const StoredPicture& picture) {
+    end_if_the_compositor_went_away();
     window_->show(picture);
     on_screen_ = &picture;
     return true;

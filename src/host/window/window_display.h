@@ -38,6 +38,7 @@ class WindowDisplay final : public LiveDisplay {
     // False when the event ends this wait (the Pause key, so that the keys after it find the
     // intro paused).
     bool handle(const SDL_Event& event, UserRequests& requests, KeyQueue& keys);
+    void end_if_the_compositor_went_away() const;
     void save_screenshot_of_screen();
 
     std::unique_ptr<DesktopWindow> window_;
