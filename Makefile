@@ -4,11 +4,11 @@
 #   make run        builds it and plays the intro; ARGS="..." passes options
 #   make test       installs what the tests need, builds everything, runs every test
 #   make install    installs into PREFIX (default /usr/local); DESTDIR works as usual
-#   make package    the Debian packages, in build/default
+#   make package    the Debian packages, in build/release (a tree without tests or test hooks)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run test build deps deps-test bench format clean web dos install package
+.PHONY: all run test build release deps deps-test bench format clean web dos install package
 
 all: build
 
@@ -29,23 +29,29 @@ run: build
 	build/default/starscroll $(ARGS)
 
 test: deps-test
-	cmake --preset default -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON -DINTRO_DOS_PROGRAMS=ON \
-	  -DINTRO_WEB_PAGE=ON >/dev/null
+	cmake --preset default -DINTRO_TESTS=ON -DINTRO_TEST_HOOKS=ON -DINTRO_BENCHMARKS=ON \
+	  -DINTRO_DOS_PROGRAMS=ON -DINTRO_WEB_PAGE=ON >/dev/null
 	cmake --build --preset default
 	ctest --preset default
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
 
-install: build
-	cmake --install build/default --strip --prefix $(PREFIX)
+# What is installed and packaged comes from a tree of its own, build/release, which has no test
+# hooks whatever build/default was configured with.
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target starscroll compressed_docs
 
-# build/default/starscroll_VERSION_ARCH.deb and starscroll-video_VERSION_ARCH.deb, with what
+install: release
+	cmake --install build/release --strip --prefix $(PREFIX)
+
+# build/release/starscroll_VERSION_ARCH.deb and starscroll-video_VERSION_ARCH.deb, with what
 # each installs.
-package: build
+package: release
 	@scripts/install-deps package
-	cd build/default && cpack -G DEB
-	@for deb in build/default/starscroll*_$$(sed -n 's/^project(starscroll VERSION \([^ ]*\).*/\1/p' \
+	cd build/release && cpack -G DEB
+	@for deb in build/release/starscroll*_$$(sed -n 's/^project(starscroll VERSION \([^ ]*\).*/\1/p' \
 	  CMakeLists.txt)_*.deb; do echo "$$deb: $$(dpkg-deb -f $$deb Installed-Size) KB installed"; done
 
 # The intro in a web page: build/web/site, a static folder to host as it is.
