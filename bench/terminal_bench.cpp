@@ -38,11 +38,11 @@ double thread_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void BM_SymbolsPicture(benchmark::State& state) {
+// One picture of the intro's first pass after another through `renderer`, with what a terminal
+// would get a second at 70 Hz: bytes and the share of a core.
+template <class R>
+void measure_pictures(benchmark::State& state, R& renderer) {
     const auto& pictures = intro_pictures();
-    SymbolsRenderer renderer(ColourDepth::truecolor);
-    renderer.resize(
-        {.columns = static_cast<int>(state.range(0)), .rows = static_cast<int>(state.range(1))});
     std::string out;
     renderer.draw(*pictures.front(), out);  // the first, whole picture is not the steady state
     std::size_t next = 1;
@@ -60,6 +60,13 @@ void BM_SymbolsPicture(benchmark::State& state) {
     state.counters["bytes_per_picture"] = static_cast<double>(bytes) / count;
     state.counters["bytes_per_second_at_70Hz"] = static_cast<double>(bytes) / count * retrace_hz;
     state.counters["core_share_at_70Hz"] = cpu / count * retrace_hz;
+}
+
+void BM_SymbolsPicture(benchmark::State& state) {
+    SymbolsRenderer renderer(ColourDepth::truecolor);
+    renderer.resize(
+        {.columns = static_cast<int>(state.range(0)), .rows = static_cast<int>(state.range(1))});
+    measure_pictures(state, renderer);
 }
 BENCHMARK(BM_SymbolsPicture)->Args({80, 25})->Args({200, 60});
 
@@ -83,26 +90,9 @@ void BM_PixelsPicture(benchmark::State& state) {
 // The sixels xterm gets at 160 x 50 cells of 6 x 13 pixels (a 640 x 480 image), only what
 // changed after the first picture.
 void BM_SixelXtermPicture(benchmark::State& state) {
-    const auto& pictures = intro_pictures();
     SixelRenderer renderer({.keeps_pixels_below = state.range(0) != 0});
     renderer.resize({.columns = 160, .rows = 50, .cell_width_px = 6, .cell_height_px = 13});
-    std::string out;
-    renderer.draw(*pictures.front(), out);
-    std::size_t next = 1;
-    std::uint64_t bytes = 0;
-    const double cpu_start = thread_seconds();
-    for (auto _ : state) {
-        out.clear();
-        renderer.draw(*pictures[next], out);
-        bytes += out.size();
-        benchmark::DoNotOptimize(out.data());
-        next = next + 1 < pictures.size() ? next + 1 : 1;
-    }
-    const double cpu = thread_seconds() - cpu_start;
-    const double count = static_cast<double>(state.iterations());
-    state.counters["bytes_per_picture"] = static_cast<double>(bytes) / count;
-    state.counters["bytes_per_second_at_70Hz"] = static_cast<double>(bytes) / count * retrace_hz;
-    state.counters["core_share_at_70Hz"] = cpu / count * retrace_hz;
+    measure_pictures(state, renderer);
 }
 // 1: what changed (xterm); 0: every picture whole (mlterm).
 BENCHMARK(BM_SixelXtermPicture)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
