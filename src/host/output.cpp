@@ -29,11 +29,20 @@ bool may_block(int fd) {
                                           (S_ISCHR(status.st_mode) && ::isatty(fd) == 0));
 }
 
-// Writes as write_with_way_out does; `written` counts what the reader took.
-int write_counting(int fd, const void* data, std::size_t size, const std::function<bool()>& give_up,
-                   std::size_t& written) {
+// "cannot write the credit to standard output: Broken pipe"
+std::string console_failure(std::FILE* console, const char* what, const std::string& why) {
+    const char* where = console == stderr ? "standard error" : "standard output";
+    return std::string("cannot write ") + what + " to " + where + ": " + why;
+}
+
+}  // namespace
+
+int write_with_way_out(int fd, const void* data, std::size_t size,
+                       const std::function<bool()>& give_up, std::size_t* taken) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const bool stalls = may_block(fd);
+    std::size_t unused = 0;
+    std::size_t& written = taken != nullptr ? *taken : unused;
     written = 0;
     while (written < size) {
         if (stalls) {
@@ -66,18 +75,6 @@ int write_counting(int fd, const void* data, std::size_t size, const std::functi
         written += static_cast<std::size_t>(n);
     }
     return 0;
-}
-
-}  // namespace
-
-int write_with_way_out(int fd, const void* data, std::size_t size,
-                       const std::function<bool()>& give_up, std::size_t* taken) {
-    std::size_t written = 0;
-    const int error = write_counting(fd, data, size, give_up, written);
-    if (taken != nullptr) {
-        *taken = written;
-    }
-    return error;
 }
 
 void write_without_waiting(int fd, const void* data, std::size_t size) {
@@ -117,14 +114,12 @@ bool standard_output_was_closed() {
 }
 
 std::string check_console(std::FILE* console, const char* what) {
-    const char* where = console == stderr ? "standard error" : "standard output";
     if (console == stdout && stdout_closed) {
-        return std::string("cannot write ") + what + " to " + where + ": it is closed";
+        return console_failure(console, what, "it is closed");
     }
     errno = 0;
     if (std::fflush(console) != 0 || std::ferror(console) != 0) {
-        const int error = errno != 0 ? errno : EIO;
-        return std::string("cannot write ") + what + " to " + where + ": " + std::strerror(error);
+        return console_failure(console, what, std::strerror(errno != 0 ? errno : EIO));
     }
     return {};
 }
@@ -134,9 +129,7 @@ std::string write_console(std::FILE* console, const std::string& text, const cha
     // one to tell, before a later call can change errno.
     errno = 0;
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), console) != text.size()) {
-        const char* where = console == stderr ? "standard error" : "standard output";
-        const int error = errno != 0 ? errno : EIO;
-        return std::string("cannot write ") + what + " to " + where + ": " + std::strerror(error);
+        return console_failure(console, what, std::strerror(errno != 0 ? errno : EIO));
     }
     return check_console(console, what);
 }

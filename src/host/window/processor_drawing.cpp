@@ -7,24 +7,20 @@
 
 namespace {
 
-// The part of the target inside the window's pixels, in the target's own coordinates: all of
-// it but for a window smaller than the picture, or one whose pixels have not caught up with
-// its new size yet.
-Rect visible_part(const PixelRows& rows, const Layout& layout) {
-    const Rect& t = layout.target;
-    const int left = std::max(0, -t.x);
-    const int top = std::max(0, -t.y);
-    const int right = std::min(t.w, rows.width - t.x);
-    const int bottom = std::min(t.h, rows.height - t.y);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
 Rect intersection(const Rect& a, const Rect& b) {
     const int left = std::max(a.x, b.x);
     const int top = std::max(a.y, b.y);
     const int right = std::min(a.x + a.w, b.x + b.w);
     const int bottom = std::min(a.y + a.h, b.y + b.h);
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// The part of the target inside the window's pixels, in the target's own coordinates: all of
+// it but for a window smaller than the picture, or one whose pixels have not caught up with
+// its new size yet.
+Rect visible_part(const PixelRows& rows, const Layout& layout) {
+    const Rect& t = layout.target;
+    return intersection({0, 0, t.w, t.h}, {-t.x, -t.y, rows.width, rows.height});
 }
 
 void* pixel_at(const PixelRows& rows, int x, int y) {
