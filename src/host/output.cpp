@@ -35,14 +35,11 @@ std::string console_failure(std::FILE* console, const char* what, const std::str
     return std::string("cannot write ") + what + " to " + where + ": " + why;
 }
 
-}  // namespace
-
-int write_with_way_out(int fd, const void* data, std::size_t size,
-                       const std::function<bool()>& give_up, std::size_t* taken) {
+// Writes as write_with_way_out does; `written` counts what the reader took.
+int write_counting(int fd, const void* data, std::size_t size, const std::function<bool()>& give_up,
+                   std::size_t& written) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const bool stalls = may_block(fd);
-    std::size_t unused = 0;
-    std::size_t& written = taken != nullptr ? *taken : unused;
     written = 0;
     while (written < size) {
         if (stalls) {
@@ -75,6 +72,18 @@ int write_with_way_out(int fd, const void* data, std::size_t size,
         written += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+}  // namespace
+
+int write_with_way_out(int fd, const void* data, std::size_t size,
+                       const std::function<bool()>& give_up, std::size_t* taken) {
+    std::size_t written = 0;
+    const int error = write_counting(fd, data, size, give_up, written);
+    if (taken != nullptr) {
+        *taken = written;
+    }
+    return error;
 }
 
 void write_without_waiting(int fd, const void* data, std::size_t size) {
