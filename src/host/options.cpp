@@ -30,6 +30,8 @@ const char usage_text[] =
     "                          video and Y4M: N x N blocks, the 5:6 shape stored\n"
     "                          (default: 5 x 6 for video, 1 x 1 for Y4M)\n"
     "      --quiet             no progress bar\n"
+    "      --look sharp|crt    as for the window; video and PNG pictures only (a GIF\n"
+    "                          and Y4M stay exact)\n"
     "\n"
     "Window:\n"
     "      --fullscreen        start fullscreen\n"
@@ -43,6 +45,10 @@ const char usage_text[] =
     "                          the columns as wide as 4:3 asks; both: the columns too\n"
     "      --aspect 4:3|square the pixel shape: a 4:3 VGA monitor's (the default) or\n"
     "                          square\n"
+    "      --look sharp|crt    sharp (the default): each pixel exact; crt: as a VGA\n"
+    "                          monitor shows it, each row two beam lines, their gaps,\n"
+    "                          the phosphor stripes and a little glow (plain pixels\n"
+    "                          below 3 device pixels a line)\n"
     "\n"
     "Terminal:\n"
     "      --terminal          draw in the terminal instead of a window\n"
@@ -60,6 +66,7 @@ const char usage_text[] =
     "Keys in the window:\n"
     "  Esc                     fade out, print the credit and end\n"
     "  Alt+Enter, F11          toggle fullscreen\n"
+    "  F6                      switch the look: sharp or crt\n"
     "  Ctrl+F5, PrintScreen    screenshot: starscroll-NNNN.png and\n"
     "                          starscroll-NNNN-4x3.png in the folder starscroll\n"
     "                          of the pictures folder\n"
@@ -210,6 +217,17 @@ const Valued valued[] = {
          o.vsync = v == "on";
          return "";
      }},
+    {"--look",
+     [](Options& o, std::string_view v) -> std::string {
+         if (v == "sharp") {
+             o.look = Look::sharp;
+         } else if (v == "crt") {
+             o.look = Look::crt;
+         } else {
+             return "--look is sharp or crt, not '" + std::string(v) + "'";
+         }
+         return "";
+     }},
     {"--aspect",
      [](Options& o, std::string_view v) -> std::string {
          if (v == "4:3") {
@@ -245,20 +263,27 @@ const Valued valued[] = {
      }},
 };
 
-// The one rule for options that do not apply: each option below belongs to one presenter and
-// is refused, whatever it is, when the command line picks another. The rest apply to all.
+// The one rule for options that do not apply: each option below belongs to one presenter (or
+// two) and is refused, whatever it is, when the command line picks another. The rest apply to
+// all.
 enum class Presenter { window, terminal, recorder };
 
 struct Belongs {
     std::string_view name;
     Presenter presenter;
+    std::optional<Presenter> also = std::nullopt;
 };
 
 const Belongs belongs[] = {
-    {"--fullscreen", Presenter::window},    {"--vsync", Presenter::window},
-    {"--integer-scale", Presenter::window}, {"--aspect", Presenter::window},
-    {"--geometry", Presenter::window},      {"--terminal-mode", Presenter::terminal},
-    {"--scale", Presenter::recorder},       {"--quiet", Presenter::recorder},
+    {"--fullscreen", Presenter::window},
+    {"--vsync", Presenter::window},
+    {"--integer-scale", Presenter::window},
+    {"--aspect", Presenter::window},
+    {"--geometry", Presenter::window},
+    {"--terminal-mode", Presenter::terminal},
+    {"--scale", Presenter::recorder},
+    {"--quiet", Presenter::recorder},
+    {"--look", Presenter::window, Presenter::recorder},
 };
 
 std::string_view presenter_name(Presenter presenter) {
@@ -287,11 +312,14 @@ std::string check_combination(const Options& o, std::span<const std::string_view
                                           : Presenter::window;
     for (const std::string_view name : given) {
         for (const Belongs& option : belongs) {
-            if (option.name != name || option.presenter == chosen) {
+            if (option.name != name || option.presenter == chosen || option.also == chosen) {
                 continue;
             }
             std::string error =
                 std::string(name) + " applies to " + std::string(presenter_name(option.presenter));
+            if (option.also) {
+                error += " and " + std::string(presenter_name(*option.also));
+            }
             if (chosen == Presenter::window) {
                 return error + "; add --record";
             }

@@ -18,6 +18,8 @@ enum class TerminalMode { automatic, kitty, sixel, symbols, sextants, quadrants,
 // columns as wide as the shape asks (the picture stays 4:3); or both, the columns and the rows
 // by whole multiples (each pixel a whole block, 3 x 4 at 4:3).
 enum class IntegerScale { off, vertical, both };
+// How the picture is drawn: its pixels sharp, or as a VGA monitor shows them (host/look).
+enum class Look { sharp, crt };
 
 struct WindowSize {
     int width = 0;
@@ -34,6 +36,9 @@ struct Options {
     std::optional<std::string> record;  // where the pictures go
     std::optional<unsigned> scale;      // whole-number upscaling of video recordings
     bool quiet = false;                 // no progress bar
+
+    // The window and the recorder.
+    Look look = Look::sharp;
 
     // The window.
     bool fullscreen = false;

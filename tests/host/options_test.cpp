@@ -99,6 +99,9 @@ TEST(Options, RefusesEveryOptionThatDoesNotApplyToThePresenter) {
          "--geometry applies to the window, not to --record"},
         {{"--terminal", "--integer-scale=both"},
          "--integer-scale applies to the window, not to --terminal"},
+        {{"--terminal", "--look", "crt"},
+         "--look applies to the window and recordings, not to --terminal"},
+        {{"--look", "blurry"}, "--look is sharp or crt, not 'blurry'"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.arguments).error, c.error) << c.arguments[0];
@@ -108,10 +111,18 @@ TEST(Options, RefusesEveryOptionThatDoesNotApplyToThePresenter) {
         {"--fullscreen", "--vsync", "off", "--integer-scale", "--aspect", "square", "--frames=9",
          "--geometry", "800x600"},
         {"--terminal-mode", "kitty", "--frames", "9"},
+        {"--look=crt", "--fullscreen"},
+        {"--record", "a.mp4", "--look", "crt"},
     };
     for (const auto& arguments : fitting) {
         EXPECT_EQ(parse(arguments).error, "") << arguments[0];
     }
+}
+
+TEST(Options, Look) {
+    EXPECT_EQ(parse({}).options.look, Look::sharp);
+    EXPECT_EQ(parse({"--look", "crt"}).options.look, Look::crt);
+    EXPECT_EQ(parse({"--look=crt", "--look=sharp"}).options.look, Look::sharp);
 }
 
 TEST(Options, IntegerScaleAndGeometry) {
