@@ -22,6 +22,7 @@ class GpuDrawing final : public PictureDrawing {
     void draw(const StoredPicture& picture, const Layout& layout) override;
     void redraw(const Layout& layout) override;
     void recreate_textures() override;
+    bool set_look(Look look) override { return look == Look::sharp; }
     Capture capture(const Layout& layout) override;
     std::string name() const override;
     std::chrono::steady_clock::duration upload_time() const override { return upload_time_; }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "host/options.h"
 #include "host/window/geometry.h"
 #include "host/window/window_pixels.h"
 #include "platform/emulated/presenter.h"
@@ -23,6 +24,9 @@ class PictureDrawing {
     virtual void redraw(const Layout& layout) = 0;
     // The textures were lost with the graphics device; they come back with the next picture.
     virtual void recreate_textures() = 0;
+    // Draws with `look` from now on (the next draw or redraw shows it); false, changing nothing,
+    // when this drawing cannot draw that look, and the window makes one that can.
+    virtual bool set_look(Look look) = 0;
     // What the window shows of the last picture drawn for `layout`.
     virtual Capture capture(const Layout& layout) = 0;
 

@@ -24,6 +24,7 @@ class ProcessorDrawing final : public PictureDrawing {
     void draw(const StoredPicture& picture, const Layout& layout) override;
     void redraw(const Layout& layout) override;
     void recreate_textures() override { drawn_ = false; }
+    bool set_look(Look look) override { return look == Look::sharp; }
     Capture capture(const Layout& layout) override;
     std::string name() const override { return pixels_->name(); }
     std::chrono::steady_clock::duration upload_time() const override { return upload_time_; }
