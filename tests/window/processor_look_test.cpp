@@ -25,6 +25,7 @@
 #include "host/window/sharp_scaler.h"
 #include "host/window/window_display.h"
 #include "support/intro_run.h"
+#include "support/memory_pixels.h"
 #include "support/watched_display.h"
 #include "support/x_screen.h"
 #include "support/xvfb.h"
@@ -47,35 +48,6 @@ Layout layout_of(Size size) {
     return layout_for(size.width, size.height, PixelAspect::four_by_three, IntegerScale::off);
 }
 
-// Pixels in memory in place of the window's, which keep what was drawn and note what was sent.
-class MemoryPixels final : public WindowPixels {
-  public:
-    MemoryPixels(Size size, std::vector<Rect>& sent)
-        : size_(size), words_(static_cast<std::size_t>(size.width * size.height)), sent_(sent) {}
-
-    PixelRows pixels() override {
-        const PixelRows rows{words_.data(), static_cast<std::size_t>(size_.width) * 4, size_.width,
-                             size_.height, kept_};
-        kept_ = true;
-        return rows;
-    }
-    void send(std::span<const Rect> areas) override { sent_.assign(areas.begin(), areas.end()); }
-    Capture read_back() override {
-        Capture capture{size_.width, size_.height, words_};
-        for (std::uint32_t& word : capture.pixels) {
-            word |= 0xFF000000U;
-        }
-        return capture;
-    }
-    std::string name() const override { return "memory"; }
-
-  private:
-    Size size_;
-    std::vector<std::uint32_t> words_;
-    bool kept_ = false;
-    std::vector<Rect>& sent_;
-};
-
 struct Drawing {
     std::vector<Rect> sent;
     std::unique_ptr<ProcessorDrawing> drawing;
@@ -83,8 +55,8 @@ struct Drawing {
 
 std::unique_ptr<Drawing> memory_drawing(Size size, Look look) {
     auto made = std::make_unique<Drawing>();
-    made->drawing =
-        std::make_unique<ProcessorDrawing>(std::make_unique<MemoryPixels>(size, made->sent), look);
+    made->drawing = std::make_unique<ProcessorDrawing>(
+        std::make_unique<test_support::MemoryPixels>(size.width, size.height, made->sent), look);
     return made;
 }
 
