@@ -52,14 +52,20 @@ void BM_ProcessorDrawing(benchmark::State& state) {
         std::make_unique<test_support::MemoryPixels>(size.width, size.height, sent), look);
     drawing.draw(*pictures.back(), layout);  // the tables made and the window drawn once
     std::size_t next = 0;
+    double drawn = 0;
     for (auto _ : state) {
         drawing.draw(*pictures[next], layout);
-        benchmark::DoNotOptimize(sent.data());
+        for (const Rect& area : sent) {
+            drawn += static_cast<double>(area.w) * area.h;
+        }
         next = (next + 1) % pictures.size();
     }
-    state.SetLabel(std::string(look == Look::crt ? "crt " : "sharp ") +
-                   std::to_string(size.width) + "x" + std::to_string(size.height) +
-                   (fade ? " fade" : " loop"));
+    // The window's pixels drawn and sent, of all of them.
+    state.counters["drawn_pct"] =
+        benchmark::Counter(100.0 * drawn / (static_cast<double>(size.width) * size.height),
+                           benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::string(look == Look::crt ? "crt " : "sharp ") + std::to_string(size.width) +
+                   "x" + std::to_string(size.height) + (fade ? " fade" : " loop"));
 }
 BENCHMARK(BM_ProcessorDrawing)
     ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})

@@ -105,6 +105,7 @@ void ProcessorDrawing::draw_all(const PixelRows& rows, const Layout& layout) {
     const Rect& t = layout.target;
     if (look_ == Look::crt) {
         crt_.set_size(t.w, t.h);
+        crt_.set_picture(last_.pixels, last_.dac);
         reach_ = change_reach(spans_of(crt_.column_reach()), spans_of(crt_.row_reach()), t.h);
     } else {
         sharp_.set_layout(layout);
@@ -128,6 +129,9 @@ void ProcessorDrawing::draw_all(const PixelRows& rows, const Layout& layout) {
 
 void ProcessorDrawing::draw_changes(const PixelRows& rows, const Layout& layout) {
     changed_areas(changes_, reach_, areas_);
+    if (look_ == Look::crt) {
+        crt_.set_picture(last_.pixels, last_.dac);
+    }
     const Rect shown = visible_part(rows, layout);
     const Rect& t = layout.target;
     std::size_t kept = 0;
@@ -145,7 +149,7 @@ void ProcessorDrawing::draw_changes(const PixelRows& rows, const Layout& layout)
 
 void ProcessorDrawing::scale_area(const Rect& area, void* out, std::size_t pitch) {
     if (look_ == Look::crt) {
-        crt_.scale_area(last_.pixels, last_.dac, out, pitch, {area.x, area.y, area.w, area.h});
+        crt_.draw_area(out, pitch, {area.x, area.y, area.w, area.h});
     } else {
         sharp_.scale_area(colours_, last_.pixels, out, pitch, area);
     }
