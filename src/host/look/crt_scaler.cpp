@@ -411,6 +411,39 @@ void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const 
         std::fill(words, words + area.w, black);
         return;
     }
+    const auto encode = [&](const std::array<float, 3>& light) {
+        std::uint32_t word = black;
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            const float scaled = light[channel] * encode_steps + 0.5F;
+            const auto at = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
+            word |= std::uint32_t{encode_[at]} << (16 - 8 * channel);
+        }
+        return word;
+    };
+    if (not_plain_before_[static_cast<std::size_t>(area.x + area.w)] ==
+        not_plain_before_[static_cast<std::size_t>(area.x)]) {
+        // Each device column one picture column's: its colour straight from the rows' light.
+        const int end = area.x + area.w;
+        for (int x = area.x; x < end;) {
+            const auto column = columns_[static_cast<std::size_t>(x)].first;
+            std::array<float, 3> sum{};
+            std::uint16_t lit = 0;
+            for (std::size_t j = 0; j < count; ++j) {
+                const std::uint16_t place = place_[sources[j] + column];
+                lit |= place;
+                const std::array<float, 3>& light = glow_[place];
+                for (std::size_t channel = 0; channel < channels; ++channel) {
+                    sum[channel] += covers[j] * light[channel];
+                }
+            }
+            const std::uint32_t word = lit != 0 ? encode(sum) : black;
+            do {
+                words[x - area.x] = word;
+                ++x;
+            } while (x < end && columns_[static_cast<std::size_t>(x)].repeats);
+        }
+        return;
+    }
     for (int column = first_column; column < end_column; ++column) {
         std::array<float, 3> sum{};
         for (std::size_t j = 0; j < count; ++j) {
@@ -432,14 +465,8 @@ void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const 
                 sum[channel] += tap.cover[k] * line_[first + k][channel];
             }
         }
-        std::uint32_t word = black;
-        if (sum[0] != 0.0F || sum[1] != 0.0F || sum[2] != 0.0F) {
-            for (std::size_t channel = 0; channel < channels; ++channel) {
-                const float scaled = sum[channel] * encode_steps + 0.5F;
-                const auto at = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
-                word |= std::uint32_t{encode_[at]} << (16 - 8 * channel);
-            }
-        }
+        const std::uint32_t word =
+            sum[0] != 0.0F || sum[1] != 0.0F || sum[2] != 0.0F ? encode(sum) : black;
         do {
             words[x - area.x] = word;
             ++x;

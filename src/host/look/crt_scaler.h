@@ -2,8 +2,9 @@
 // The CRT look on the processor: the model's functions worked out once per picture size into a
 // table per device row (the light each of its picture rows sends, for each of the 64 DAC
 // levels), a map per device column (the picture columns it covers, and the mask), and one
-// table from linear light to display levels. A picture is then sums and lookups, and any part
-// of it can be drawn alone: the same colours a whole picture gives there.
+// table from linear light to display levels. A picture is then sums and lookups over the few
+// pixels it lights (its glow found once a picture), and any part of it can be drawn alone: the
+// same colours a whole picture gives there.
 #pragma once
 
 #include <array>
