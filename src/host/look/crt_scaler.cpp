@@ -210,12 +210,16 @@ void CrtScaler::set_picture(std::span<const std::uint8_t, frame_buffer_size> pix
             }
         }
     }
-    // Only the last picture's lit pixels have anything to clear.
+    // Only the last picture's lit rows have anything to clear.
     lit_.resize(frame_buffer_size);
     place_.resize(frame_buffer_size);
-    for (const std::uint32_t at : lit_pixels_) {
-        lit_[at] = 0;
-        place_[at] = 0;
+    for (std::size_t row = 0; row < row_lit_.size(); ++row) {
+        if (row_lit_[row]) {
+            std::fill_n(lit_.begin() + static_cast<std::ptrdiff_t>(row * picture_width),
+                        picture_width, 0);
+            std::fill_n(place_.begin() + static_cast<std::ptrdiff_t>(row * picture_width),
+                        picture_width, 0);
+        }
     }
     lit_pixels_.clear();
     glow_.reserve(frame_buffer_size + 1);

@@ -33,6 +33,7 @@ class CrtScaler {
     };
 
     // For a target of `width` x `height` device pixels; nothing is done when it is the one set.
+    // A new size needs the picture set again before it is drawn.
     void set_size(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
