@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr std::array<std::uint8_t, 8> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t bit_depth = 8;
 constexpr std::uint8_t colour_type_palette = 3;
+constexpr std::uint8_t colour_type_truecolour = 2;
 constexpr std::uint8_t filter_none = 0;
 constexpr std::uint8_t unit_unknown = 0;  // pHYs: the shape only, no size in metres
 
@@ -44,6 +46,10 @@ constexpr Search picture_search{4, 258, 32, 512};
 Search four_by_three_search(unsigned width) {
     return {4, 258, 258, static_cast<int>(width)};
 }
+// A truecolour picture with the CRT look is 5.8 MB of samples at 1600 x 1200, rows that each
+// differ a little from the one above: level 6's search, which made it 2 % larger than level 9's
+// in a fraction of the time (docs/recordings.md).
+constexpr Search truecolour_search{8, 16, 128, 128};
 // A row with fewer lit pixels than this in 320 is compressed as runs.
 constexpr std::size_t sparse_row_pixels = 20;
 
@@ -166,7 +172,98 @@ class Compressor {
     std::size_t used_ = 0;
 };
 
+// One compressor a thread, for every kind of picture.
+Compressor& thread_compressor() {
+    thread_local Compressor compressor;
+    return compressor;
+}
+
+void put_header(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32_t height,
+                std::uint8_t colour_type) {
+    out.insert(out.end(), png_signature.begin(), png_signature.end());
+    const std::size_t chunk = open_chunk(out, "IHDR");
+    put_u32(out, width);
+    put_u32(out, height);
+    // Compression method 0, filter method 0, no interlacing.
+    out.insert(out.end(), {bit_depth, colour_type, 0, 0, 0});
+    close_chunk(out, chunk);
+}
+
+// PNG's row filters: each byte less a prediction from the pixel to its left (`a`), the one above
+// (`b`) and the one above that (`c`).
+enum Filter : std::uint8_t { none, sub, up, average, paeth, filters };
+
+std::uint8_t paeth_predictor(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) {
+        return static_cast<std::uint8_t>(a);
+    }
+    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+}
+
+// Writes `row` filtered each way into `out`, and returns the filter whose bytes, read as signed,
+// are smallest in sum: the usual guess at what compresses best.
+Filter filter_row(std::span<const std::uint8_t> row, std::span<const std::uint8_t> above,
+                  std::size_t pixel_bytes, std::array<std::vector<std::uint8_t>, filters>& out) {
+    std::array<unsigned long, filters> cost{};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int a = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
+        const int b = above[i];
+        const int c = i >= pixel_bytes ? above[i - pixel_bytes] : 0;
+        const std::array<std::uint8_t, filters> predicted = {
+            0, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+            static_cast<std::uint8_t>((a + b) / 2), paeth_predictor(a, b, c)};
+        for (std::size_t f = 0; f < filters; ++f) {
+            const auto value = static_cast<std::uint8_t>(row[i] - predicted[f]);
+            out[f][i] = value;
+            cost[f] += static_cast<unsigned long>(std::abs(static_cast<std::int8_t>(value)));
+        }
+    }
+    return static_cast<Filter>(std::ranges::min_element(cost) - cost.begin());
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> encode_png_rgb(std::span<const std::uint32_t> words, unsigned width,
+                                         unsigned height) {
+    if (words.size() != std::size_t{width} * height) {
+        throw std::invalid_argument("encode_png_rgb: the words are not width x height");
+    }
+    std::vector<std::uint8_t> out;
+    put_header(out, width, height, colour_type_truecolour);
+
+    Compressor& compressor = thread_compressor();
+    compressor.start(truecolour_search);
+    constexpr std::size_t pixel_bytes = 3;
+    const std::size_t row_bytes = std::size_t{width} * pixel_bytes;
+    std::vector<std::uint8_t> above(row_bytes, 0);
+    std::vector<std::uint8_t> row(row_bytes);
+    std::array<std::vector<std::uint8_t>, filters> filtered;
+    for (auto& bytes : filtered) {
+        bytes.resize(row_bytes);
+    }
+    const std::size_t chunk = open_chunk(out, "IDAT");
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint32_t* pixels = words.data() + y * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            row[x * 3] = static_cast<std::uint8_t>(pixels[x] >> 16);
+            row[x * 3 + 1] = static_cast<std::uint8_t>(pixels[x] >> 8);
+            row[x * 3 + 2] = static_cast<std::uint8_t>(pixels[x]);
+        }
+        const Filter filter = filter_row(row, above, pixel_bytes, filtered);
+        const auto type = static_cast<std::uint8_t>(filter);
+        compressor.add(&type, 1);
+        compressor.add(filtered[filter].data(), row_bytes);
+        std::swap(above, row);
+    }
+    compressor.finish(out);
+    close_chunk(out, chunk);
+    close_chunk(out, open_chunk(out, "IEND"));
+    return out;
+}
 
 std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_scale) {
     const SquarePixels square{square_scale};
@@ -206,7 +303,7 @@ std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_sca
     }
 
     // Rows of palette indexes compress best unfiltered.
-    thread_local Compressor compressor;
+    Compressor& compressor = thread_compressor();
     chunk = open_chunk(out, "IDAT");
     if (square_scale == 0) {
         compressor.start(picture_search);

@@ -114,3 +114,67 @@ void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
         }
     }
 }
+
+namespace {
+
+constexpr double fixed_one = 65536.0;
+
+std::int32_t fixed(double value) {
+    return static_cast<std::int32_t>(std::lround(value * fixed_one));
+}
+
+std::uint8_t from_fixed(std::int32_t value, unsigned shift) {
+    return static_cast<std::uint8_t>(std::clamp(value >> shift, 0, 255));
+}
+
+}  // namespace
+
+RgbYuvConverter::RgbYuvConverter(unsigned width, unsigned height) : width_(width), height_(height) {
+    const bool hd = is_high_definition(height);
+    const double kr = hd ? 0.2126 : 0.299;
+    const double kb = hd ? 0.0722 : 0.114;
+    const double kg = 1 - kr - kb;
+    // Per 8-bit level; the offsets add the half for rounding.
+    const double luma = 219.0 / 255.0;
+    y_ = {fixed(luma * kr), fixed(luma * kg), fixed(luma * kb), fixed(16.5)};
+    const double blue = 224.0 / 255.0 / (2 * (1 - kb));
+    cb_ = {fixed(-blue * kr), fixed(-blue * kg), fixed(blue * (1 - kb)), fixed(128.5)};
+    const double red = 224.0 / 255.0 / (2 * (1 - kr));
+    cr_ = {fixed(red * (1 - kr)), fixed(-red * kg), fixed(-red * kb), fixed(128.5)};
+}
+
+void RgbYuvConverter::convert(std::span<const std::uint32_t> words, const YuvPlanes& out) const {
+    const auto channel = [](std::uint32_t word, unsigned shift) {
+        return static_cast<std::int32_t>((word >> shift) & 0xFFU);
+    };
+    for (unsigned y = 0; y < height_; ++y) {
+        const std::uint32_t* row = words.data() + std::size_t{y} * width_;
+        std::uint8_t* luma = out.data[0] + std::ptrdiff_t{out.stride[0]} * y;
+        for (unsigned x = 0; x < width_; ++x) {
+            const std::int32_t r = channel(row[x], 16), g = channel(row[x], 8),
+                               b = channel(row[x], 0);
+            luma[x] = from_fixed(y_.r * r + y_.g * g + y_.b * b + y_.offset, 16);
+        }
+    }
+    // The 2 x 2 pixels' colours are summed, so the matrix takes four times the offset and the
+    // shift divides by four as well.
+    for (unsigned cy = 0; cy < (height_ + 1) / 2; ++cy) {
+        const std::uint32_t* top = words.data() + std::size_t{cy * 2} * width_;
+        const std::uint32_t* bottom =
+            words.data() + std::size_t{std::min(cy * 2 + 1, height_ - 1)} * width_;
+        std::uint8_t* cb_line = out.data[1] + std::ptrdiff_t{out.stride[1]} * cy;
+        std::uint8_t* cr_line = out.data[2] + std::ptrdiff_t{out.stride[2]} * cy;
+        for (unsigned cx = 0; cx < (width_ + 1) / 2; ++cx) {
+            const unsigned left = cx * 2;
+            const unsigned right = std::min(left + 1, width_ - 1);
+            std::int32_t r = 0, g = 0, b = 0;
+            for (const std::uint32_t word : {top[left], top[right], bottom[left], bottom[right]}) {
+                r += channel(word, 16);
+                g += channel(word, 8);
+                b += channel(word, 0);
+            }
+            cb_line[cx] = from_fixed(cb_.r * r + cb_.g * g + cb_.b * b + 4 * cb_.offset, 18);
+            cr_line[cx] = from_fixed(cr_.r * r + cr_.g * g + cr_.b * b + 4 * cr_.offset, 18);
+        }
+    }
+}
