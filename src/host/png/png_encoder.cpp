@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -46,9 +45,10 @@ constexpr Search picture_search{4, 258, 32, 512};
 Search four_by_three_search(unsigned width) {
     return {4, 258, 258, static_cast<int>(width)};
 }
-// A truecolour picture with the CRT look is 5.8 MB of samples at 1600 x 1200, rows that each
-// differ a little from the one above: level 6's search, which made it 2 % larger than level 9's
-// in a fraction of the time (docs/recordings.md).
+// A truecolour picture with the CRT look is 5.8 MB of samples at 1600 x 1200, mostly black, its
+// lit rows the mask's stripes repeating every 9 bytes: unfiltered rows with level 6's search
+// make it 4 % larger than level 9's in a third of the time, and every filter or PNG's usual
+// choice among them made it larger still (by up to a fifth).
 constexpr Search truecolour_search{8, 16, 128, 128};
 // A row with fewer lit pixels than this in 320 is compressed as runs.
 constexpr std::size_t sparse_row_pixels = 20;
@@ -189,42 +189,6 @@ void put_header(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32
     close_chunk(out, chunk);
 }
 
-// PNG's row filters: each byte less a prediction from the pixel to its left (`a`), the one above
-// (`b`) and the one above that (`c`).
-enum Filter : std::uint8_t { none, sub, up, average, paeth, filters };
-
-std::uint8_t paeth_predictor(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) {
-        return static_cast<std::uint8_t>(a);
-    }
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
-}
-
-// Writes `row` filtered each way into `out`, and returns the filter whose bytes, read as signed,
-// are smallest in sum: the usual guess at what compresses best.
-Filter filter_row(std::span<const std::uint8_t> row, std::span<const std::uint8_t> above,
-                  std::size_t pixel_bytes, std::array<std::vector<std::uint8_t>, filters>& out) {
-    std::array<unsigned long, filters> cost{};
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const int a = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
-        const int b = above[i];
-        const int c = i >= pixel_bytes ? above[i - pixel_bytes] : 0;
-        const std::array<std::uint8_t, filters> predicted = {
-            0, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-            static_cast<std::uint8_t>((a + b) / 2), paeth_predictor(a, b, c)};
-        for (std::size_t f = 0; f < filters; ++f) {
-            const auto value = static_cast<std::uint8_t>(row[i] - predicted[f]);
-            out[f][i] = value;
-            cost[f] += static_cast<unsigned long>(std::abs(static_cast<std::int8_t>(value)));
-        }
-    }
-    return static_cast<Filter>(std::ranges::min_element(cost) - cost.begin());
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> encode_png_rgb(std::span<const std::uint32_t> words, unsigned width,
@@ -239,25 +203,17 @@ std::vector<std::uint8_t> encode_png_rgb(std::span<const std::uint32_t> words, u
     compressor.start(truecolour_search);
     constexpr std::size_t pixel_bytes = 3;
     const std::size_t row_bytes = std::size_t{width} * pixel_bytes;
-    std::vector<std::uint8_t> above(row_bytes, 0);
     std::vector<std::uint8_t> row(row_bytes);
-    std::array<std::vector<std::uint8_t>, filters> filtered;
-    for (auto& bytes : filtered) {
-        bytes.resize(row_bytes);
-    }
     const std::size_t chunk = open_chunk(out, "IDAT");
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint32_t* pixels = words.data() + y * width;
         for (std::size_t x = 0; x < width; ++x) {
-            row[x * 3] = static_cast<std::uint8_t>(pixels[x] >> 16);
-            row[x * 3 + 1] = static_cast<std::uint8_t>(pixels[x] >> 8);
-            row[x * 3 + 2] = static_cast<std::uint8_t>(pixels[x]);
+            row[x * pixel_bytes] = static_cast<std::uint8_t>(pixels[x] >> 16);
+            row[x * pixel_bytes + 1] = static_cast<std::uint8_t>(pixels[x] >> 8);
+            row[x * pixel_bytes + 2] = static_cast<std::uint8_t>(pixels[x]);
         }
-        const Filter filter = filter_row(row, above, pixel_bytes, filtered);
-        const auto type = static_cast<std::uint8_t>(filter);
-        compressor.add(&type, 1);
-        compressor.add(filtered[filter].data(), row_bytes);
-        std::swap(above, row);
+        compressor.add(&filter_none, 1);
+        compressor.add(row.data(), row_bytes);
     }
     compressor.finish(out);
     close_chunk(out, chunk);
