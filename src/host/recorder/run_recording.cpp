@@ -45,8 +45,8 @@ std::string format_problem(const RecordingTarget& target) {
     return {};
 }
 
-// GIF and YUV4MPEG2 keep the picture's exact pixels (a GIF's palette could not hold the look's
-// colours, and a Y4M stream is there for an encoder of the user's choice, which wants them).
+// GIF and YUV4MPEG2 keep the exact pixels: a GIF's palette cannot hold the look's colours, and a
+// Y4M stream is for an encoder that wants the VGA's own.
 std::string look_problem(const RecordingTarget& target, Look look) {
     if (look == Look::sharp) {
         return {};
