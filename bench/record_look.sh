@@ -29,5 +29,6 @@ for name in intro.mp4 intro.webm 'f%05d.png' shot.png; do
       "$(median < "$work/$look.wall")" "$(cat "$work/$look.bytes")"
   done
   awk -v s="$(median < "$work/sharp.cpu")" -v c="$(median < "$work/crt.cpu")" \
-    'BEGIN { printf "%-12s crt/sharp cpu %.2f\n", "", c / s }'
+    'BEGIN { if (s > 0) printf "%-12s crt/sharp cpu %.2f\n", "", c / s
+             else printf "%-12s crt/sharp cpu n/a (sharp under 0.01 s)\n", "" }'
 done

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/look/crt_scaler.h"
+#include "host/recorder/crt_frames.h"
 #include "support/files.h"
 #include "support/intro_run.h"
 #include "support/png_reader.h"
@@ -47,6 +50,33 @@ std::vector<std::uint8_t> crt_rgb(const StoredPicture& picture, unsigned width, 
                     static_cast<std::uint8_t>(word)});
     }
     return rgb;
+}
+
+// Bands drawn side by side (as a video's pictures are) give the colours of one drawing, at the
+// sizes where the beams repeat rows and where they fade.
+TEST(CrtFrames, BandsDrawTheSameColoursAsOne) {
+    const Picture picture = intro_picture(loop_frames).view();
+    for (const auto& [width, height] : {std::pair{1600u, 1200u}, std::pair{1280u, 960u}}) {
+        CrtFrames whole(width, height);
+        CrtFrames bands = whole;
+        const std::span<const std::uint32_t> drawn_whole = whole.draw(picture);
+        const std::vector<std::uint32_t> one(drawn_whole.begin(), drawn_whole.end());
+        std::vector<std::pair<unsigned, unsigned>> drawn;
+        std::mutex mutex;
+        const auto words = bands.draw(picture, 7, [&](unsigned first, unsigned end) {
+            const std::lock_guard lock(mutex);
+            drawn.emplace_back(first, end);
+        });
+        EXPECT_TRUE(std::ranges::equal(one, words)) << width << " x " << height;
+        std::ranges::sort(drawn);
+        ASSERT_EQ(drawn.size(), 7u);
+        EXPECT_EQ(drawn.front().first, 0u);
+        EXPECT_EQ(drawn.back().second, height);
+        for (std::size_t band = 1; band < drawn.size(); ++band) {
+            EXPECT_EQ(drawn[band].first, drawn[band - 1].second);
+            EXPECT_EQ(drawn[band].first % 2, 0u) << "a band begins on an even row";
+        }
+    }
 }
 
 class CrtRecordingTest : public testing::Test {

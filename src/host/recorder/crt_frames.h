@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -31,12 +32,20 @@ class CrtFrames {
 
     unsigned width() const { return width_; }
     unsigned height() const { return height_; }
+    // Called on a band's thread once its rows, `first` to just before `end`, are drawn: the
+    // next step of the picture can go on there too. Bands begin on even rows.
+    using BandDrawn = std::function<void(unsigned first, unsigned end)>;
+
     // The picture with the look, as 0xFFRRGGBB words, row after row; valid until the next call.
-    std::span<const std::uint32_t> draw(const Picture& picture);
+    // With `threads` above 1, bands of rows are drawn side by side, the same colours as one.
+    std::span<const std::uint32_t> draw(const Picture& picture, unsigned threads = 1,
+                                        const BandDrawn& drawn = {});
+    // The words of the picture drawn last.
+    std::span<const std::uint32_t> words() const { return words_; }
 
   private:
     unsigned width_;
     unsigned height_;
-    CrtScaler scaler_;
+    std::vector<CrtScaler> scalers_;  // one a band: each keeps the rows it draws meanwhile
     std::vector<std::uint32_t> words_;
 };

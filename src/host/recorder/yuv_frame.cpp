@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
 YuvColour to_yuv(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool high_definition) {
     const double kr = high_definition ? 0.2126 : 0.299;
@@ -143,35 +144,31 @@ RgbYuvConverter::RgbYuvConverter(unsigned width, unsigned height) : width_(width
     cr_ = {fixed(red * (1 - kr)), fixed(-red * kg), fixed(-red * kb), fixed(128.5)};
 }
 
-void RgbYuvConverter::convert(std::span<const std::uint32_t> words, const YuvPlanes& out) const {
-    const auto channel = [](std::uint32_t word, unsigned shift) {
-        return static_cast<std::int32_t>((word >> shift) & 0xFFU);
-    };
-    for (unsigned y = 0; y < height_; ++y) {
-        const std::uint32_t* row = words.data() + std::size_t{y} * width_;
-        std::uint8_t* luma = out.data[0] + std::ptrdiff_t{out.stride[0]} * y;
-        for (unsigned x = 0; x < width_; ++x) {
-            const std::int32_t r = channel(row[x], 16), g = channel(row[x], 8),
-                               b = channel(row[x], 0);
-            luma[x] = from_fixed(y_.r * r + y_.g * g + y_.b * b + y_.offset, 16);
-        }
-    }
-    // The 2 x 2 pixels' colours are summed, so the matrix takes four times the offset and the
-    // shift divides by four as well.
-    for (unsigned cy = 0; cy < (height_ + 1) / 2; ++cy) {
-        const std::uint32_t* top = words.data() + std::size_t{cy * 2} * width_;
-        const std::uint32_t* bottom =
-            words.data() + std::size_t{std::min(cy * 2 + 1, height_ - 1)} * width_;
+void RgbYuvConverter::convert(std::span<const std::uint32_t> words, const YuvPlanes& out,
+                              unsigned first, unsigned end) const {
+    // Two rows at a time: each 2 x 2 pixels give their four Y' and, from their summed colours,
+    // one Cb and one Cr (four times the offset, and a shift that divides by four as well).
+    for (unsigned cy = first / 2; cy < std::min(end, height_) / 2; ++cy) {
+        const std::uint32_t* rows[2] = {words.data() + std::size_t{cy * 2} * width_,
+                                        words.data() + std::size_t{cy * 2 + 1} * width_};
+        std::uint8_t* luma[2] = {out.data[0] + std::ptrdiff_t{out.stride[0]} * (cy * 2),
+                                 out.data[0] + std::ptrdiff_t{out.stride[0]} * (cy * 2 + 1)};
         std::uint8_t* cb_line = out.data[1] + std::ptrdiff_t{out.stride[1]} * cy;
         std::uint8_t* cr_line = out.data[2] + std::ptrdiff_t{out.stride[2]} * cy;
-        for (unsigned cx = 0; cx < (width_ + 1) / 2; ++cx) {
-            const unsigned left = cx * 2;
-            const unsigned right = std::min(left + 1, width_ - 1);
+        for (unsigned cx = 0; cx < width_ / 2; ++cx) {
             std::int32_t r = 0, g = 0, b = 0;
-            for (const std::uint32_t word : {top[left], top[right], bottom[left], bottom[right]}) {
-                r += channel(word, 16);
-                g += channel(word, 8);
-                b += channel(word, 0);
+            for (unsigned dy = 0; dy < 2; ++dy) {
+                for (unsigned dx = 0; dx < 2; ++dx) {
+                    const std::uint32_t word = rows[dy][cx * 2 + dx];
+                    const auto red = static_cast<std::int32_t>((word >> 16) & 0xFFU);
+                    const auto green = static_cast<std::int32_t>((word >> 8) & 0xFFU);
+                    const auto blue = static_cast<std::int32_t>(word & 0xFFU);
+                    luma[dy][cx * 2 + dx] =
+                        from_fixed(y_.r * red + y_.g * green + y_.b * blue + y_.offset, 16);
+                    r += red;
+                    g += green;
+                    b += blue;
+                }
             }
             cb_line[cx] = from_fixed(cb_.r * r + cb_.g * g + cb_.b * b + 4 * cb_.offset, 18);
             cr_line[cx] = from_fixed(cr_.r * r + cr_.g * g + cr_.b * b + 4 * cr_.offset, 18);

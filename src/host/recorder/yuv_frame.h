@@ -59,12 +59,18 @@ class YuvConverter {
 
 // Pictures drawn at the video's own size already (the CRT look's 0xFFRRGGBB words, row after
 // row) as 4:2:0 planes: each pixel's Y', and each chroma sample the Cb and Cr of the mean colour
-// of the 2 x 2 pixels it covers. The same limited-range matrices as to_yuv, in fixed point.
+// of the 2 x 2 pixels it covers. The same limited-range matrices as to_yuv, in fixed point. The
+// width and the height are even (320N x 240N).
 class RgbYuvConverter {
   public:
     RgbYuvConverter(unsigned width, unsigned height);
 
-    void convert(std::span<const std::uint32_t> words, const YuvPlanes& out) const;
+    // Rows `first` to just before `end` (even, so they cover whole chroma rows) of `words`.
+    void convert(std::span<const std::uint32_t> words, const YuvPlanes& out, unsigned first,
+                 unsigned end) const;
+    void convert(std::span<const std::uint32_t> words, const YuvPlanes& out) const {
+        convert(words, out, 0, height_);
+    }
 
   private:
     struct Row {

@@ -232,6 +232,9 @@ class VideoSink final : public PictureSink {
           encoders_(std::clamp(std::thread::hardware_concurrency() / 2, 1u,
                                format == RecordingFormat::webm ? 4u : 8u)),
           in_flight_(chunks_in_flight(format, std::size_t{width_} * height_, encoders_)),
+          // Drawing the look and converting it take longer than the encoding, and the chunks that
+          // fit in memory at once leave most cores to them.
+          drawing_threads_(std::clamp(std::thread::hardware_concurrency() / in_flight_, 1u, 8u)),
           queue_(in_flight_, 1) {
         av_log_set_level(AV_LOG_QUIET);  // failures are reported by what the calls return
         try {
@@ -446,7 +449,9 @@ class VideoSink final : public PictureSink {
             const YuvPlanes planes{{frame->data[0], frame->data[1], frame->data[2]},
                                    {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
             if (crt) {
-                crt_converter.convert(crt->draw(picture->view()), planes);
+                crt->draw(picture->view(), drawing_threads_, [&](unsigned first, unsigned end) {
+                    crt_converter.convert(crt->words(), planes, first, end);
+                });
             } else {
                 converter.convert(picture->view(), planes);
             }
@@ -499,6 +504,7 @@ class VideoSink final : public PictureSink {
     std::optional<CrtFrames> crt_;  // the CRT look's tables at the video's size, when drawn so
     unsigned encoders_;             // the share of the cores each encoder's threads are sized for
     unsigned in_flight_;            // chunks encoded side by side
+    unsigned drawing_threads_;      // for each chunk's pictures with the look
     const AVCodec* encoder_ = nullptr;
     AVFormatContext* muxer_ = nullptr;
     AVStream* stream_ = nullptr;
