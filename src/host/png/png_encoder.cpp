@@ -47,8 +47,8 @@ Search four_by_three_search(unsigned width) {
 }
 // A truecolour picture with the CRT look is 5.8 MB of samples at 1600 x 1200, mostly black, its
 // lit rows the mask's stripes repeating every 9 bytes: unfiltered rows with level 6's search
-// make it 4 % larger than level 9's in a third of the time, and every filter or PNG's usual
-// choice among them made it larger still (by up to a fifth).
+// make it 4 % larger than level 9's in a third of the time, and each filter or PNG's usual
+// choice among them made it 5 to 30 % larger.
 constexpr Search truecolour_search{8, 16, 128, 128};
 // A row with fewer lit pixels than this in 320 is compressed as runs.
 constexpr std::size_t sparse_row_pixels = 20;
