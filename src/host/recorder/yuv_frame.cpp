@@ -131,6 +131,9 @@ std::uint8_t from_fixed(std::int32_t value, unsigned shift) {
 }  // namespace
 
 RgbYuvConverter::RgbYuvConverter(unsigned width, unsigned height) : width_(width), height_(height) {
+    if (width % 2 != 0 || height % 2 != 0) {
+        throw std::invalid_argument("RgbYuvConverter: 4:2:0 needs an even width and height");
+    }
     const bool hd = is_high_definition(height);
     const double kr = hd ? 0.2126 : 0.299;
     const double kb = hd ? 0.0722 : 0.114;
