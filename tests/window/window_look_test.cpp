@@ -209,4 +209,40 @@ TEST_F(WindowLook, F6SwitchesTheLookBothWaysAndNeverReachesTheIntro) {
     }
 }
 
+// A driver whose compiler refuses the shaders (here Mesa told to be OpenGL 2.0 with GLSL 1.10):
+// one line on stderr, the window goes on sharp through SDL's renderer, and F6 does not try again.
+TEST_F(WindowLook, ShadersThatDoNotCompileLeaveTheWindowSharp) {
+    ::setenv("MESA_GL_VERSION_OVERRIDE", "2.0", 1);
+    ::setenv("MESA_GLSL_VERSION_OVERRIDE", "110", 1);
+    Options options;
+    options.look = Look::crt;
+    options.geometry = WindowSize{640, 480};
+    options.loop_frames = 60;
+    std::string drawn_by;
+    std::vector<Look> looks;
+    testing::internal::CaptureStderr();
+    const WindowRun run =
+        run_window(options, [&](const StoredPicture& picture, DesktopWindow& window) {
+            if (drawn_by.empty()) {
+                drawn_by = window.renderer_name();
+            }
+            if (looks.empty() || (looks.size() == 1 && picture.number >= 30)) {
+                looks.push_back(window.look());
+                window.switch_look(&picture);
+            }
+        });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::unsetenv("MESA_GL_VERSION_OVERRIDE");
+    ::unsetenv("MESA_GLSL_VERSION_OVERRIDE");
+    ASSERT_EQ(run.outcome.exit_code, 0) << run.outcome.error;
+    EXPECT_EQ(drawn_by.find("crt"), std::string::npos) << drawn_by;
+    EXPECT_FALSE(drawn_by.empty());
+    EXPECT_EQ(looks, (std::vector<Look>{Look::sharp, Look::sharp}));
+    const std::string line = "the crt look cannot be drawn here: ";
+    const std::size_t first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "told once: " << said;
+    EXPECT_NE(said.find(".frag does not "), std::string::npos) << said;
+}
+
 }  // namespace

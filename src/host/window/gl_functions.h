@@ -4,7 +4,7 @@
 // OpenGL ES 2.0 share, with the framebuffer object's functions under either of their names.
 #pragma once
 
-#include <SDL_opengl.h>
+#include <SDL_opengl.h>  // IWYU pragma: keep (SDL.h does not include it)
 
 #include <string>
 

@@ -3,8 +3,7 @@
 // glow drawn when the picture changed, the look drawn into the picture's rectangle.
 #include "host/window/shader_drawing.h"
 
-#include <string_view>
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "host/look/crt_model.h"

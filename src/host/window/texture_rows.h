@@ -2,7 +2,6 @@
 // From palette indexes to the window's 32-bit ARGB texture: one table lookup a pixel.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
