@@ -142,7 +142,16 @@ void BM_WindowGpuLook(benchmark::State& state) {
         const auto main_before = thread_cpu();
         const auto started = std::chrono::steady_clock::now();
         WindowDisplay window(options);
-        test_support::WatchedDisplay watched(window);
+        // The main thread from the first picture shown to the last: the pictures' own work,
+        // without making the window, the context and the shaders.
+        std::chrono::nanoseconds at_first{};
+        std::chrono::nanoseconds at_last{};
+        test_support::WatchedDisplay watched(window, [&](const StoredPicture&) {
+            at_last = thread_cpu();
+            if (at_first == std::chrono::nanoseconds{}) {
+                at_first = at_last;
+            }
+        });
         const LiveOutcome outcome = run_live(options, watched);
         const auto wall = std::chrono::steady_clock::now() - started;
         const auto main_thread = thread_cpu() - main_before;
@@ -164,7 +173,7 @@ void BM_WindowGpuLook(benchmark::State& state) {
         state.counters["upload_us_per_picture"] =
             shown > 0 ? 1e6 * seconds(window.upload_time()) / shown : 0.0;
         state.counters["main_thread_us_per_picture"] =
-            shown > 0 ? 1e6 * seconds(main_thread) / shown : 0.0;
+            shown > 1 ? 1e6 * seconds(at_last - at_first) / (shown - 1) : 0.0;
         // Per second of wall time, in per cent of one core.
         state.counters["cpu_upload_pct"] = 100.0 * seconds(window.upload_time()) / wall_s;
         state.counters["cpu_main_thread_pct"] = 100.0 * seconds(main_thread) / wall_s;

@@ -118,10 +118,12 @@ void ShaderDrawing::make_context() {
 }
 
 GLuint ShaderDrawing::compile(GLenum kind, const std::string& source, const char* file) {
-    // The same files as the page's WebGL: only the first lines differ.
+    // The same files as the page's WebGL: only the first lines differ. The #line makes a
+    // compiler's message count the file's own lines (GLSL 1.20 numbers the line after it one
+    // more than the directive says, GLSL ES 1.00 as it says).
     const std::string text =
         std::string(es_ ? "#version 100\nprecision highp float;\n" : "#version 120\n") +
-        crt_shader_definitions() + "#line 1\n" + source;
+        crt_shader_definitions() + (es_ ? "#line 1\n" : "#line 0\n") + source;
     const GLuint shader = gl_.CreateShader(kind);
     const GLchar* lines = text.c_str();
     gl_.ShaderSource(shader, 1, &lines, nullptr);
