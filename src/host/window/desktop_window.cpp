@@ -80,14 +80,14 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     set_icon();
     // The tests read the GPU's path back on a virtual X server, whose GPU is the processor.
     const bool gpu_in_software = gpu_in_software_for_test();
-    if ((gpu_in_software || !x_server_without_gpu(window_.get())) && draw_with_renderer()) {
-        if (!gpu_in_software && draws_in_software(renderer_.get())) {
-            drawing_.reset();
-            renderer_.reset();
-        }
+    if ((gpu_in_software || !x_server_without_gpu(window_.get())) && make_renderer() &&
+        !gpu_in_software && draws_in_software(renderer_.get())) {
+        renderer_.reset();
     }
     gpu_path_ = renderer_ != nullptr;
-    if (!gpu_path_) {
+    if (gpu_path_) {
+        drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
+    } else {
         draw_on_processor();
     }
     if (options_.look != Look::sharp && !use_look(options_.look)) {
@@ -127,15 +127,11 @@ void DesktopWindow::draw_on_processor() {
 
 // SDL's renderer makes the window one that OpenGL can draw into (SDL makes it again if it was
 // not), so the CRT look's own context can take the renderer's place on the same window later.
-bool DesktopWindow::draw_with_renderer() {
+bool DesktopWindow::make_renderer() {
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     renderer_.reset(SDL_CreateRenderer(
         window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
-    if (!renderer_) {
-        return false;
-    }
-    drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
-    return true;
+    return renderer_ != nullptr;
 }
 
 // On the GPU's path one drawing cannot serve both looks: the renderer cannot run a shader, and
@@ -167,9 +163,10 @@ bool DesktopWindow::use_look(Look look) {
             shaders_failed_ = true;
         }
     }
-    if (!draw_with_renderer()) {
+    if (!make_renderer()) {
         throw sdl_failure("cannot draw into the window again");
     }
+    drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
     look_ = Look::sharp;
     return !crt;
 }

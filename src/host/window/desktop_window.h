@@ -63,8 +63,9 @@ class DesktopWindow {
     bool visible() const;
     void set_icon();
     void draw_on_processor();
-    // SDL's renderer and the GPU's drawing for the sharp look; false when SDL has no renderer.
-    bool draw_with_renderer();
+    // SDL's renderer, which the GPU's drawing for the sharp look draws with; false when SDL has
+    // none for this window.
+    bool make_renderer();
     // Draws with `look` from now on, replacing the drawing on the GPU's path where it cannot;
     // false, staying with the look it had, where none can.
     bool use_look(Look look);
