@@ -44,12 +44,13 @@ export function findChromium() {
   return null;
 }
 
-export async function launchChromium(executablePath, nodeModules) {
+// `extra`: more switches, such as --disable-webgl for a browser without it.
+export async function launchChromium(executablePath, nodeModules, extra = []) {
   const { chromium } = await import(
     pathToFileURL(path.join(nodeModules, "playwright-core", "index.mjs")).href);
   return chromium.launch({
     executablePath,
     args: ["--headless", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
+           "--disable-component-update", "--disable-sync", "--no-first-run", ...extra],
   });
 }
