@@ -93,18 +93,10 @@ function modelPicture(width, height) {
   }
 }
 
-test("the CRT look through WebGL agrees with the look's model at three sizes", async () => {
-  // A display of two device pixels a CSS pixel (emulated ones are not seen by the canvas's
-  // device pixel box, so this browser's display is made so).
-  const sharpDisplay = await launchChromium(chromiumPath, nodeModules, ["--force-device-scale-factor=2"]);
-  const sizes = [
-    { on: sharpDisplay, viewport: { width: 480, height: 360 }, expect: [960, 720] },
-    { on: browser, viewport: { width: 1440, height: 1080 }, expect: [1440, 1080] },
-    // Full strength, in a box that is not quite 4:3.
-    { on: browser, viewport: { width: 1601, height: 1201 } },
-  ];
-  for (const { on, viewport, expect } of sizes) {
-    const context = await on.newContext({ viewport, reducedMotion: "reduce" });
+// The page's CRT canvas at one size against the model's colours at the size it was drawn.
+async function compareWithModel({ on, viewport, expect }) {
+  const context = await on.newContext({ viewport, reducedMotion: "reduce" });
+  try {
     const page = await open(context, "?look=crt");
     assert.deepEqual(await shown(page), { look: "crt", sharp: false, crt: true, control: "crt" });
     const drawn = await readCrt(page);
@@ -123,9 +115,23 @@ test("the CRT look through WebGL agrees with the look's model at three sizes", a
     console.log(`${where}: ${off} of ${want.length} channels differ, at most by ${worst}`);
     assert.ok(worst <= tolerance, `${where}: ${worst} levels off at (${pixel % drawn.width}, ` +
               `${Math.floor(pixel / drawn.width)}): ${got[worstAt]} for ${want[worstAt]}`);
+  } finally {
     await context.close();
   }
-  await sharpDisplay.close();
+}
+
+test("the CRT look through WebGL agrees with the look's model at three sizes", async () => {
+  // A display of two device pixels a CSS pixel (emulated ones are not seen by the canvas's
+  // device pixel box, so this browser's display is made so).
+  const sharpDisplay = await launchChromium(chromiumPath, nodeModules, ["--force-device-scale-factor=2"]);
+  try {
+    await compareWithModel({ on: sharpDisplay, viewport: { width: 480, height: 360 }, expect: [960, 720] });
+    await compareWithModel({ on: browser, viewport: { width: 1440, height: 1080 }, expect: [1440, 1080] });
+    // Full strength, in a box that is not quite 4:3.
+    await compareWithModel({ on: browser, viewport: { width: 1601, height: 1201 } });
+  } finally {
+    await sharpDisplay.close();
+  }
 });
 
 test("the control, ?look= and the choice remembered pick the look", async () => {
