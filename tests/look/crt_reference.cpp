@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     int number = 0;
     int width = 0;
     int height = 0;
-    if (argc != 5 || !parse(argv[1], number) || !parse(argv[2], width) ||
-        !parse(argv[3], height)) {
+    if (argc != 5 || !parse(argv[1], number) || !parse(argv[2], width) || !parse(argv[3], height)) {
         std::fputs("usage: crt_reference PICTURE WIDTH HEIGHT OUT.rgb\n", stderr);
         return 2;
     }
