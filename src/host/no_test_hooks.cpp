@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The hooks of a program built to be installed: none. Whatever the environment holds, the
-// program never stops itself and writes through a file without a name wherever it can.
+// program never stops itself, writes through a file without a name wherever it can, and draws
+// on the processor wherever the GPU would be software.
 #include "host/test_hooks.h"
 
 void read_test_hooks() {}
@@ -8,5 +9,9 @@ void read_test_hooks() {}
 void stop_here_for_test(TestStop) {}
 
 bool named_temporary_for_test() {
+    return false;
+}
+
+bool gpu_in_software_for_test() {
     return false;
 }

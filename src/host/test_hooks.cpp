@@ -11,6 +11,7 @@ struct Hooks {
     bool stop_after_temporary = false;
     bool stop_before_drain = false;
     bool named_temporary = false;
+    bool gpu_in_software = false;
 };
 
 // Written by main before any other thread exists, only read afterwards.
@@ -26,6 +27,7 @@ void read_test_hooks() {
     hooks.stop_after_temporary = set("STARSCROLL_TEST_STOP_AFTER_TEMPORARY");
     hooks.stop_before_drain = set("STARSCROLL_TEST_STOP_BEFORE_DRAIN");
     hooks.named_temporary = set("STARSCROLL_TEST_NAMED_TEMPORARY");
+    hooks.gpu_in_software = set("STARSCROLL_TEST_GPU_IN_SOFTWARE");
 }
 
 void stop_here_for_test(TestStop point) {
@@ -38,4 +40,8 @@ void stop_here_for_test(TestStop point) {
 
 bool named_temporary_for_test() {
     return hooks.named_temporary;
+}
+
+bool gpu_in_software_for_test() {
+    return hooks.gpu_in_software;
 }

@@ -8,6 +8,8 @@
 //       waits for its encoders, so the run can interrupt that wait
 //   STARSCROLL_TEST_NAMED_TEMPORARY  record through a named temporary file, as on a file system
 //       without O_TMPFILE
+//   STARSCROLL_TEST_GPU_IN_SOFTWARE  let the window draw through the GPU's path even where the
+//       GPU is the processor's (Xvfb's llvmpipe), so that path can be read back without a GPU
 //
 // Left unset they change nothing. Only a tree built with INTRO_TEST_HOOKS (those that build the
 // tests) has them; in a program built to be installed, no_test_hooks.cpp makes these do nothing.
@@ -23,3 +25,6 @@ void stop_here_for_test(TestStop point);
 
 // Whether recordings go through a named temporary file even where O_TMPFILE works.
 bool named_temporary_for_test();
+
+// Whether the window takes the GPU's path where the processor would draw it anyway.
+bool gpu_in_software_for_test();

@@ -242,11 +242,19 @@ TEST(PictureSinks, CountEveryPictureEncoded) {
     if (video_availability(RecordingFormat::mp4).available()) {
         sinks.emplace_back("MP4", make_video_sink(OutputFile::create((dir / "a.mp4").string()),
                                                   RecordingFormat::mp4, 1));
+        sinks.emplace_back("MP4 with the CRT look",
+                           make_video_sink(OutputFile::create((dir / "c.mp4").string()),
+                                           RecordingFormat::mp4, 1, Look::crt));
     }
     std::string error;
     const auto pattern = FilePattern::parse((dir / "f%d.png").string(), error);
     ASSERT_TRUE(pattern) << error;
     sinks.emplace_back("PNG sequence", make_png_sequence_sink(*pattern, 3, 1));
+    const auto crt_pattern = FilePattern::parse((dir / "c%d.png").string(), error);
+    ASSERT_TRUE(crt_pattern) << error;
+    sinks.emplace_back(
+        "PNG sequence with the CRT look",
+        make_png_sequence_sink(*crt_pattern, 3, 1, Temporary::unnamed, {}, Look::crt));
     for (auto& [name, sink] : sinks) {
         for (std::uint64_t number = 1; number <= pictures; ++number) {
             pixels[number] = static_cast<std::uint8_t>(number);

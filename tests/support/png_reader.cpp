@@ -56,9 +56,10 @@ bool decode_into(const std::vector<std::uint8_t>& bytes, DecodedPng& out) {
         out.pixels_per_unit_y = y;
         out.unit = unit;
     }
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    const std::size_t row_bytes = png_get_rowbytes(png, info);
+    out.pixels.resize(row_bytes * out.height);
     for (std::uint32_t row = 0; row < out.height; ++row) {
-        png_read_row(png, out.pixels.data() + static_cast<std::size_t>(row) * out.width, nullptr);
+        png_read_row(png, out.pixels.data() + row * row_bytes, nullptr);
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

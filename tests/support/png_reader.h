@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Reads back the indexed PNG pictures the recorder writes.
+// Reads back the PNG pictures the recorder writes: indexed, or truecolour with the CRT look.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct DecodedPng {
     int bit_depth = 0;
     int colour_type = 0;
     std::vector<std::uint8_t> palette;  // R, G, B per entry, 8 bits
-    std::vector<std::uint8_t> pixels;   // one palette index per pixel
+    std::vector<std::uint8_t> pixels;   // one palette index per pixel, or R, G, B in truecolour
     std::uint32_t pixels_per_unit_x = 0;
     std::uint32_t pixels_per_unit_y = 0;
     int unit = -1;

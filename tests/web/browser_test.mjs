@@ -197,6 +197,7 @@ test("the page shows its own problems in one line", async () => {
   const cases = [
     { where: `${origin}/index.html?frames=0`, line: "starscroll: --frames needs a picture number from 1" },
     { where: `${origin}/index.html?frames=abc`, line: "starscroll: --frames needs a picture number from 1" },
+    { where: `${origin}/index.html?look=round`, line: "starscroll: look is sharp or crt, not 'round'" },
     { where: `${without.origin}/index.html`,
       line: "starscroll: intro.js could not be loaded; put it beside this page" },
   ];

@@ -44,12 +44,16 @@ export function findChromium() {
   return null;
 }
 
-export async function launchChromium(executablePath, nodeModules) {
+// `extra`: more switches, such as --disable-webgl for a browser without it. WebGL is drawn by
+// Chromium's own software renderer, or with `systemGl` by the system's OpenGL through ANGLE
+// (Mesa's llvmpipe inside xvfb-run).
+export async function launchChromium(executablePath, nodeModules, extra = [], { systemGl = false } = {}) {
   const { chromium } = await import(
     pathToFileURL(path.join(nodeModules, "playwright-core", "index.mjs")).href);
+  const gl = systemGl ? ["--use-gl=angle", "--use-angle=gl", "--ignore-gpu-blocklist"] : ["--disable-gpu"];
   return chromium.launch({
     executablePath,
-    args: ["--headless", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
+    args: ["--headless", ...gl, "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run", ...extra],
   });
 }

@@ -100,7 +100,7 @@ TEST(Keys, AltEnterAndF11BelongToTheWindow) {
     EXPECT_EQ(route(router, SDL_SCANCODE_F11, false), Bytes{}) << "a release never pressed here";
 }
 
-TEST(Keys, ScreenshotAndPauseKeysBelongToTheWindow) {
+TEST(Keys, ScreenshotLookAndPauseKeysBelongToTheWindow) {
     struct Case {
         SDL_Scancode scancode;
         SDL_Keymod modifiers;
@@ -110,6 +110,8 @@ TEST(Keys, ScreenshotAndPauseKeysBelongToTheWindow) {
         {SDL_SCANCODE_F5, KMOD_LCTRL, KeyRouter::Command::screenshot},
         {SDL_SCANCODE_F5, KMOD_RCTRL, KeyRouter::Command::screenshot},
         {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, KeyRouter::Command::screenshot},
+        {SDL_SCANCODE_F6, KMOD_NONE, KeyRouter::Command::switch_look},
+        {SDL_SCANCODE_F6, KMOD_LSHIFT, KeyRouter::Command::switch_look},
         {SDL_SCANCODE_PAUSE, KMOD_NONE, KeyRouter::Command::pause},
     };
     KeyRouter router;
@@ -125,6 +127,8 @@ TEST(Keys, ScreenshotAndPauseKeysBelongToTheWindow) {
     // F5 alone is the PC's.
     EXPECT_EQ(route(router, SDL_SCANCODE_F5, true), Bytes{0x3F});
     EXPECT_EQ(route(router, SDL_SCANCODE_F5, false), Bytes{0xBF});
+    // F6 never is, not even a release whose press the window did not see.
+    EXPECT_EQ(route(router, SDL_SCANCODE_F6, false), Bytes{});
 }
 
 }  // namespace

@@ -159,13 +159,13 @@ TEST(ProcessorLook, DrawingOnlyTheChangesGivesAWholeRedraw) {
             drawn_in_part += sent < all / 4;
             const Capture shown = memory->drawing->capture(layout);
             const std::vector<std::uint32_t> expected = whole_window(picture, Look::crt, size);
+            const auto row = static_cast<std::size_t>(size.width);
             int wrong = 0;
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 if (shown.pixels[i] != expected[i] && wrong++ < 3) {
                     ADD_FAILURE() << "picture " << number << " at " << size.width << " x "
-                                  << size.height << ", pixel " << i % size.width << ", "
-                                  << i / size.width << ": " << std::hex << shown.pixels[i]
-                                  << " instead of " << expected[i];
+                                  << size.height << ", pixel " << i % row << ", " << i / row << ": "
+                                  << std::hex << shown.pixels[i] << " instead of " << expected[i];
                 }
             }
             ASSERT_EQ(wrong, 0);

@@ -19,6 +19,7 @@ namespace {
 constexpr std::array<std::uint8_t, 8> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t bit_depth = 8;
 constexpr std::uint8_t colour_type_palette = 3;
+constexpr std::uint8_t colour_type_truecolour = 2;
 constexpr std::uint8_t filter_none = 0;
 constexpr std::uint8_t unit_unknown = 0;  // pHYs: the shape only, no size in metres
 
@@ -44,6 +45,11 @@ constexpr Search picture_search{4, 258, 32, 512};
 Search four_by_three_search(unsigned width) {
     return {4, 258, 258, static_cast<int>(width)};
 }
+// A truecolour picture with the CRT look is 5.8 MB of samples at 1600 x 1200, mostly black, its
+// lit rows the mask's stripes repeating every 9 bytes: unfiltered rows with level 6's search
+// make it 4 % larger than level 9's in a third of the time, and each filter or PNG's usual
+// choice among them made it 5 to 30 % larger.
+constexpr Search truecolour_search{8, 16, 128, 128};
 // A row with fewer lit pixels than this in 320 is compressed as runs.
 constexpr std::size_t sparse_row_pixels = 20;
 
@@ -166,7 +172,54 @@ class Compressor {
     std::size_t used_ = 0;
 };
 
+// One compressor a thread, for every kind of picture.
+Compressor& thread_compressor() {
+    thread_local Compressor compressor;
+    return compressor;
+}
+
+void put_header(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32_t height,
+                std::uint8_t colour_type) {
+    out.insert(out.end(), png_signature.begin(), png_signature.end());
+    const std::size_t chunk = open_chunk(out, "IHDR");
+    put_u32(out, width);
+    put_u32(out, height);
+    // Compression method 0, filter method 0, no interlacing.
+    out.insert(out.end(), {bit_depth, colour_type, 0, 0, 0});
+    close_chunk(out, chunk);
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> encode_png_rgb(std::span<const std::uint32_t> words, unsigned width,
+                                         unsigned height) {
+    if (words.size() != std::size_t{width} * height) {
+        throw std::invalid_argument("encode_png_rgb: the words are not width x height");
+    }
+    std::vector<std::uint8_t> out;
+    put_header(out, width, height, colour_type_truecolour);
+
+    Compressor& compressor = thread_compressor();
+    compressor.start(truecolour_search);
+    constexpr std::size_t pixel_bytes = 3;
+    const std::size_t row_bytes = std::size_t{width} * pixel_bytes;
+    std::vector<std::uint8_t> row(row_bytes);
+    const std::size_t chunk = open_chunk(out, "IDAT");
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint32_t* pixels = words.data() + y * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            row[x * pixel_bytes] = static_cast<std::uint8_t>(pixels[x] >> 16);
+            row[x * pixel_bytes + 1] = static_cast<std::uint8_t>(pixels[x] >> 8);
+            row[x * pixel_bytes + 2] = static_cast<std::uint8_t>(pixels[x]);
+        }
+        compressor.add(&filter_none, 1);
+        compressor.add(row.data(), row_bytes);
+    }
+    compressor.finish(out);
+    close_chunk(out, chunk);
+    close_chunk(out, open_chunk(out, "IEND"));
+    return out;
+}
 
 std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_scale) {
     const SquarePixels square{square_scale};
@@ -206,7 +259,7 @@ std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_sca
     }
 
     // Rows of palette indexes compress best unfiltered.
-    thread_local Compressor compressor;
+    Compressor& compressor = thread_compressor();
     chunk = open_chunk(out, "IDAT");
     if (square_scale == 0) {
         compressor.start(picture_search);

@@ -2,29 +2,75 @@
 // The PNG sequence and the still.
 #include "host/recorder/png_sinks.h"
 
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "host/files/output_file.h"
 #include "host/files/paths.h"
 #include "host/files/target_folder.h"
 #include "host/png/png_encoder.h"
+#include "host/recorder/crt_frames.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/work_queue.h"
 
 namespace {
 
+// How a picture becomes a PNG file, on whichever encoding thread takes it: indexed for the
+// sharp look, drawn with the CRT look in truecolour otherwise.
+class PngPictures {
+  public:
+    PngPictures(unsigned square_scale, Look look) : square_scale_(square_scale) {
+        if (look == Look::crt) {
+            const SquarePixels size{square_scale};
+            prepared_.emplace(size.width(), size.height());
+        }
+    }
+
+    std::vector<std::uint8_t> encode(const Picture& picture) {
+        if (!prepared_) {
+            return encode_png(picture, square_scale_);
+        }
+        std::unique_ptr<CrtFrames> frames = take_frames();
+        std::vector<std::uint8_t> png =
+            encode_png_rgb(frames->draw(picture), frames->width(), frames->height());
+        const std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(frames));
+        return png;
+    }
+
+  private:
+    // A drawing of the thread's own: one left by an earlier picture, or a copy of the prepared.
+    std::unique_ptr<CrtFrames> take_frames() {
+        const std::lock_guard lock(mutex_);
+        if (idle_.empty()) {
+            return std::make_unique<CrtFrames>(*prepared_);
+        }
+        std::unique_ptr<CrtFrames> frames = std::move(idle_.back());
+        idle_.pop_back();
+        return frames;
+    }
+
+    unsigned square_scale_;
+    std::optional<CrtFrames> prepared_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<CrtFrames>> idle_;
+};
+
 class PngSequenceSink final : public PictureSink {
   public:
-    PngSequenceSink(FilePattern pattern, unsigned workers, unsigned square_scale,
+    PngSequenceSink(FilePattern pattern, unsigned workers, std::unique_ptr<PngPictures> pictures,
                     Temporary temporary, std::shared_ptr<TargetFolder> folder)
         : pattern_(std::move(pattern)),
-          square_scale_(square_scale),
+          pictures_(std::move(pictures)),
           temporary_(temporary),
           folder_(folder ? std::move(folder) : TargetFolder::open(pattern_.directory())),
           queue_(workers, 2 * std::size_t{workers}) {}
 
     void add(const Picture& picture) override {
         encode_on(queue_, picture, [this](const StoredPicture& held) {
-            write_whole_file(folder_, pattern_.format(held.number),
-                             encode_png(held.view(), square_scale_), temporary_);
+            write_whole_file(folder_, pattern_.format(held.number), pictures_->encode(held.view()),
+                             temporary_);
         });
     }
 
@@ -32,7 +78,7 @@ class PngSequenceSink final : public PictureSink {
 
   private:
     FilePattern pattern_;
-    unsigned square_scale_;
+    std::unique_ptr<PngPictures> pictures_;
     Temporary temporary_;
     std::shared_ptr<TargetFolder> folder_;
     WorkQueue queue_;  // last: its workers stop before the pattern goes
@@ -40,17 +86,17 @@ class PngSequenceSink final : public PictureSink {
 
 class PngStillSink final : public PictureSink {
   public:
-    PngStillSink(std::string path, std::uint64_t number, unsigned square_scale, Temporary temporary,
-                 std::shared_ptr<TargetFolder> folder)
+    PngStillSink(std::string path, std::uint64_t number, std::unique_ptr<PngPictures> pictures,
+                 Temporary temporary, std::shared_ptr<TargetFolder> folder)
         : path_(std::move(path)),
           number_(number),
-          square_scale_(square_scale),
+          pictures_(std::move(pictures)),
           temporary_(temporary),
           folder_(folder ? std::move(folder) : TargetFolder::open(directory_of(path_))) {}
 
     void add(const Picture& picture) override {
         if (picture.number == number_) {
-            png_ = encode_png(picture, square_scale_);
+            png_ = pictures_->encode(picture);
         }
         picture_encoded();  // the others take no work
     }
@@ -65,7 +111,7 @@ class PngStillSink final : public PictureSink {
   private:
     std::string path_;
     std::uint64_t number_;
-    unsigned square_scale_;
+    std::unique_ptr<PngPictures> pictures_;
     Temporary temporary_;
     std::shared_ptr<TargetFolder> folder_;
     std::vector<std::uint8_t> png_;
@@ -75,14 +121,17 @@ class PngStillSink final : public PictureSink {
 
 std::unique_ptr<PictureSink> make_png_sequence_sink(FilePattern pattern, unsigned workers,
                                                     unsigned square_scale, Temporary temporary,
-                                                    std::shared_ptr<TargetFolder> folder) {
-    return std::make_unique<PngSequenceSink>(std::move(pattern), workers, square_scale, temporary,
-                                             std::move(folder));
+                                                    std::shared_ptr<TargetFolder> folder,
+                                                    Look look) {
+    return std::make_unique<PngSequenceSink>(std::move(pattern), workers,
+                                             std::make_unique<PngPictures>(square_scale, look),
+                                             temporary, std::move(folder));
 }
 
 std::unique_ptr<PictureSink> make_png_still_sink(std::string path, std::uint64_t number,
                                                  unsigned square_scale, Temporary temporary,
-                                                 std::shared_ptr<TargetFolder> folder) {
-    return std::make_unique<PngStillSink>(std::move(path), number, square_scale, temporary,
-                                          std::move(folder));
+                                                 std::shared_ptr<TargetFolder> folder, Look look) {
+    return std::make_unique<PngStillSink>(std::move(path), number,
+                                          std::make_unique<PngPictures>(square_scale, look),
+                                          temporary, std::move(folder));
 }

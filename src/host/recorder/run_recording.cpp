@@ -14,6 +14,7 @@
 #include "host/files/target_folder.h"
 #include "host/interrupt_requests.h"
 #include "host/output.h"
+#include "host/recorder/crt_frames.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/record_error.h"
@@ -44,6 +45,21 @@ std::string format_problem(const RecordingTarget& target) {
     return {};
 }
 
+// GIF and YUV4MPEG2 keep the exact pixels: a GIF's palette cannot hold the look's colours, and a
+// Y4M stream is for an encoder that wants the VGA's own.
+std::string look_problem(const RecordingTarget& target, Look look) {
+    if (look == Look::sharp) {
+        return {};
+    }
+    if (target.format == RecordingFormat::gif) {
+        return "--look crt applies to video and PNG recordings, not to GIF";
+    }
+    if (target.format == RecordingFormat::y4m) {
+        return "--look crt applies to video and PNG recordings, not to YUV4MPEG2";
+    }
+    return {};
+}
+
 // What is under a single file's name already, when it cannot be recorded into: a folder, or
 // something other than a file, a FIFO or a device (which are written into as they are, and
 // never replaced). These would only fail at the end, after all the work.
@@ -70,13 +86,17 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
                                        std::uint64_t loop_frames,
                                        const std::shared_ptr<TargetFolder>& folder) {
     const Temporary temporary = named_temporary_for_test() ? Temporary::named : Temporary::unnamed;
-    const unsigned square_scale = options.scale.value_or(0);
+    // The CRT look draws the picture at 4:3 with square pixels, at the whole look by default.
+    const unsigned square_scale = options.look == Look::crt
+                                      ? crt_recording_size(options.scale.value_or(0)).scale
+                                      : options.scale.value_or(0);
     switch (target.format) {
         case RecordingFormat::png_sequence:
             return make_png_sequence_sink(*target.pattern, WorkQueue::encoding_threads(),
-                                          square_scale, temporary, folder);
+                                          square_scale, temporary, folder, options.look);
         case RecordingFormat::png_still:
-            return make_png_still_sink(target.path, loop_frames, square_scale, temporary, folder);
+            return make_png_still_sink(target.path, loop_frames, square_scale, temporary, folder,
+                                       options.look);
         case RecordingFormat::gif: {
             // A GIF cannot say that its pixels are not square, so every browser and viewer shows
             // 320 x 200 as 16:10: by default it is 640 x 480, 4:3 as the VGA monitor showed it,
@@ -92,7 +112,7 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
                                  options.scale.value_or(1));
         default:
             return make_video_sink(OutputFile::create(folder, target.path, temporary),
-                                   target.format, options.scale);
+                                   target.format, options.scale, options.look);
     }
 }
 
@@ -128,6 +148,9 @@ int run_recording(const Options& options) {
     const std::optional<RecordingTarget> target = parse_target(*options.record, error);
     if (!target) {
         return report_failure(exit_usage, "--record: " + error);
+    }
+    if (const std::string problem = look_problem(*target, options.look); !problem.empty()) {
+        return report_failure(exit_usage, problem);
     }
     if (target->to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
         return report_failure(exit_usage,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
 YuvColour to_yuv(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool high_definition) {
     const double kr = high_definition ? 0.2126 : 0.299;
@@ -111,6 +112,69 @@ void YuvConverter::convert(const Picture& picture, const YuvPlanes& out) {
             const std::uint8_t c = lower[chroma_left_[cx]], d = lower[chroma_right_[cx]];
             cb_line[cx] = static_cast<std::uint8_t>((cb_[a] + cb_[b] + cb_[c] + cb_[d] + 2) / 4);
             cr_line[cx] = static_cast<std::uint8_t>((cr_[a] + cr_[b] + cr_[c] + cr_[d] + 2) / 4);
+        }
+    }
+}
+
+namespace {
+
+constexpr double fixed_one = 65536.0;
+
+std::int32_t fixed(double value) {
+    return static_cast<std::int32_t>(std::lround(value * fixed_one));
+}
+
+std::uint8_t from_fixed(std::int32_t value, unsigned shift) {
+    return static_cast<std::uint8_t>(std::clamp(value >> shift, 0, 255));
+}
+
+}  // namespace
+
+RgbYuvConverter::RgbYuvConverter(unsigned width, unsigned height) : width_(width), height_(height) {
+    if (width % 2 != 0 || height % 2 != 0) {
+        throw std::invalid_argument("RgbYuvConverter: 4:2:0 needs an even width and height");
+    }
+    const bool hd = is_high_definition(height);
+    const double kr = hd ? 0.2126 : 0.299;
+    const double kb = hd ? 0.0722 : 0.114;
+    const double kg = 1 - kr - kb;
+    // Per 8-bit level; the offsets add the half for rounding.
+    const double luma = 219.0 / 255.0;
+    y_ = {fixed(luma * kr), fixed(luma * kg), fixed(luma * kb), fixed(16.5)};
+    const double blue = 224.0 / 255.0 / (2 * (1 - kb));
+    cb_ = {fixed(-blue * kr), fixed(-blue * kg), fixed(blue * (1 - kb)), fixed(128.5)};
+    const double red = 224.0 / 255.0 / (2 * (1 - kr));
+    cr_ = {fixed(red * (1 - kr)), fixed(-red * kg), fixed(-red * kb), fixed(128.5)};
+}
+
+void RgbYuvConverter::convert(std::span<const std::uint32_t> words, const YuvPlanes& out,
+                              unsigned first, unsigned end) const {
+    // Two rows at a time: each 2 x 2 pixels give their four Y' and, from their summed colours,
+    // one Cb and one Cr (four times the offset, and a shift that divides by four as well).
+    for (unsigned cy = first / 2; cy < std::min(end, height_) / 2; ++cy) {
+        const std::uint32_t* rows[2] = {words.data() + std::size_t{cy * 2} * width_,
+                                        words.data() + std::size_t{cy * 2 + 1} * width_};
+        std::uint8_t* luma[2] = {out.data[0] + std::ptrdiff_t{out.stride[0]} * (cy * 2),
+                                 out.data[0] + std::ptrdiff_t{out.stride[0]} * (cy * 2 + 1)};
+        std::uint8_t* cb_line = out.data[1] + std::ptrdiff_t{out.stride[1]} * cy;
+        std::uint8_t* cr_line = out.data[2] + std::ptrdiff_t{out.stride[2]} * cy;
+        for (unsigned cx = 0; cx < width_ / 2; ++cx) {
+            std::int32_t r = 0, g = 0, b = 0;
+            for (unsigned dy = 0; dy < 2; ++dy) {
+                for (unsigned dx = 0; dx < 2; ++dx) {
+                    const std::uint32_t word = rows[dy][cx * 2 + dx];
+                    const auto red = static_cast<std::int32_t>((word >> 16) & 0xFFU);
+                    const auto green = static_cast<std::int32_t>((word >> 8) & 0xFFU);
+                    const auto blue = static_cast<std::int32_t>(word & 0xFFU);
+                    luma[dy][cx * 2 + dx] =
+                        from_fixed(y_.r * red + y_.g * green + y_.b * blue + y_.offset, 16);
+                    r += red;
+                    g += green;
+                    b += blue;
+                }
+            }
+            cb_line[cx] = from_fixed(cb_.r * r + cb_.g * g + cb_.b * b + 4 * cb_.offset, 18);
+            cr_line[cx] = from_fixed(cr_.r * r + cr_.g * g + cr_.b * b + 4 * cr_.offset, 18);
         }
     }
 }

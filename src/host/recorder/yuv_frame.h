@@ -4,10 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/emulated/dac_colours.h"
 #include "platform/emulated/presenter.h"
+
+// Pictures 720 lines and taller are HD and use BT.709, smaller ones BT.601, which is what a
+// player assumes when a stream does not say.
+inline bool is_high_definition(unsigned height) {
+    return height >= 720;
+}
 
 struct YuvGeometry {
     unsigned scale_x = 1;
@@ -18,9 +25,7 @@ struct YuvGeometry {
     unsigned height() const { return screen_height * scale_y; }
     unsigned chroma_width() const { return subsampled ? (width() + 1) / 2 : width(); }
     unsigned chroma_height() const { return subsampled ? (height() + 1) / 2 : height(); }
-    // Pictures 720 lines and taller are HD and use BT.709, smaller ones BT.601, which is what a
-    // player assumes when a stream does not say.
-    bool high_definition() const { return height() >= 720; }
+    bool high_definition() const { return is_high_definition(height()); }
 };
 
 // Limited-range Y', Cb, Cr of an 8-bit R, G, B colour in the geometry's matrix.
@@ -50,4 +55,28 @@ class YuvConverter {
     // For each 4:2:0 chroma column, the two source columns it covers (equal when it covers one).
     std::vector<std::uint16_t> chroma_left_, chroma_right_;
     std::vector<std::uint16_t> column_source_;  // for each output column, its source column
+};
+
+// Pictures drawn at the video's own size already (the CRT look's 0xFFRRGGBB words, row after
+// row) as 4:2:0 planes: each pixel's Y', and each chroma sample the Cb and Cr of the mean colour
+// of the 2 x 2 pixels it covers. The same limited-range matrices as to_yuv, in fixed point. The
+// width and the height are even (320N x 240N).
+class RgbYuvConverter {
+  public:
+    RgbYuvConverter(unsigned width, unsigned height);
+
+    // Rows `first` to just before `end` (even, so they cover whole chroma rows) of `words`.
+    void convert(std::span<const std::uint32_t> words, const YuvPlanes& out, unsigned first,
+                 unsigned end) const;
+    void convert(std::span<const std::uint32_t> words, const YuvPlanes& out) const {
+        convert(words, out, 0, height_);
+    }
+
+  private:
+    struct Row {
+        std::int32_t r, g, b, offset;  // in 1/65536 of a level, for 8-bit R, G, B
+    };
+    unsigned width_;
+    unsigned height_;
+    Row y_{}, cb_{}, cr_{};
 };

@@ -10,8 +10,11 @@
 
 #include "host/png/png_decoder.h"
 #include "host/program_name.h"
+#include "host/report.h"
+#include "host/test_hooks.h"
 #include "host/window/gpu_drawing.h"
 #include "host/window/processor_drawing.h"
+#include "host/window/shader_drawing.h"
 #include "host/window/x11.h"
 #include "window_icons.h"
 
@@ -75,18 +78,20 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     guard_x11_faults();  // the window is there for anyone to kill from now on
     SDL_SetWindowMinimumSize(window_.get(), screen_width, screen_height);
     set_icon();
-    if (!x_server_without_gpu(window_.get())) {
-        const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        renderer_.reset(SDL_CreateRenderer(
-            window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
-        if (renderer_ && draws_in_software(renderer_.get())) {
-            renderer_.reset();
-        }
+    // The tests read the GPU's path back on a virtual X server, whose GPU is the processor.
+    const bool gpu_in_software = gpu_in_software_for_test();
+    if ((gpu_in_software || !x_server_without_gpu(window_.get())) && make_renderer() &&
+        !gpu_in_software && draws_in_software(renderer_.get())) {
+        renderer_.reset();
     }
-    if (renderer_) {
+    gpu_path_ = renderer_ != nullptr;
+    if (gpu_path_) {
         drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
     } else {
         draw_on_processor();
+    }
+    if (options_.look != Look::sharp && !use_look(options_.look)) {
+        show_note("the crt look cannot be drawn here");
     }
     window_manager_ = has_window_manager(window_.get());
     if (options_.fullscreen) {
@@ -120,6 +125,70 @@ void DesktopWindow::draw_on_processor() {
     drawing_ = std::make_unique<ProcessorDrawing>(std::move(pixels), options_.look);
 }
 
+// SDL's renderer makes the window one that OpenGL can draw into (SDL makes it again if it was
+// not), so the CRT look's own context can take the renderer's place on the same window later.
+bool DesktopWindow::make_renderer() {
+    const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer_.reset(SDL_CreateRenderer(
+        window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+    return renderer_ != nullptr;
+}
+
+// On the GPU's path one drawing cannot serve both looks: the renderer cannot run a shader, and
+// the shaders' context cannot share the window with the renderer's. So the drawing goes (its
+// textures with it), then the renderer or the context, before the other is made.
+bool DesktopWindow::use_look(Look look) {
+    if (drawing_->set_look(look)) {
+        look_ = look;
+        return true;
+    }
+    if (!gpu_path_) {
+        return false;  // the processor draws every look it can
+    }
+    const bool crt = look == Look::crt;
+    if (crt && (shaders_failed_ || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_OPENGL) == 0)) {
+        return false;
+    }
+    retired_upload_time_ += drawing_->upload_time();
+    drawing_.reset();
+    renderer_.reset();
+    if (crt) {
+        try {
+            drawing_ = std::make_unique<ShaderDrawing>(window_.get(), options_.vsync);
+            look_ = look;
+            return true;
+        } catch (const WindowError& failure) {
+            // Told once: the window goes on with the sharp look, and F6 tries no more.
+            report_note(failure.what());
+            shaders_failed_ = true;
+        }
+    }
+    if (!make_renderer()) {
+        throw sdl_failure("cannot draw into the window again");
+    }
+    drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
+    look_ = Look::sharp;
+    return !crt;
+}
+
+void DesktopWindow::switch_look(const StoredPicture* on_screen) {
+    const Look wanted = look_ == Look::sharp ? Look::crt : Look::sharp;
+    const PictureDrawing* before = drawing_.get();
+    if (!use_look(wanted)) {
+        show_note("the crt look cannot be drawn here");
+        return;
+    }
+    show_note(wanted == Look::crt ? "crt look" : "sharp look");
+    if (!visible()) {
+        return;
+    }
+    if (drawing_.get() != before && on_screen != nullptr) {
+        drawing_->draw(*on_screen, layout());  // a new drawing has no picture yet
+    } else {
+        drawing_->redraw(layout());
+    }
+}
+
 DesktopWindow::~DesktopWindow() {
     SDL_ShowCursor(SDL_ENABLE);
 }
@@ -128,12 +197,21 @@ bool DesktopWindow::visible() const {
     return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
+void DesktopWindow::drawable_size(int& width, int& height) const {
+    if (renderer_ && SDL_GetRendererOutputSize(renderer_.get(), &width, &height) == 0) {
+        return;
+    }
+    if (gpu_path_) {  // the CRT look's own context
+        SDL_GL_GetDrawableSize(window_.get(), &width, &height);
+        return;
+    }
+    SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+}
+
 Layout DesktopWindow::layout() const {
     int width = 0;
     int height = 0;
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) {
-        SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
-    }
+    drawable_size(width, height);
     return layout_for(width, height, options_.aspect, options_.integer_scale);
 }
 
@@ -202,9 +280,7 @@ void DesktopWindow::pointer_moved(int x, int y) {
     SDL_GetWindowSize(window_.get(), &points_w, &points_h);
     int pixels_w = points_w;
     int pixels_h = points_h;
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &pixels_w, &pixels_h) != 0) {
-        SDL_GetWindowSizeInPixels(window_.get(), &pixels_w, &pixels_h);
-    }
+    drawable_size(pixels_w, pixels_h);
     const Rect picture = layout().target;
     const int px = x * pixels_w / std::max(points_w, 1);
     const int py = y * pixels_h / std::max(points_h, 1);

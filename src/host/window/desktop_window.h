@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The desktop window: an SDL window and renderer, the way the picture is drawn into it, and the
-// fullscreen toggle. Lives on the main thread.
+// The desktop window: an SDL window and renderer, the way the picture is drawn into it, the
+// look it is drawn with, and the fullscreen toggle. Lives on the main thread.
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +43,10 @@ class DesktopWindow {
     void update_pointer();
     // The textures were lost with the graphics device; they come back with the next picture.
     void recreate_textures() { drawing_->recreate_textures(); }
+    // From the sharp look to the CRT's or back, drawing `on_screen` (the picture the window
+    // shows, if any) at once; the title says which look is on, or that the CRT's cannot be had.
+    void switch_look(const StoredPicture* on_screen);
+    Look look() const { return look_; }
 
     // What the window shows of the last picture, drawn again first if the window changed since.
     Capture capture();
@@ -50,19 +54,35 @@ class DesktopWindow {
     Layout layout() const;
     SDL_Window* sdl_window() const { return window_.get(); }
     std::string renderer_name() const { return drawing_->name(); }
-    // Time spent converting and uploading pictures.
-    std::chrono::steady_clock::duration upload_time() const { return drawing_->upload_time(); }
+    // Time spent converting and uploading pictures, by every drawing the window has had.
+    std::chrono::steady_clock::duration upload_time() const {
+        return retired_upload_time_ + drawing_->upload_time();
+    }
 
   private:
     bool visible() const;
     void set_icon();
     void draw_on_processor();
+    // SDL's renderer, which the GPU's drawing for the sharp look draws with; false when SDL has
+    // none for this window.
+    bool make_renderer();
+    // Draws with `look` from now on, replacing the drawing on the GPU's path where it cannot;
+    // false, staying with the look it had, where none can.
+    bool use_look(Look look);
+    // The drawable's size in pixels, which a high-DPI window has more of than points.
+    void drawable_size(int& width, int& height) const;
 
     Options options_;
     // Declared in the order they are made, so they go in the opposite one: textures first.
     SdlWindow window_;
     SdlRenderer renderer_;  // none when the processor draws straight into the window
     std::unique_ptr<PictureDrawing> drawing_;
+    // Where the GPU draws: SDL's renderer for the sharp look, the window's own OpenGL context
+    // for the CRT's. Else the processor draws every look it can.
+    bool gpu_path_ = false;
+    bool shaders_failed_ = false;  // the CRT look's shaders could not be had: not tried again
+    Look look_ = Look::sharp;
+    std::chrono::steady_clock::duration retired_upload_time_{};
     bool window_manager_ = true;
     bool fullscreen_ = false;
     SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it

@@ -3,7 +3,6 @@
 #include "host/window/gpu_drawing.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "host/window/texture_rows.h"
 
@@ -24,17 +23,6 @@ void GpuDrawing::recreate_textures() {
     colours_ = DacColours();  // conversion restarts with the next picture's DAC
 }
 
-namespace {
-
-// Changed rows closer than this are uploaded in one go with the unchanged ones between them.
-constexpr std::size_t row_gap = 8;
-
-bool row_differs(const std::uint8_t* a, const std::uint8_t* b, std::size_t row) {
-    return std::memcmp(a + row * screen_width, b + row * screen_width, screen_width) != 0;
-}
-
-}  // namespace
-
 // With the same colours as the picture before, only the runs of rows that changed go to the
 // texture (about three in four rows change from one picture to the next, most of them in one
 // run: the band); with new colours, or a new texture, all of them.
@@ -44,23 +32,9 @@ void GpuDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     if (new_colours || !have_picture_) {
         upload_rows(picture, 0, screen_height);
     } else {
-        const std::uint8_t* now = picture.pixels.data();
-        const std::uint8_t* before = uploaded_.data();
-        std::size_t row = 0;
-        while (row < screen_height) {
-            if (!row_differs(now, before, row)) {
-                ++row;
-                continue;
-            }
-            std::size_t end = row + 1;  // just past the last changed row of the run
-            for (std::size_t next = end; next < screen_height && next < end + row_gap; ++next) {
-                if (row_differs(now, before, next)) {
-                    end = next + 1;
-                }
-            }
-            upload_rows(picture, row, end);
-            row = end;
-        }
+        for_each_changed_run(picture.pixels, uploaded_, [&](std::size_t first, std::size_t end) {
+            upload_rows(picture, first, end);
+        });
     }
     uploaded_ = picture.pixels;
     upload_time_ += std::chrono::steady_clock::now() - started;

@@ -143,6 +143,9 @@ KeyRouter::Command window_command(SDL_Scancode scancode, SDL_Keymod modifiers) {
         (scancode == SDL_SCANCODE_F5 && (modifiers & KMOD_CTRL) != 0)) {
         return KeyRouter::Command::screenshot;
     }
+    if (scancode == SDL_SCANCODE_F6) {
+        return KeyRouter::Command::switch_look;
+    }
     if (scancode == SDL_SCANCODE_PAUSE) {
         return KeyRouter::Command::pause;
     }
@@ -185,7 +188,7 @@ KeyRouter::Command KeyRouter::route(SDL_Scancode scancode, SDL_Keymod modifiers,
         held_by_window_[index] = true;
         return repeat ? Command::none : command;
     }
-    if (scancode == SDL_SCANCODE_F11) {
+    if (scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F6) {
         return Command::none;  // released after a press the window never saw
     }
     if (const std::optional<PcKey> key = pc_key(scancode)) {

@@ -2,8 +2,8 @@
 // From palette indexes to the window's 32-bit ARGB texture: one table lookup a pixel.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "platform/emulated/dac_colours.h"
@@ -17,3 +17,33 @@ void write_texture_rows(const DacColours& colours,
 void write_texture_rows(const DacColours& colours,
                         std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
                         std::size_t pitch, std::size_t first, std::size_t end);
+
+// Changed rows closer than this are uploaded in one go with the unchanged ones between them.
+inline constexpr std::size_t texture_row_gap = 8;
+
+// Calls upload(first, end) for each run of picture rows in which `now` differs from `before`
+// (rows `first` to just before `end`), runs closer than texture_row_gap rows taken as one.
+template <typename Upload>
+void for_each_changed_run(std::span<const std::uint8_t, frame_buffer_size> now,
+                          std::span<const std::uint8_t, frame_buffer_size> before,
+                          Upload&& upload) {
+    const auto differs = [&](std::size_t row) {
+        return std::memcmp(now.data() + row * screen_width, before.data() + row * screen_width,
+                           screen_width) != 0;
+    };
+    std::size_t row = 0;
+    while (row < screen_height) {
+        if (!differs(row)) {
+            ++row;
+            continue;
+        }
+        std::size_t end = row + 1;  // just past the last changed row of the run
+        for (std::size_t next = end; next < screen_height && next < end + texture_row_gap; ++next) {
+            if (differs(next)) {
+                end = next + 1;
+            }
+        }
+        upload(row, end);
+        row = end;
+    }
+}

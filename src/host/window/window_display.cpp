@@ -91,6 +91,8 @@ bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQu
                 window_->toggle_fullscreen();
             } else if (command == KeyRouter::Command::screenshot) {
                 save_screenshot_of_screen();
+            } else if (command == KeyRouter::Command::switch_look) {
+                window_->switch_look(on_screen_);
             } else if (command == KeyRouter::Command::pause) {
                 requests.pause = true;
                 return false;

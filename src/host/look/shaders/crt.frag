@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The second pass, one fragment a device pixel of the picture: the CRT look's model
 // (src/host/look/crt_model.h) as GLSL, for OpenGL 2.1, OpenGL ES 2.0 and WebGL. The constants
-// come in as definitions made from the model's own (crt_shader_prelude).
+// come in as definitions made from the model's own (crt_shader_definitions).
 uniform sampler2D picture;  // the DAC's colours, 8 bits a channel, nearest
 uniform sampler2D glow;     // the first pass's
 uniform vec2 target_size;   // W x H device pixels

@@ -99,10 +99,10 @@ Availability video_availability(RecordingFormat format) {
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,
-                                             std::optional<unsigned> scale) {
+                                             std::optional<unsigned> scale, Look look) {
     const Loaded& video = loaded();
     if (video.module == nullptr) {
         throw RecordError(video.why_not);
     }
-    return video.module->make_sink(std::move(out), format, scale);
+    return video.module->make_sink(std::move(out), format, scale, look);
 }

@@ -13,6 +13,6 @@ Availability video_availability(Probe) {
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile, RecordingFormat format,
-                                             std::optional<unsigned>) {
+                                             std::optional<unsigned>, Look) {
     throw RecordError(video_availability(format).why_not());
 }

@@ -8,6 +8,7 @@
 
 #include "host/availability.h"
 #include "host/files/output_file.h"
+#include "host/options.h"
 #include "host/recorder/picture_sink.h"
 #include "host/recorder/target.h"
 
@@ -16,7 +17,7 @@ struct VideoModule {
     const char* build;
     Availability (*availability)(RecordingFormat format);
     std::unique_ptr<PictureSink> (*make_sink)(OutputFile out, RecordingFormat format,
-                                              std::optional<unsigned> scale);
+                                              std::optional<unsigned> scale, Look look);
 };
 
 // The one symbol the module exports.

@@ -21,9 +21,11 @@ extern "C" {
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "host/recorder/crt_frames.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/refresh_rate.h"
 #include "host/recorder/video/display_size.h"
@@ -206,24 +208,33 @@ int close_own_file(AVFormatContext*, AVIOContext* context) {
 // An H.264 encoder with two threads holds about 85 MB at 1600 x 1200, a VP9 encoder about 200 MB;
 // the chunks encoded at once are as many as fit in 180 MB, so that a recording of any length
 // stays near 250 MB in all.
-unsigned chunks_in_flight(RecordingFormat format, const YuvGeometry& geometry, unsigned encoders) {
+unsigned chunks_in_flight(RecordingFormat format, std::size_t frame_pixels, unsigned encoders) {
     constexpr std::size_t budget = std::size_t{180} << 20;
     const std::size_t per_pixel = format == RecordingFormat::webm ? 110 : 44;
-    const std::size_t per_encoder = std::size_t{geometry.width()} * geometry.height() * per_pixel;
+    const std::size_t per_encoder = frame_pixels * per_pixel;
     return std::clamp(static_cast<unsigned>(budget / per_encoder), 1u, encoders);
 }
 
 class VideoSink final : public PictureSink {
   public:
-    VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale)
+    VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale, Look look)
         : out_(std::move(out)),
           format_(format),
           geometry_{.scale_x = scale.value_or(5), .scale_y = scale.value_or(6), .subsampled = true},
-          square_scale_(scale.has_value()),
+          five_by_six_(scale.has_value() && look == Look::sharp),
+          width_(look == Look::crt ? crt_recording_size(scale.value_or(0)).width()
+                                   : geometry_.width()),
+          height_(look == Look::crt ? crt_recording_size(scale.value_or(0)).height()
+                                    : geometry_.height()),
+          crt_(look == Look::crt ? std::optional<CrtFrames>(std::in_place, width_, height_)
+                                 : std::nullopt),
           // Half the cores, each encoder using two; VP9's encoders take twice the memory.
           encoders_(std::clamp(std::thread::hardware_concurrency() / 2, 1u,
                                format == RecordingFormat::webm ? 4u : 8u)),
-          in_flight_(chunks_in_flight(format, geometry_, encoders_)),
+          in_flight_(chunks_in_flight(format, std::size_t{width_} * height_, encoders_)),
+          // Drawing the look and converting it take longer than the encoding, and the chunks that
+          // fit in memory at once leave most cores to them.
+          drawing_threads_(std::clamp(std::thread::hardware_concurrency() / in_flight_, 1u, 8u)),
           queue_(in_flight_, 1) {
         av_log_set_level(AV_LOG_QUIET);  // failures are reported by what the calls return
         try {
@@ -259,7 +270,7 @@ class VideoSink final : public PictureSink {
         check(av_write_trailer(muxer_), "cannot write");
         avio_flush(muxer_->pb);
         check(muxer_->pb->error, "cannot write");
-        if (format_ == RecordingFormat::webm && square_scale_) {
+        if (format_ == RecordingFormat::webm && five_by_six_) {
             say_four_by_three();
         }
         out_.commit();
@@ -289,8 +300,7 @@ class VideoSink final : public PictureSink {
             have += static_cast<std::size_t>(n);
         }
         head.resize(have);
-        const unsigned width = geometry_.width();
-        if (!set_display_size(head, width, width * 3 / 4)) {
+        if (!set_display_size(head, width_, width_ * 3 / 4)) {
             throw RecordError("cannot record " + out_.path() +
                               ": the WebM muxer wrote no display size to correct");
         }
@@ -305,15 +315,15 @@ class VideoSink final : public PictureSink {
         if (!context) {
             throw RecordError("cannot record " + out_.path() + ": out of memory");
         }
-        context->width = static_cast<int>(geometry_.width());
-        context->height = static_cast<int>(geometry_.height());
+        context->width = static_cast<int>(width_);
+        context->height = static_cast<int>(height_);
         context->pix_fmt = AV_PIX_FMT_YUV420P;
         context->time_base = {refresh_denominator, refresh_numerator};
         context->framerate = {refresh_numerator, refresh_denominator};
-        context->sample_aspect_ratio = square_scale_ ? AVRational{5, 6} : AVRational{1, 1};
+        context->sample_aspect_ratio = five_by_six_ ? AVRational{5, 6} : AVRational{1, 1};
         context->gop_size = static_cast<int>(chunk_length);
         context->color_range = AVCOL_RANGE_MPEG;
-        context->colorspace = geometry_.high_definition() ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        context->colorspace = is_high_definition(height_) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
         context->color_primaries = AVCOL_PRI_BT709;
         context->color_trc = AVCOL_TRC_BT709;
         context->thread_count =
@@ -415,6 +425,9 @@ class VideoSink final : public PictureSink {
         frame->height = context->height;
         check(av_frame_get_buffer(frame.get(), 0), "cannot record");
         YuvConverter converter(geometry_);
+        // The look's drawing keeps the picture it draws, so each chunk has one of its own.
+        std::optional<CrtFrames> crt = crt_;
+        const RgbYuvConverter crt_converter(width_, height_);
         std::vector<Packet> packets;
         auto receive = [&] {
             for (;;) {
@@ -433,9 +446,15 @@ class VideoSink final : public PictureSink {
                 return {};
             }
             check(av_frame_make_writable(frame.get()), "cannot record");
-            converter.convert(picture->view(),
-                              {{frame->data[0], frame->data[1], frame->data[2]},
-                               {frame->linesize[0], frame->linesize[1], frame->linesize[2]}});
+            const YuvPlanes planes{{frame->data[0], frame->data[1], frame->data[2]},
+                                   {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
+            if (crt) {
+                crt->draw(picture->view(), drawing_threads_, [&](unsigned first, unsigned end) {
+                    crt_converter.convert(crt->words(), planes, first, end);
+                });
+            } else {
+                converter.convert(picture->view(), planes);
+            }
             frame->pts = static_cast<std::int64_t>(picture->number - 1);
             check(avcodec_send_frame(context.get(), frame.get()), "cannot encode");
             receive();
@@ -478,10 +497,14 @@ class VideoSink final : public PictureSink {
     OutputFile out_;
     Descriptor written_;  // where libavformat writes
     RecordingFormat format_;
-    YuvGeometry geometry_;
-    bool square_scale_;
-    unsigned encoders_;   // the share of the cores each encoder's threads are sized for
-    unsigned in_flight_;  // chunks encoded side by side
+    YuvGeometry geometry_;  // the sharp look's blocks
+    bool five_by_six_;      // the stored pixels are the picture's own shape, not square
+    unsigned width_;
+    unsigned height_;
+    std::optional<CrtFrames> crt_;  // the CRT look's tables at the video's size, when drawn so
+    unsigned encoders_;             // the share of the cores each encoder's threads are sized for
+    unsigned in_flight_;            // chunks encoded side by side
+    unsigned drawing_threads_;      // for each chunk's pictures with the look
     const AVCodec* encoder_ = nullptr;
     AVFormatContext* muxer_ = nullptr;
     AVStream* stream_ = nullptr;
@@ -511,6 +534,6 @@ Availability video_availability(RecordingFormat format) {
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,
-                                             std::optional<unsigned> scale) {
-    return std::make_unique<VideoSink>(std::move(out), format, scale);
+                                             std::optional<unsigned> scale, Look look) {
+    return std::make_unique<VideoSink>(std::move(out), format, scale, look);
 }

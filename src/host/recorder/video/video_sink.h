@@ -8,6 +8,7 @@
 
 #include "host/availability.h"
 #include "host/files/output_file.h"
+#include "host/options.h"
 #include "host/recorder/picture_sink.h"
 #include "host/recorder/target.h"
 
@@ -18,6 +19,8 @@ Availability video_availability(RecordingFormat format);
 Availability video_availability(Probe probe);
 
 // Without `scale`, each pixel becomes 5 x 6 (1600 x 1200, square pixels on a 4:3 picture);
-// with it, scale x scale, and the stream gives the pixels' 5:6 shape.
+// with it, scale x scale, and the stream gives the pixels' 5:6 shape. With Look::crt, each
+// picture is drawn with the CRT look at 320N x 240N with square pixels, N the scale (default 5).
 std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,
-                                             std::optional<unsigned> scale);
+                                             std::optional<unsigned> scale,
+                                             Look look = Look::sharp);
