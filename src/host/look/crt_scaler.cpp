@@ -18,6 +18,28 @@ constexpr float glow_weight(int offset) {
     return static_cast<float>(crt::glow_taps[static_cast<std::size_t>(offset + 1)]);
 }
 
+// `sum` += `weight` x `light`, the four at once, written out so the compiler makes it one
+// vector instruction.
+void add_light(std::array<float, 4>& sum, float weight, const std::array<float, 4>& light) {
+    sum[0] += weight * light[0];
+    sum[1] += weight * light[1];
+    sum[2] += weight * light[2];
+    sum[3] += weight * light[3];
+}
+
+// Linear light to a colour word, through `table` (encode_).
+inline std::uint32_t encode_word(const std::vector<std::uint8_t>& table,
+                                 const std::array<float, 4>& light) {
+    const auto step = [](float channel) {
+        const float scaled = channel * encode_steps + 0.5F;
+        return static_cast<std::int32_t>(std::min(std::max(scaled, 0.0F), encode_steps));
+    };
+    const std::array<std::int32_t, 3> steps{step(light[0]), step(light[1]), step(light[2])};
+    return 0xFF000000U | std::uint32_t{table[static_cast<std::size_t>(steps[0])]} << 16U |
+           std::uint32_t{table[static_cast<std::size_t>(steps[1])]} << 8U |
+           std::uint32_t{table[static_cast<std::size_t>(steps[2])]};
+}
+
 int floor_to_int(double value) {
     return static_cast<int>(std::floor(value));
 }
@@ -221,12 +243,13 @@ void CrtScaler::set_picture(std::span<const std::uint8_t, frame_buffer_size> pix
                         picture_width, 0);
         }
     }
-    lit_pixels_.clear();
-    glow_.reserve(frame_buffer_size + 1);
-    glow_.assign(1, {});
+    lit_pixels_.resize(frame_buffer_size);
+    glow_.resize(frame_buffer_size + 1);
+    glow_[0] = {};
+    places_ = 1;
     row_lit_.fill(false);
     for (const std::uint32_t offset : shining_) {
-        const std::array<float, 3>& light = light_[pixels_[offset]];
+        const Light& light = light_[pixels_[offset]];
         const int row = static_cast<int>(offset / picture_width);
         const int column = static_cast<int>(offset % picture_width);
         const int first_column = std::max(0, column - 1);
@@ -239,15 +262,14 @@ void CrtScaler::set_picture(std::span<const std::uint8_t, frame_buffer_size> pix
                 const auto at = static_cast<std::size_t>(near_row * picture_width + near_column);
                 if (lit_[at] == 0) {
                     lit_[at] = 1;
-                    place_[at] = static_cast<std::uint16_t>(glow_.size());
-                    lit_pixels_.push_back(static_cast<std::uint32_t>(at));
-                    glow_.emplace_back();
+                    place_[at] = static_cast<std::uint16_t>(places_);
+                    lit_pixels_[places_ - 1] = static_cast<std::uint32_t>(at);
+                    glow_[places_] = {};
+                    ++places_;
                 }
-                std::array<float, 3>& glow = glow_[place_[at]];
+                Light& glow = glow_[place_[at]];
                 const float weight = down * glow_weight(near_column - column);
-                for (std::size_t channel = 0; channel < channels; ++channel) {
-                    glow[channel] += weight * light[channel];
-                }
+                add_light(glow, weight, light);
             }
         }
     }
@@ -256,20 +278,16 @@ void CrtScaler::set_picture(std::span<const std::uint8_t, frame_buffer_size> pix
     }
     // With the beams faded out, a device row's light is the plain pixels' light of the rows it
     // covers, and most rows cover one: the colours those show.
-    plain_words_.resize(glow_.size());
+    plain_words_.resize(places_);
     plain_words_[0] = 0xFF000000U;
     const auto glow_plain = static_cast<float>(crt::glow_share);
-    for (std::size_t place = 1; place < glow_.size(); ++place) {
+    for (std::size_t place = 1; place < places_; ++place) {
         const std::array<std::uint8_t, 3>& levels = levels_[pixels_[lit_pixels_[place - 1]]];
-        std::uint32_t colour = 0xFF000000U;
+        Light& light = glow_[place];
         for (std::size_t channel = 0; channel < channels; ++channel) {
-            const float light = plain_light_[levels[channel]] + glow_plain * glow_[place][channel];
-            glow_[place][channel] = light;
-            const float scaled = light * encode_steps + 0.5F;
-            const auto step = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
-            colour |= std::uint32_t{encode_[step]} << (16 - 8 * channel);
+            light[channel] = plain_light_[levels[channel]] + glow_plain * light[channel];
         }
-        plain_words_[place] = colour;
+        plain_words_[place] = encode_word(encode_, light);
     }
 }
 
@@ -342,7 +360,7 @@ void CrtScaler::draw_area(void* out, std::size_t pitch, const Area& area) {
                 if (lit == 0) {
                     std::fill_n(black_.begin() + static_cast<std::ptrdiff_t>(at), 8, 1);
                     std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(at), 8,
-                                std::array<float, 3>{});
+                                Light{});
                     column += 8;
                     continue;
                 }
@@ -352,13 +370,13 @@ void CrtScaler::draw_area(void* out, std::size_t pitch, const Area& area) {
                 lit = lit || lit_[sources[j] + static_cast<std::size_t>(column)] != 0;
             }
             black_[at] = lit ? 0 : 1;
-            std::array<float, 3> sum{};
+            Light sum{};
             if (lit) {
                 // A pixel not lit is black and has no glow, so the sum needs no test.
                 for (std::size_t j = 0; j < count; ++j) {
                     const std::size_t pixel = sources[j] + static_cast<std::size_t>(column);
                     const std::array<std::uint8_t, 3>& levels = levels_[pixels_[pixel]];
-                    const std::array<float, 3>& glow = glow_[place_[pixel]];
+                    const Light& glow = glow_[place_[pixel]];
                     const std::array<float, 64>& light = *lights[j];
                     for (std::size_t channel = 0; channel < channels; ++channel) {
                         sum[channel] += light[levels[channel]] + glows[j] * glow[channel];
@@ -415,32 +433,20 @@ void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const 
         std::fill(words, words + area.w, black);
         return;
     }
-    const auto encode = [&](const std::array<float, 3>& light) {
-        std::uint32_t word = black;
-        for (std::size_t channel = 0; channel < channels; ++channel) {
-            const float scaled = light[channel] * encode_steps + 0.5F;
-            const auto at = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
-            word |= std::uint32_t{encode_[at]} << (16 - 8 * channel);
-        }
-        return word;
-    };
     if (not_plain_before_[static_cast<std::size_t>(area.x + area.w)] ==
         not_plain_before_[static_cast<std::size_t>(area.x)]) {
         // Each device column one picture column's: its colour straight from the rows' light.
         const int end = area.x + area.w;
         for (int x = area.x; x < end;) {
             const auto column = columns_[static_cast<std::size_t>(x)].first;
-            std::array<float, 3> sum{};
+            Light sum{};
             std::uint16_t lit = 0;
             for (std::size_t j = 0; j < count; ++j) {
                 const std::uint16_t place = place_[sources[j] + column];
                 lit |= place;
-                const std::array<float, 3>& light = glow_[place];
-                for (std::size_t channel = 0; channel < channels; ++channel) {
-                    sum[channel] += covers[j] * light[channel];
-                }
+                add_light(sum, covers[j], glow_[place]);
             }
-            const std::uint32_t word = lit != 0 ? encode(sum) : black;
+            const std::uint32_t word = lit != 0 ? encode_word(encode_, sum) : black;
             do {
                 words[x - area.x] = word;
                 ++x;
@@ -449,13 +455,9 @@ void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const 
         return;
     }
     for (int column = first_column; column < end_column; ++column) {
-        std::array<float, 3> sum{};
+        Light sum{};
         for (std::size_t j = 0; j < count; ++j) {
-            const std::array<float, 3>& light =
-                glow_[place_[sources[j] + static_cast<std::size_t>(column)]];
-            for (std::size_t channel = 0; channel < channels; ++channel) {
-                sum[channel] += covers[j] * light[channel];
-            }
+            add_light(sum, covers[j], glow_[place_[sources[j] + static_cast<std::size_t>(column)]]);
         }
         line_[static_cast<std::size_t>(column - first_column)] = sum;
     }
@@ -463,14 +465,12 @@ void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const 
     for (int x = area.x; x < end;) {
         const ColumnTap& tap = columns_[static_cast<std::size_t>(x)];
         const auto first = static_cast<std::size_t>(tap.first - first_column);
-        std::array<float, 3> sum{};
+        Light sum{};
         for (std::size_t k = 0; k < tap.count; ++k) {
-            for (std::size_t channel = 0; channel < channels; ++channel) {
-                sum[channel] += tap.cover[k] * line_[first + k][channel];
-            }
+            add_light(sum, tap.cover[k], line_[first + k]);
         }
         const std::uint32_t word =
-            sum[0] != 0.0F || sum[1] != 0.0F || sum[2] != 0.0F ? encode(sum) : black;
+            sum[0] != 0.0F || sum[1] != 0.0F || sum[2] != 0.0F ? encode_word(encode_, sum) : black;
         do {
             words[x - area.x] = word;
             ++x;

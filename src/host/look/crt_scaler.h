@@ -65,6 +65,9 @@ class CrtScaler {
     const std::vector<Reach>& row_reach() const { return row_reach_; }
 
   private:
+    // Red, green and blue light, and a fourth that stays 0: four floats go through the
+    // processor's vector instructions as one.
+    using Light = std::array<float, 4>;
     struct ColumnTap {
         std::uint16_t first = 0;  // the first picture column covered
         std::uint16_t count = 0;  // 1 to 3
@@ -110,7 +113,7 @@ class CrtScaler {
     // glow there, and the rows that send any.
     const std::uint8_t* pixels_ = nullptr;
     std::array<std::array<std::uint8_t, 3>, 256> levels_{};
-    std::array<std::array<float, 3>, 256> light_{};
+    std::array<Light, 256> light_{};
     std::array<std::uint8_t, 256> shines_{};
     std::vector<std::uint32_t> shining_;  // the offsets of the pixels that are not black
     std::vector<std::uint8_t> lit_;       // per pixel
@@ -118,9 +121,10 @@ class CrtScaler {
     // sends with its glow, one after the other (the first, of every pixel not lit, none), and
     // each pixel's place among them: a few thousand in a picture, kept close together.
     std::vector<std::uint16_t> place_;
-    std::vector<std::array<float, 3>> glow_;
+    std::vector<Light> glow_;
+    std::size_t places_ = 0;  // of glow_, the first included
     std::vector<std::uint32_t> lit_pixels_;  // in order of their places
     std::array<bool, screen_height> row_lit_{};
-    std::vector<std::array<float, 3>> line_;  // one device row's light per picture column
+    std::vector<Light> line_;  // one device row's light per picture column
     std::vector<std::uint8_t> black_;         // per picture column of the line: no light
 };
