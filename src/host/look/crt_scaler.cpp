@@ -14,17 +14,22 @@ constexpr int channels = 3;
 constexpr float encode_steps = 65535.0F;
 
 // The glow's weight each way, for a neighbour `offset` pixels away (-1, 0 or 1).
+constexpr std::array<float, 3> glow_weights{static_cast<float>(crt::glow_taps[0]),
+                                            static_cast<float>(crt::glow_taps[1]),
+                                            static_cast<float>(crt::glow_taps[2])};
 constexpr float glow_weight(int offset) {
-    return static_cast<float>(crt::glow_taps[static_cast<std::size_t>(offset + 1)]);
+    return glow_weights[static_cast<std::size_t>(offset + 1)];
 }
 
-// `sum` += `weight` x `light`, the four at once, written out so the compiler makes it one
-// vector instruction.
+// `sum` += `weight` x `light`, the four at once in one vector register.
+using FourFloats = float __attribute__((vector_size(16)));
 void add_light(std::array<float, 4>& sum, float weight, const std::array<float, 4>& light) {
-    sum[0] += weight * light[0];
-    sum[1] += weight * light[1];
-    sum[2] += weight * light[2];
-    sum[3] += weight * light[3];
+    FourFloats to{};
+    FourFloats from{};
+    std::memcpy(&to, sum.data(), sizeof to);
+    std::memcpy(&from, light.data(), sizeof from);
+    to += weight * from;
+    std::memcpy(sum.data(), &to, sizeof to);
 }
 
 // Linear light to a colour word, through `table` (encode_).
