@@ -98,6 +98,11 @@ void CrtScaler::set_size(int width, int height) {
         }
     }
 
+    repeats_until_.assign(static_cast<std::size_t>(width), width);
+    for (int x = width - 2; x >= 0; --x) {
+        const auto at = static_cast<std::size_t>(x);
+        repeats_until_[at] = columns_[at + 1].repeats ? repeats_until_[at + 1] : x + 1;
+    }
     not_plain_before_.assign(static_cast<std::size_t>(width) + 1, 0);
     for (std::size_t x = 0; x < columns_.size(); ++x) {
         not_plain_before_[x + 1] = not_plain_before_[x] + (columns_[x].plain ? 0 : 1);
@@ -323,9 +328,13 @@ void CrtScaler::draw_area(void* out, std::size_t pitch, const Area& area) {
                                    not_plain_before_[static_cast<std::size_t>(area.x)]) {
             const int row = taps.first + taps.plain;
             const std::size_t first = static_cast<std::size_t>(row) * picture_width;
-            for (int x = area.x; x < area.x + area.w; ++x) {
-                const std::size_t pixel = first + columns_[static_cast<std::size_t>(x)].first;
-                words[x - area.x] = plain_words_[place_[pixel]];
+            const int end = area.x + area.w;
+            for (int x = area.x; x < end;) {
+                const auto at = static_cast<std::size_t>(x);
+                const std::uint32_t word = plain_words_[place_[first + columns_[at].first]];
+                const int until = std::min(end, repeats_until_[at]);
+                std::fill(words + (x - area.x), words + (until - area.x), word);
+                x = until;
             }
             continue;
         }
@@ -452,10 +461,9 @@ void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const 
                 add_light(sum, covers[j], glow_[place]);
             }
             const std::uint32_t word = lit != 0 ? encode_word(encode_, sum) : black;
-            do {
-                words[x - area.x] = word;
-                ++x;
-            } while (x < end && columns_[static_cast<std::size_t>(x)].repeats);
+            const int until = std::min(end, repeats_until_[static_cast<std::size_t>(x)]);
+            std::fill(words + (x - area.x), words + (until - area.x), word);
+            x = until;
         }
         return;
     }
