@@ -373,8 +373,7 @@ void CrtScaler::draw_area(void* out, std::size_t pitch, const Area& area) {
                 }
                 if (lit == 0) {
                     std::fill_n(black_.begin() + static_cast<std::ptrdiff_t>(at), 8, 1);
-                    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(at), 8,
-                                Light{});
+                    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(at), 8, Light{});
                     column += 8;
                     continue;
                 }

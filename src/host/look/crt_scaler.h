@@ -124,9 +124,9 @@ class CrtScaler {
     // each pixel's place among them: a few thousand in a picture, kept close together.
     std::vector<std::uint16_t> place_;
     std::vector<Light> glow_;
-    std::size_t places_ = 0;  // of glow_, the first included
+    std::size_t places_ = 0;                 // of glow_, the first included
     std::vector<std::uint32_t> lit_pixels_;  // in order of their places
     std::array<bool, screen_height> row_lit_{};
-    std::vector<Light> line_;  // one device row's light per picture column
-    std::vector<std::uint8_t> black_;         // per picture column of the line: no light
+    std::vector<Light> line_;          // one device row's light per picture column
+    std::vector<std::uint8_t> black_;  // per picture column of the line: no light
 };
