@@ -283,8 +283,8 @@ void ShaderDrawing::draw_lines(int target_height, int first, int rows) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, lines_target_);
     if (rows != lines_rows_) {
         gl_.BindTexture(GL_TEXTURE_2D, lines_texture_);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, screen_width, rows, 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, nullptr);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, screen_width, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       nullptr);
         gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                  lines_texture_, 0);
         if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
