@@ -320,7 +320,7 @@ void ShaderDrawing::render(const Layout& layout) {
     }
     const Rect& target = layout.target;
     // A picture taller than a texture can be is drawn in bands of rows, each band's lines
-    // first; one band's lines are kept until the picture or its height changes.
+    // first; a picture drawn in one band keeps its lines until it or its height changes.
     const int band = std::min(target.h, max_rows_);
     for (int first = 0; first < target.h; first += band) {
         const int rows = std::min(band, target.h - first);
