@@ -13,6 +13,11 @@ constexpr int picture_height = screen_height;
 constexpr int channels = 3;
 constexpr float encode_steps = 65535.0F;
 
+// The glow's weight each way, for a neighbour `offset` pixels away (-1, 0 or 1).
+constexpr float glow_weight(int offset) {
+    return static_cast<float>(crt::glow_taps[static_cast<std::size_t>(offset + 1)]);
+}
+
 int floor_to_int(double value) {
     return static_cast<int>(std::floor(value));
 }
@@ -57,14 +62,45 @@ void CrtScaler::set_size(int width, int height) {
             tap.mask[static_cast<std::size_t>(channel)] =
                 static_cast<float>(crt::mask_factor(x, channel, strength_));
         }
+        tap.plain = tap.count == 1 && tap.cover[0] == 1.0F &&
+                    tap.mask == std::array<float, 3>{1.0F, 1.0F, 1.0F};
+        if (x > 0) {
+            const ColumnTap& left = columns_[static_cast<std::size_t>(x) - 1];
+            tap.repeats = left.first == tap.first && left.count == tap.count &&
+                          left.cover == tap.cover && left.mask == tap.mask;
+        }
     }
 
+    not_plain_before_.assign(static_cast<std::size_t>(width) + 1, 0);
+    for (std::size_t x = 0; x < columns_.size(); ++x) {
+        not_plain_before_[x + 1] = not_plain_before_[x] + (columns_[x].plain ? 0 : 1);
+    }
+    for (std::size_t level = 0; level < plain_light_.size(); ++level) {
+        plain_light_[level] = static_cast<float>(
+            (1.0 - crt::glow_share) * crt::level_light(static_cast<std::uint8_t>(level)));
+    }
+    const auto glow_plain = static_cast<float>(crt::glow_share);
+    any_plain_row_ = false;
+
     rows_.assign(static_cast<std::size_t>(height), {});
+    // A device row's place in the picture row its top edge is in, in 1/height of a row: rows
+    // at the same place take their light alike, so the model is asked once for each place.
+    std::vector<int> at_place(static_cast<std::size_t>(height), -1);
     for (int y = 0; y < height; ++y) {
         const crt::Extent lines = crt::device_row_lines(y, height);
         RowTaps& taps = rows_[static_cast<std::size_t>(y)];
         taps.first = crt::first_source_row(lines);
-        for (std::size_t k = 0; k < crt::rows_per_device_row; ++k) {
+        const bool inside =
+            taps.first >= 0 && taps.first + crt::rows_per_device_row <= picture_height;
+        int& alike = at_place[static_cast<std::size_t>(picture_height * y % height)];
+        if (inside && alike >= 0) {
+            const RowTaps& model = rows_[static_cast<std::size_t>(alike)];
+            taps.light = model.light;
+            taps.glow = model.glow;
+            taps.cover = model.cover;
+            taps.lit = model.lit;
+        }
+        for (std::size_t k = 0; k < crt::rows_per_device_row && !(inside && alike >= 0); ++k) {
             const int row = taps.first + static_cast<int>(k);
             if (row < 0 || row >= picture_height) {
                 continue;
@@ -77,8 +113,26 @@ void CrtScaler::set_size(int width, int height) {
                 lit = lit || taps.light[k][level] != 0.0F;
             }
             taps.glow[k] = static_cast<float>(crt::glow_share * crt::row_cover(row, lines));
+            taps.cover[k] = static_cast<float>(crt::row_cover(row, lines));
             taps.lit[k] = lit || taps.glow[k] != 0.0F;
         }
+        if (inside && alike < 0) {
+            alike = y;
+        }
+        // The beams faded out and the row inside one picture row: that row's plain pixels.
+        int lit_rows = 0;
+        for (std::size_t k = 0; k < crt::rows_per_device_row; ++k) {
+            if (taps.lit[k]) {
+                ++lit_rows;
+                taps.plain = static_cast<int>(k);
+            }
+        }
+        if (strength_ != 0.0 || lit_rows != 1 ||
+            taps.light[static_cast<std::size_t>(taps.plain)] != plain_light_ ||
+            taps.glow[static_cast<std::size_t>(taps.plain)] != glow_plain) {
+            taps.plain = -1;
+        }
+        any_plain_row_ = any_plain_row_ || taps.plain >= 0;
         if (y > 0) {
             const RowTaps& above = rows_[static_cast<std::size_t>(y) - 1];
             taps.repeats =
@@ -123,71 +177,115 @@ void CrtScaler::set_size(int width, int height) {
     }
 }
 
-// The glow of picture rows first_row to end_row, columns first_column to end_column, into glow_:
-// each way 1/4, 1/2, 1/4 of the neighbours' light, nothing from beyond the picture.
-void CrtScaler::glow_rows(std::span<const std::uint8_t, frame_buffer_size> pixels,
-                          std::span<const std::uint8_t, dac_components> dac, int first_row,
-                          int end_row, int first_column, int end_column) {
-    glow_first_row_ = first_row;
-    const auto rows = static_cast<std::size_t>(end_row - first_row);
-    constexpr auto row_floats = static_cast<std::size_t>(channels * picture_width);
-    glow_.assign(rows * row_floats, 0.0F);
-    // The light of one picture row, across: rows first_row - 1 to end_row, one at a time.
-    std::array<std::array<float, row_floats>, 3> across{};
-    const auto blur_across = [&](int row, std::array<float, row_floats>& out) {
-        out.fill(0.0F);
-        if (row < 0 || row >= picture_height) {
-            return;
+// The glow is found from the pixels that shine, each sending its light into the 3 x 3 pixels
+// around it (itself among them), 1/4, 1/2, 1/4 each way, none beyond the picture's edges.
+void CrtScaler::set_picture(std::span<const std::uint8_t, frame_buffer_size> pixels,
+                            std::span<const std::uint8_t, dac_components> dac) {
+    pixels_ = pixels.data();
+    for (std::size_t index = 0; index < levels_.size(); ++index) {
+        bool shines = false;
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            const auto level = static_cast<std::uint8_t>(dac[index * 3 + channel] & 63U);
+            levels_[index][channel] = level;
+            light_[index][channel] = level_light_[level];
+            shines = shines || level != 0;
         }
-        const std::uint8_t* indexes = pixels.data() + static_cast<std::size_t>(row) * picture_width;
-        const auto light_at = [&](int column, int channel) {
-            if (column < 0 || column >= picture_width) {
-                return 0.0F;
-            }
-            return level_light_[dac[indexes[column] * 3U + static_cast<unsigned>(channel)] & 63U];
-        };
-        for (int column = first_column; column < end_column; ++column) {
-            for (int channel = 0; channel < channels; ++channel) {
-                out[static_cast<std::size_t>(channel * picture_width + column)] =
-                    0.25F * light_at(column - 1, channel) + 0.5F * light_at(column, channel) +
-                    0.25F * light_at(column + 1, channel);
+        shines_[index] = shines ? 1 : 0;
+    }
+    // Eight pixels at a time past the black ones, where colour 0 is black.
+    shining_.clear();
+    const bool zero_is_black = shines_[0] == 0;
+    constexpr std::size_t word = 8;
+    for (std::size_t offset = 0; offset < frame_buffer_size; offset += word) {
+        if (zero_is_black) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, pixels_ + offset, word);
+            if (eight == 0) {
+                continue;
             }
         }
-    };
-    blur_across(first_row - 1, across[0]);
-    blur_across(first_row, across[1]);
-    for (int row = first_row; row < end_row; ++row) {
-        const auto at = static_cast<std::size_t>(row - first_row);
-        blur_across(row + 1, across[(at + 2) % 3]);
-        const auto& above = across[at % 3];
-        const auto& here = across[(at + 1) % 3];
-        const auto& below = across[(at + 2) % 3];
-        float* out = glow_.data() + at * row_floats;
-        for (int channel = 0; channel < channels; ++channel) {
-            for (int column = first_column; column < end_column; ++column) {
-                const auto i = static_cast<std::size_t>(channel * picture_width + column);
-                out[i] = 0.25F * above[i] + 0.5F * here[i] + 0.25F * below[i];
+        for (std::size_t at = offset; at < offset + word; ++at) {
+            if (shines_[pixels_[at]] != 0) {
+                shining_.push_back(static_cast<std::uint32_t>(at));
             }
         }
+    }
+    // Only the last picture's lit rows have anything to clear.
+    lit_.resize(frame_buffer_size);
+    place_.resize(frame_buffer_size);
+    for (std::size_t row = 0; row < row_lit_.size(); ++row) {
+        if (row_lit_[row]) {
+            std::fill_n(lit_.begin() + static_cast<std::ptrdiff_t>(row * picture_width),
+                        picture_width, 0);
+            std::fill_n(place_.begin() + static_cast<std::ptrdiff_t>(row * picture_width),
+                        picture_width, 0);
+        }
+    }
+    lit_pixels_.clear();
+    glow_.reserve(frame_buffer_size + 1);
+    glow_.assign(1, {});
+    row_lit_.fill(false);
+    for (const std::uint32_t offset : shining_) {
+        const std::array<float, 3>& light = light_[pixels_[offset]];
+        const int row = static_cast<int>(offset / picture_width);
+        const int column = static_cast<int>(offset % picture_width);
+        const int first_column = std::max(0, column - 1);
+        const int end_column = std::min(picture_width, column + 2);
+        for (int near_row = std::max(0, row - 1); near_row < std::min(picture_height, row + 2);
+             ++near_row) {
+            row_lit_[static_cast<std::size_t>(near_row)] = true;
+            const float down = glow_weight(near_row - row);
+            for (int near_column = first_column; near_column < end_column; ++near_column) {
+                const auto at = static_cast<std::size_t>(near_row * picture_width + near_column);
+                if (lit_[at] == 0) {
+                    lit_[at] = 1;
+                    place_[at] = static_cast<std::uint16_t>(glow_.size());
+                    lit_pixels_.push_back(static_cast<std::uint32_t>(at));
+                    glow_.emplace_back();
+                }
+                std::array<float, 3>& glow = glow_[place_[at]];
+                const float weight = down * glow_weight(near_column - column);
+                for (std::size_t channel = 0; channel < channels; ++channel) {
+                    glow[channel] += weight * light[channel];
+                }
+            }
+        }
+    }
+    if (strength_ != 0.0) {
+        return;
+    }
+    // With the beams faded out, a device row's light is the plain pixels' light of the rows it
+    // covers, and most rows cover one: the colours those show.
+    plain_words_.resize(glow_.size());
+    plain_words_[0] = 0xFF000000U;
+    const auto glow_plain = static_cast<float>(crt::glow_share);
+    for (std::size_t place = 1; place < glow_.size(); ++place) {
+        const std::array<std::uint8_t, 3>& levels = levels_[pixels_[lit_pixels_[place - 1]]];
+        std::uint32_t colour = 0xFF000000U;
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            const float light = plain_light_[levels[channel]] + glow_plain * glow_[place][channel];
+            glow_[place][channel] = light;
+            const float scaled = light * encode_steps + 0.5F;
+            const auto step = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
+            colour |= std::uint32_t{encode_[step]} << (16 - 8 * channel);
+        }
+        plain_words_[place] = colour;
     }
 }
 
-void CrtScaler::scale_area(std::span<const std::uint8_t, frame_buffer_size> pixels,
-                           std::span<const std::uint8_t, dac_components> dac, void* out,
-                           std::size_t pitch, const Area& area) {
+// Where no picture column a device pixel covers sends light, it is black; the rest are sums
+// through the tables. Black columns and rows are worth finding: most of the intro is black.
+void CrtScaler::draw_area(void* out, std::size_t pitch, const Area& area) {
     if (area.w <= 0 || area.h <= 0) {
         return;
     }
+    constexpr std::uint32_t black = 0xFF000000U;
     const ColumnTap& left = columns_[static_cast<std::size_t>(area.x)];
     const ColumnTap& right = columns_[static_cast<std::size_t>(area.x + area.w - 1)];
     const int first_column = left.first;
     const int end_column = right.first + right.count;
-    const int first_row = std::max(0, rows_[static_cast<std::size_t>(area.y)].first);
-    const int end_row = std::clamp(
-        rows_[static_cast<std::size_t>(area.y + area.h - 1)].first + crt::rows_per_device_row, 0,
-        picture_height);
-    glow_rows(pixels, dac, first_row, std::max(first_row, end_row), first_column, end_column);
     line_.resize(static_cast<std::size_t>(end_column - first_column));
+    black_.resize(line_.size());
 
     auto* row_out = static_cast<unsigned char*>(out);
     const auto row_bytes = static_cast<std::size_t>(area.w) * 4;
@@ -197,43 +295,185 @@ void CrtScaler::scale_area(std::span<const std::uint8_t, frame_buffer_size> pixe
             std::memcpy(row_out, row_out - pitch, row_bytes);
             continue;
         }
-        std::fill(line_.begin(), line_.end(), std::array<float, 3>{});
-        for (std::size_t k = 0; k < crt::rows_per_device_row; ++k) {
-            if (!taps.lit[k]) {
-                continue;
+        auto* words = reinterpret_cast<std::uint32_t*>(row_out);
+        if (taps.plain >= 0 && not_plain_before_[static_cast<std::size_t>(area.x + area.w)] ==
+                                   not_plain_before_[static_cast<std::size_t>(area.x)]) {
+            const int row = taps.first + taps.plain;
+            const std::size_t first = static_cast<std::size_t>(row) * picture_width;
+            for (int x = area.x; x < area.x + area.w; ++x) {
+                const std::size_t pixel = first + columns_[static_cast<std::size_t>(x)].first;
+                words[x - area.x] = plain_words_[place_[pixel]];
             }
+            continue;
+        }
+        if (strength_ == 0.0) {
+            draw_plain_row(taps, words, area, first_column, end_column);
+            continue;
+        }
+        // The picture rows that send this device row any light.
+        std::array<std::size_t, crt::rows_per_device_row> sources{};  // their first pixels
+        std::array<const std::array<float, 64>*, crt::rows_per_device_row> lights{};
+        std::array<float, crt::rows_per_device_row> glows{};
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < crt::rows_per_device_row; ++k) {
             const int row = taps.first + static_cast<int>(k);
-            const std::uint8_t* indexes =
-                pixels.data() + static_cast<std::size_t>(row) * picture_width;
-            const float* glow = glow_.data() + static_cast<std::size_t>(row - glow_first_row_) *
-                                                   channels * picture_width;
-            const auto& light = taps.light[k];
-            const float glow_weight = taps.glow[k];
-            for (int column = first_column; column < end_column; ++column) {
-                const unsigned entry = indexes[column] * 3U;
-                auto& sum = line_[static_cast<std::size_t>(column - first_column)];
-                for (unsigned channel = 0; channel < channels; ++channel) {
-                    sum[channel] +=
-                        light[dac[entry + channel] & 63U] +
-                        glow_weight * glow[channel * picture_width + static_cast<unsigned>(column)];
-                }
+            if (taps.lit[k] && row_lit_[static_cast<std::size_t>(row)]) {
+                sources[count] = static_cast<std::size_t>(row) * picture_width;
+                lights[count] = &taps.light[k];
+                glows[count] = taps.glow[k];
+                ++count;
             }
         }
-        auto* words = reinterpret_cast<std::uint32_t*>(row_out);
-        for (int x = area.x; x < area.x + area.w; ++x) {
+        if (count == 0) {
+            std::fill(words, words + area.w, black);
+            continue;
+        }
+        for (int column = first_column; column < end_column;) {
+            const auto at = static_cast<std::size_t>(column - first_column);
+            // Eight dark columns at a time.
+            if (column + 8 <= end_column) {
+                std::uint64_t lit = 0;
+                for (std::size_t j = 0; j < count; ++j) {
+                    std::uint64_t eight = 0;
+                    std::memcpy(&eight, lit_.data() + sources[j] + static_cast<std::size_t>(column),
+                                sizeof eight);
+                    lit |= eight;
+                }
+                if (lit == 0) {
+                    std::fill_n(black_.begin() + static_cast<std::ptrdiff_t>(at), 8, 1);
+                    std::fill_n(line_.begin() + static_cast<std::ptrdiff_t>(at), 8,
+                                std::array<float, 3>{});
+                    column += 8;
+                    continue;
+                }
+            }
+            bool lit = false;
+            for (std::size_t j = 0; j < count; ++j) {
+                lit = lit || lit_[sources[j] + static_cast<std::size_t>(column)] != 0;
+            }
+            black_[at] = lit ? 0 : 1;
+            std::array<float, 3> sum{};
+            if (lit) {
+                // A pixel not lit is black and has no glow, so the sum needs no test.
+                for (std::size_t j = 0; j < count; ++j) {
+                    const std::size_t pixel = sources[j] + static_cast<std::size_t>(column);
+                    const std::array<std::uint8_t, 3>& levels = levels_[pixels_[pixel]];
+                    const std::array<float, 3>& glow = glow_[place_[pixel]];
+                    const std::array<float, 64>& light = *lights[j];
+                    for (std::size_t channel = 0; channel < channels; ++channel) {
+                        sum[channel] += light[levels[channel]] + glows[j] * glow[channel];
+                    }
+                }
+            }
+            line_[at] = sum;
+            ++column;
+        }
+        const int end = area.x + area.w;
+        for (int x = area.x; x < end;) {
             const ColumnTap& tap = columns_[static_cast<std::size_t>(x)];
-            std::uint32_t word = 0xFF000000U;
-            for (std::size_t channel = 0; channel < channels; ++channel) {
+            const auto first = static_cast<std::size_t>(tap.first - first_column);
+            bool dark = true;
+            for (std::size_t k = 0; k < tap.count; ++k) {
+                dark = dark && black_[first + k] != 0;
+            }
+            std::uint32_t word = black;
+            for (std::size_t channel = 0; channel < channels && !dark; ++channel) {
                 float sum = 0;
                 for (std::size_t k = 0; k < tap.count; ++k) {
-                    sum += tap.cover[k] *
-                           line_[static_cast<std::size_t>(tap.first - first_column) + k][channel];
+                    sum += tap.cover[k] * line_[first + k][channel];
                 }
                 const float scaled = sum * tap.mask[channel] * encode_steps + 0.5F;
                 const auto at = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
                 word |= std::uint32_t{encode_[at]} << (16 - 8 * channel);
             }
-            words[x - area.x] = word;
+            // And the columns right of it that repeat it.
+            do {
+                words[x - area.x] = word;
+                ++x;
+            } while (x < end && columns_[static_cast<std::size_t>(x)].repeats);
         }
+    }
+}
+
+// A device row where the beams are faded out: the plain light of the rows it covers, by how
+// much of it each covers (no mask either).
+void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const Area& area,
+                               int first_column, int end_column) {
+    constexpr std::uint32_t black = 0xFF000000U;
+    std::array<std::size_t, crt::rows_per_device_row> sources{};  // their first pixels
+    std::array<float, crt::rows_per_device_row> covers{};
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < crt::rows_per_device_row; ++k) {
+        const int row = taps.first + static_cast<int>(k);
+        if (taps.lit[k] && row_lit_[static_cast<std::size_t>(row)]) {
+            sources[count] = static_cast<std::size_t>(row) * picture_width;
+            covers[count] = taps.cover[k];
+            ++count;
+        }
+    }
+    if (count == 0) {
+        std::fill(words, words + area.w, black);
+        return;
+    }
+    const auto encode = [&](const std::array<float, 3>& light) {
+        std::uint32_t word = black;
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            const float scaled = light[channel] * encode_steps + 0.5F;
+            const auto at = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
+            word |= std::uint32_t{encode_[at]} << (16 - 8 * channel);
+        }
+        return word;
+    };
+    if (not_plain_before_[static_cast<std::size_t>(area.x + area.w)] ==
+        not_plain_before_[static_cast<std::size_t>(area.x)]) {
+        // Each device column one picture column's: its colour straight from the rows' light.
+        const int end = area.x + area.w;
+        for (int x = area.x; x < end;) {
+            const auto column = columns_[static_cast<std::size_t>(x)].first;
+            std::array<float, 3> sum{};
+            std::uint16_t lit = 0;
+            for (std::size_t j = 0; j < count; ++j) {
+                const std::uint16_t place = place_[sources[j] + column];
+                lit |= place;
+                const std::array<float, 3>& light = glow_[place];
+                for (std::size_t channel = 0; channel < channels; ++channel) {
+                    sum[channel] += covers[j] * light[channel];
+                }
+            }
+            const std::uint32_t word = lit != 0 ? encode(sum) : black;
+            do {
+                words[x - area.x] = word;
+                ++x;
+            } while (x < end && columns_[static_cast<std::size_t>(x)].repeats);
+        }
+        return;
+    }
+    for (int column = first_column; column < end_column; ++column) {
+        std::array<float, 3> sum{};
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::array<float, 3>& light =
+                glow_[place_[sources[j] + static_cast<std::size_t>(column)]];
+            for (std::size_t channel = 0; channel < channels; ++channel) {
+                sum[channel] += covers[j] * light[channel];
+            }
+        }
+        line_[static_cast<std::size_t>(column - first_column)] = sum;
+    }
+    const int end = area.x + area.w;
+    for (int x = area.x; x < end;) {
+        const ColumnTap& tap = columns_[static_cast<std::size_t>(x)];
+        const auto first = static_cast<std::size_t>(tap.first - first_column);
+        std::array<float, 3> sum{};
+        for (std::size_t k = 0; k < tap.count; ++k) {
+            for (std::size_t channel = 0; channel < channels; ++channel) {
+                sum[channel] += tap.cover[k] * line_[first + k][channel];
+            }
+        }
+        const std::uint32_t word =
+            sum[0] != 0.0F || sum[1] != 0.0F || sum[2] != 0.0F ? encode(sum) : black;
+        do {
+            words[x - area.x] = word;
+            ++x;
+        } while (x < end && columns_[static_cast<std::size_t>(x)].repeats);
     }
 }

@@ -122,7 +122,7 @@ void DesktopWindow::draw_on_processor() {
     if (!pixels) {
         pixels = sdl_surface_pixels(window_.get());
     }
-    drawing_ = std::make_unique<ProcessorDrawing>(std::move(pixels));
+    drawing_ = std::make_unique<ProcessorDrawing>(std::move(pixels), options_.look);
 }
 
 // SDL's renderer makes the window one that OpenGL can draw into (SDL makes it again if it was

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 void PictureChanges::compare(std::span<const std::uint8_t, frame_buffer_size> before,
                              std::span<const std::uint8_t, frame_buffer_size> after) {
@@ -83,7 +84,7 @@ void window_columns(std::span<const Span> changed, std::span<const Span> column_
     }
 }
 
-// The union of two lists of sorted, separate spans.
+// The union of two lists of sorted, separate spans, joined where they touch.
 void join(std::span<const Span> a, std::span<const Span> b, std::vector<Span>& into) {
     into.clear();
     std::size_t i = 0;
@@ -101,32 +102,61 @@ void join(std::span<const Span> a, std::span<const Span> b, std::vector<Span>& i
 
 }  // namespace
 
-void changed_areas(const PictureChanges& changes, const SharpScaler& scaler,
-                   std::span<const Span> column_reach, std::vector<Rect>& areas) {
+ChangeReach change_reach(std::vector<Span> column_reach, std::span<const Span> row_reach,
+                         int height) {
+    ChangeReach reach;
+    reach.columns = std::move(column_reach);
+    // Each target row takes the picture rows whose reach holds it; the reaches go down the
+    // picture, so those are one run.
+    reach.rows_in.assign(static_cast<std::size_t>(std::max(height, 0)), Span{0, 0});
+    for (std::size_t row = 0; row < row_reach.size(); ++row) {
+        const auto picture_row = static_cast<int>(row);
+        const Span& down = row_reach[row];
+        for (int y = std::max(down.begin, 0); y < std::min(down.end, height); ++y) {
+            Span& in = reach.rows_in[static_cast<std::size_t>(y)];
+            if (in.begin == in.end) {
+                in = {picture_row, picture_row + 1};
+            } else {
+                in.begin = std::min(in.begin, picture_row);
+                in.end = std::max(in.end, picture_row + 1);
+            }
+        }
+    }
+    return reach;
+}
+
+ChangeReach change_reach(const SharpScaler& scaler) {
+    return change_reach(reach_of_taps(scaler.columns(), screen_width),
+                        reach_of_taps(scaler.rows(), screen_height), scaler.height());
+}
+
+void changed_areas(const PictureChanges& changes, const ChangeReach& reach,
+                   std::vector<Rect>& areas) {
     areas.clear();
-    const std::vector<SharpScaler::Tap>& rows = scaler.rows();
-    std::vector<Span> upper;
-    std::vector<Span> lower;
+    std::vector<Span> row_columns;
+    std::vector<Span> joined;
     std::vector<Span> columns;
     // The areas that reach down to the run of rows being looked at, left to right.
     std::vector<std::size_t> open;
     std::vector<std::size_t> still_open;
     int y = 0;
-    const int height = static_cast<int>(rows.size());
+    const int height = static_cast<int>(reach.rows_in.size());
     while (y < height) {
-        const SharpScaler::Tap tap = rows[static_cast<std::size_t>(y)];
+        const Span rows_in = reach.rows_in[static_cast<std::size_t>(y)];
         int run_end = y + 1;
-        while (run_end < height && rows[static_cast<std::size_t>(run_end)] == tap) {
+        while (run_end < height && reach.rows_in[static_cast<std::size_t>(run_end)] == rows_in) {
             ++run_end;
         }
-        upper.clear();
-        window_columns(changes.row(tap.first), column_reach, upper);
-        if (tap.weight != 0) {
-            lower.clear();
-            window_columns(changes.row(tap.second), column_reach, lower);
-            join(upper, lower, columns);
-        } else {
-            columns.swap(upper);
+        columns.clear();
+        for (int row = rows_in.begin; row < rows_in.end; ++row) {
+            row_columns.clear();
+            window_columns(changes.row(row), reach.columns, row_columns);
+            if (row == rows_in.begin) {
+                columns.swap(row_columns);
+            } else if (!row_columns.empty()) {
+                join(columns, row_columns, joined);
+                columns.swap(joined);
+            }
         }
         still_open.clear();
         std::size_t above = 0;
@@ -146,4 +176,11 @@ void changed_areas(const PictureChanges& changes, const SharpScaler& scaler,
         open.swap(still_open);
         y = run_end;
     }
+}
+
+void changed_areas(const PictureChanges& changes, const SharpScaler& scaler,
+                   std::span<const Span> column_reach, std::vector<Rect>& areas) {
+    ChangeReach reach = change_reach(std::vector<Span>(column_reach.begin(), column_reach.end()),
+                                     reach_of_taps(scaler.rows(), screen_height), scaler.height());
+    changed_areas(changes, reach, areas);
 }

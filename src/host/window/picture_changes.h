@@ -45,8 +45,24 @@ class PictureChanges {
 // map of the sharp scaler): their colours come from it, alone or blended with a neighbour.
 std::vector<Span> reach_of_taps(const std::vector<SharpScaler::Tap>& taps, int pixels);
 
-// The areas of the target (in its own coordinates) whose pixels `changes` alters through the
-// scaler's maps, each window row's columns once: rows that read the same picture rows share
-// one area, and an area goes on down while the rows below change the same columns.
+// Where a change reaches through a scaler's maps, whichever scaler it is: for each picture
+// column the target's columns whose colours it reaches, and for each target row the picture
+// rows whose changes reach that row.
+struct ChangeReach {
+    std::vector<Span> columns;  // by picture column, in target columns
+    std::vector<Span> rows_in;  // by target row, in picture rows
+};
+// From what each picture column and row reaches, for a target `height` rows tall.
+ChangeReach change_reach(std::vector<Span> column_reach, std::span<const Span> row_reach,
+                         int height);
+// The sharp scaler's, from its maps.
+ChangeReach change_reach(const SharpScaler& scaler);
+
+// The areas of the target (in its own coordinates) whose pixels `changes` alters through
+// `reach`, each target row's columns once: rows that take the same picture rows share one
+// area, and an area goes on down while the rows below change the same columns.
+void changed_areas(const PictureChanges& changes, const ChangeReach& reach,
+                   std::vector<Rect>& areas);
+// The same through the sharp scaler's maps, `column_reach` being its columns' reach.
 void changed_areas(const PictureChanges& changes, const SharpScaler& scaler,
                    std::span<const Span> column_reach, std::vector<Rect>& areas);

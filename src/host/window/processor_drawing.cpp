@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Only what changed, straight into the window's pixels, through the scaler's maps.
+// Only what changed, straight into the window's pixels, through the maps of the look's scaler.
 #include "host/window/processor_drawing.h"
 
 #include <algorithm>
@@ -13,6 +13,15 @@ Rect intersection(const Rect& a, const Rect& b) {
     const int right = std::min(a.x + a.w, b.x + b.w);
     const int bottom = std::min(a.y + a.h, b.y + b.h);
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+std::vector<Span> spans_of(const std::vector<CrtScaler::Reach>& reaches) {
+    std::vector<Span> spans;
+    spans.reserve(reaches.size());
+    for (const CrtScaler::Reach& reach : reaches) {
+        spans.push_back({reach.begin, reach.end});
+    }
+    return spans;
 }
 
 // The part of the target inside the window's pixels, in the target's own coordinates: all of
@@ -63,6 +72,14 @@ void ProcessorDrawing::draw(const StoredPicture& picture, const Layout& layout) 
     upload_time_ += std::chrono::steady_clock::now() - started - waited;
 }
 
+bool ProcessorDrawing::set_look(Look look) {
+    if (look != look_) {
+        look_ = look;
+        drawn_ = false;  // nothing in the window's pixels is this look's yet
+    }
+    return true;
+}
+
 void ProcessorDrawing::redraw(const Layout& layout) {
     const PixelRows rows = pixels_->pixels();
     if (have_picture_ && (!drawn_ || !rows.kept || layout != drawn_layout_)) {
@@ -85,9 +102,15 @@ Capture ProcessorDrawing::capture(const Layout& layout) {
 }
 
 void ProcessorDrawing::draw_all(const PixelRows& rows, const Layout& layout) {
-    scaler_.set_layout(layout);
-    column_reach_ = reach_of_taps(scaler_.columns(), screen_width);
     const Rect& t = layout.target;
+    if (look_ == Look::crt) {
+        crt_.set_size(t.w, t.h);
+        crt_.set_picture(last_.pixels, last_.dac);
+        reach_ = change_reach(spans_of(crt_.column_reach()), spans_of(crt_.row_reach()), t.h);
+    } else {
+        sharp_.set_layout(layout);
+        reach_ = change_reach(sharp_);
+    }
     const Rect bars[] = {{0, 0, rows.width, t.y},
                          {0, t.y + t.h, rows.width, rows.height - t.y - t.h},
                          {0, t.y, t.x, t.h},
@@ -99,14 +122,16 @@ void ProcessorDrawing::draw_all(const PixelRows& rows, const Layout& layout) {
     }
     const Rect shown = visible_part(rows, layout);
     if (shown.w > 0 && shown.h > 0) {
-        scaler_.scale_area(colours_, last_.pixels, pixel_at(rows, t.x + shown.x, t.y + shown.y),
-                           rows.pitch, shown);
+        scale_area(shown, pixel_at(rows, t.x + shown.x, t.y + shown.y), rows.pitch);
     }
     areas_.assign(1, Rect{0, 0, rows.width, rows.height});
 }
 
 void ProcessorDrawing::draw_changes(const PixelRows& rows, const Layout& layout) {
-    changed_areas(changes_, scaler_, column_reach_, areas_);
+    changed_areas(changes_, reach_, areas_);
+    if (look_ == Look::crt) {
+        crt_.set_picture(last_.pixels, last_.dac);
+    }
     const Rect shown = visible_part(rows, layout);
     const Rect& t = layout.target;
     std::size_t kept = 0;
@@ -115,10 +140,17 @@ void ProcessorDrawing::draw_changes(const PixelRows& rows, const Layout& layout)
         if (area.w == 0 || area.h == 0) {
             continue;
         }
-        scaler_.scale_area(colours_, last_.pixels, pixel_at(rows, t.x + area.x, t.y + area.y),
-                           rows.pitch, area);
+        scale_area(area, pixel_at(rows, t.x + area.x, t.y + area.y), rows.pitch);
         // From the target's coordinates to the window's.
         areas_[kept++] = {t.x + area.x, t.y + area.y, area.w, area.h};
     }
     areas_.resize(kept);
+}
+
+void ProcessorDrawing::scale_area(const Rect& area, void* out, std::size_t pitch) {
+    if (look_ == Look::crt) {
+        crt_.draw_area(out, pitch, {area.x, area.y, area.w, area.h});
+    } else {
+        sharp_.scale_area(colours_, last_.pixels, out, pitch, area);
+    }
 }

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The processor's path, where the renderer would draw in software anyway: each picture scaled
-// by the SharpScaler straight into the window's own pixels, and of those only what the changes
-// since the last picture reach is drawn and sent (all of it when the DAC changed, for the
-// first picture, and when the window changed size or was uncovered).
+// by the SharpScaler, or for the CRT look by the CrtScaler, straight into the window's own
+// pixels, and of those only what the changes since the last picture reach is drawn and sent
+// (all of it when the DAC changed, for the first picture, when the window changed size or was
+// uncovered, and when the look changed).
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/look/crt_scaler.h"
+#include "host/options.h"
 #include "host/window/picture_changes.h"
 #include "host/window/picture_drawing.h"
 #include "host/window/sharp_scaler.h"
@@ -19,12 +23,13 @@
 
 class ProcessorDrawing final : public PictureDrawing {
   public:
-    explicit ProcessorDrawing(std::unique_ptr<WindowPixels> pixels) : pixels_(std::move(pixels)) {}
+    ProcessorDrawing(std::unique_ptr<WindowPixels> pixels, Look look)
+        : pixels_(std::move(pixels)), look_(look) {}
 
     void draw(const StoredPicture& picture, const Layout& layout) override;
     void redraw(const Layout& layout) override;
     void recreate_textures() override { drawn_ = false; }
-    bool set_look(Look look) override { return look == Look::sharp; }
+    bool set_look(Look look) override;
     Capture capture(const Layout& layout) override;
     std::string name() const override { return pixels_->name(); }
     std::chrono::steady_clock::duration upload_time() const override { return upload_time_; }
@@ -33,10 +38,14 @@ class ProcessorDrawing final : public PictureDrawing {
     // The letterbox and the whole picture, for `layout`.
     void draw_all(const PixelRows& rows, const Layout& layout);
     void draw_changes(const PixelRows& rows, const Layout& layout);
+    // Scales `area` of the target (in its own coordinates) of the last picture to `out`.
+    void scale_area(const Rect& area, void* out, std::size_t pitch);
 
     std::unique_ptr<WindowPixels> pixels_;
-    SharpScaler scaler_;
-    std::vector<Span> column_reach_;  // for the scaler's present column map
+    Look look_;
+    SharpScaler sharp_;
+    CrtScaler crt_;
+    ChangeReach reach_;  // of the scaler in use, for its present size
     PictureChanges changes_;
     std::vector<Rect> areas_;
     // The last picture: what the window's pixels show, when `drawn_`, for `drawn_layout_`.
