@@ -2,6 +2,7 @@
 // The hooks' switches, set once from the environment.
 #include "host/test_hooks.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@ struct Hooks {
     bool stop_before_drain = false;
     bool named_temporary = false;
     bool gpu_in_software = false;
+    int look_band_rows = 0;
 };
 
 // Written by main before any other thread exists, only read afterwards.
@@ -28,6 +30,8 @@ void read_test_hooks() {
     hooks.stop_before_drain = set("STARSCROLL_TEST_STOP_BEFORE_DRAIN");
     hooks.named_temporary = set("STARSCROLL_TEST_NAMED_TEMPORARY");
     hooks.gpu_in_software = set("STARSCROLL_TEST_GPU_IN_SOFTWARE");
+    const char* band = std::getenv("STARSCROLL_TEST_LOOK_BAND_ROWS");
+    hooks.look_band_rows = band != nullptr ? std::max(0, std::atoi(band)) : 0;
 }
 
 void stop_here_for_test(TestStop point) {
@@ -44,4 +48,8 @@ bool named_temporary_for_test() {
 
 bool gpu_in_software_for_test() {
     return hooks.gpu_in_software;
+}
+
+int look_band_rows_for_test() {
+    return hooks.look_band_rows;
 }

@@ -10,6 +10,8 @@
 //       without O_TMPFILE
 //   STARSCROLL_TEST_GPU_IN_SOFTWARE  let the window draw through the GPU's path even where the
 //       GPU is the processor's (Xvfb's llvmpipe), so that path can be read back without a GPU
+//   STARSCROLL_TEST_LOOK_BAND_ROWS=N  draw the CRT look's shaders in bands of at most N device
+//       rows, as a GPU whose textures are smaller than the picture is tall has them drawn
 //
 // Left unset they change nothing. Only a tree built with INTRO_TEST_HOOKS (those that build the
 // tests) has them; in a program built to be installed, no_test_hooks.cpp makes these do nothing.
@@ -28,3 +30,6 @@ bool named_temporary_for_test();
 
 // Whether the window takes the GPU's path where the processor would draw it anyway.
 bool gpu_in_software_for_test();
+
+// The most device rows the CRT look's shaders may draw at once, or 0 for the GPU's own limit.
+int look_band_rows_for_test();

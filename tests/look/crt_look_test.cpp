@@ -10,6 +10,7 @@
 
 #include "host/look/crt_model.h"
 #include "host/look/crt_scaler.h"
+#include "host/look/crt_shader.h"
 #include "support/intro_run.h"
 
 namespace {
@@ -110,6 +111,30 @@ TEST(CrtModel, GlowReachesTheNeighboursOnly) {
     EXPECT_GT(crt::crt_pixel(*source, 640, 480, 2 * 161 + 1, 240 + 3).r, 0);  // right, below
     EXPECT_EQ(crt::crt_pixel(*source, 640, 480, 2 * 162 + 1, 240 + 1).r, 0);  // two across
     EXPECT_EQ(crt::crt_pixel(*source, 640, 480, 2 * 160, 240 - 4).r, 0);      // two above
+}
+
+// The shaders keep the light a device row takes from a picture column under a headroom in an
+// 8-bit texture: the brightest the model can make (white everywhere, its glow white too, at
+// every strength of the look) must fit under it, or bright lines would be clipped before the
+// mask.
+TEST(CrtModel, ABrightLinesLightFitsUnderTheShadersHeadroom) {
+    double brightest = 0;
+    for (const int height : {720, 850, 1000, 1080, 1200, 1600, 2160, 4321, 16384}) {
+        const double strength = crt::look_strength(height);
+        // Device rows over three picture rows in the middle, beams from both sides reaching them.
+        for (int y = height / 2; y < height / 2 + 3 * height / screen_height; ++y) {
+            const crt::Extent lines = crt::device_row_lines(y, height);
+            const int first = crt::first_source_row(lines);
+            double light = 0;
+            for (int row = first; row < first + crt::rows_per_device_row; ++row) {
+                light += (1.0 - crt::glow_share) * crt::row_light(1.0, row, lines, strength) +
+                         crt::glow_share * crt::row_cover(row, lines);
+            }
+            brightest = std::max(brightest, light);
+        }
+    }
+    EXPECT_LE(brightest, lines_headroom);
+    EXPECT_GT(brightest, 1.0) << "bright lines pass 1, which the headroom is for";
 }
 
 struct Size {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's looks in headless Chromium: the CRT look drawn through WebGL agrees with the look's
-// model (crt_reference) at three canvas sizes; the control, ?look= and the remembered choice
+// model (crt_reference) at three canvas sizes, and in bands of rows; the control, ?look= and the remembered choice
 // pick the look; a browser without WebGL keeps the sharp canvas and says why.
 // Usage: node look_test.mjs BUILD_DIR INTRO_BINARY CRT_REFERENCE NODE_MODULES; 77 without a browser.
 import assert from "node:assert/strict";
@@ -23,8 +23,9 @@ if (!chromiumPath) {
 // The picture the page holds when asked for reduced motion, which every case here looks at.
 const still = 160;
 // The most a WebGL channel may differ from the model's, in 8-bit levels: the GPU adds in single
-// precision and keeps the glow in an 8-bit texture between the passes, which can put a colour
-// on the other side of a level's rounding edge, never further.
+// precision and keeps the glow and each column's light in a row in 8-bit textures between the
+// passes, which together can put a colour on the other side of a level's rounding edge, never
+// further.
 const tolerance = 1;
 
 let browser, server;
@@ -93,9 +94,18 @@ function modelPicture(width, height) {
   }
 }
 
-// The page's CRT canvas at one size against the model's colours at the size it was drawn.
-async function compareWithModel({ on, viewport, expect }) {
+// The page's CRT canvas at one size against the model's colours at the size it was drawn;
+// with `textureRows`, as in a browser whose textures can have no more rows than that.
+async function compareWithModel({ on, viewport, expect, textureRows }) {
   const context = await on.newContext({ viewport, reducedMotion: "reduce" });
+  if (textureRows) {
+    await context.addInitScript((rows) => {
+      const real = WebGLRenderingContext.prototype.getParameter;
+      WebGLRenderingContext.prototype.getParameter = function (name) {
+        return name === this.MAX_TEXTURE_SIZE ? rows : real.call(this, name);
+      };
+    }, textureRows);
+  }
   try {
     const page = await open(context, "?look=crt");
     assert.deepEqual(await shown(page), { look: "crt", sharp: false, crt: true, control: "crt" });
@@ -129,6 +139,9 @@ test("the CRT look through WebGL agrees with the look's model at three sizes", a
     await compareWithModel({ on: browser, viewport: { width: 1440, height: 1080 }, expect: [1440, 1080] });
     // Full strength, in a box that is not quite 4:3.
     await compareWithModel({ on: browser, viewport: { width: 1601, height: 1201 } });
+    // In bands of rows, the last one shorter, where the beams show in part.
+    await compareWithModel({ on: browser, viewport: { width: 1200, height: 900 }, expect: [1200, 900],
+                             textureRows: 256 });
   } finally {
     await sharpDisplay.close();
   }

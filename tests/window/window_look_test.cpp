@@ -23,10 +23,10 @@
 
 namespace {
 
-// The shaders compute in single precision and read the glow back from an 8-bit texture: a
-// glow level off by half a step moves an output level by less than one, and float against
-// double by a fraction of one more. Two levels of 255 leave room for both, and nothing a
-// wrong beam, mask or glow would do fits in it.
+// The shaders compute in single precision and keep the glow and each column's light in a row
+// in 8-bit textures between their passes: their rounding moves an output level by less than one
+// together, and float against double by a fraction more. Two levels of 255 leave room for both,
+// and nothing a wrong beam, mask, glow or band would do fits in it.
 constexpr int tolerance = 2;
 
 class WindowLook : public testing::Test {
@@ -56,6 +56,7 @@ class WindowLook : public testing::Test {
     }
     void TearDown() override {
         ::unsetenv("STARSCROLL_TEST_GPU_IN_SOFTWARE");
+        ::unsetenv("STARSCROLL_TEST_LOOK_BAND_ROWS");
         read_test_hooks();
     }
 
@@ -100,15 +101,25 @@ TEST_F(WindowLook, TheShadersDrawTheModelsLookAtEverySize) {
     struct Case {
         int width, height;
         bool fullscreen;
-        Rect target;  // the picture's rectangle, in a 4:3 shape
+        Rect target;        // the picture's rectangle, in a 4:3 shape
+        int band_rows = 0;  // as on a GPU whose textures have only this many rows, or its own
     };
     const Case cases[] = {
         {960, 720, false, {0, 0, 960, 720}},
         {1920, 1080, true, {240, 0, 1440, 1080}},  // letterboxed left and right
         {1000, 700, false, {33, 0, 933, 700}},
+        // Beams and mask in part, in bands of rows, the last one shorter.
+        {1200, 900, false, {0, 0, 1200, 900}, 256},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in bands of " +
+                     std::to_string(c.band_rows));
+        if (c.band_rows > 0) {
+            ::setenv("STARSCROLL_TEST_LOOK_BAND_ROWS", std::to_string(c.band_rows).c_str(), 1);
+        } else {
+            ::unsetenv("STARSCROLL_TEST_LOOK_BAND_ROWS");
+        }
+        read_test_hooks();
         reset_intro();
         Options options;
         options.look = Look::crt;

@@ -42,6 +42,7 @@ std::string crt_shader_definitions() {
     define(out, "GLOW_SHARE", glsl_float(crt::glow_share));
     define(out, "GLOW_TAP_SIDE", glsl_float(crt::glow_taps[0]));
     define(out, "GLOW_TAP_CENTRE", glsl_float(crt::glow_taps[1]));
+    define(out, "LINES_HEADROOM", glsl_float(lines_headroom));
     define(out, "ROWS_PER_DEVICE_ROW", std::to_string(crt::rows_per_device_row));
     return out;
 }

@@ -5,7 +5,7 @@
 file(READ ${PAGE} page)
 file(READ ${DEFINITIONS} definitions)
 string(REPLACE "@LOOK_DEFINITIONS@" "${definitions}" page "${page}")
-foreach(shader picture.vert glow.frag crt.frag)
+foreach(shader picture.vert glow.frag lines.frag crt.frag)
   file(READ ${SHADERS}/${shader} source)
   # The comments stay in the source: the page carries only the code (GLSL has no strings).
   string(REGEX REPLACE "[ ]*//[^\n]*" "" source "${source}")

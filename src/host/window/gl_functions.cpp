@@ -34,6 +34,7 @@ GlFunctions load_gl_functions(std::string& missing) {
     Loader load(missing);
     load(gl.GetString, "glGetString");
     load(gl.GetError, "glGetError");
+    load(gl.GetIntegerv, "glGetIntegerv");
     load(gl.Viewport, "glViewport");
     load(gl.ClearColor, "glClearColor");
     load(gl.Clear, "glClear");

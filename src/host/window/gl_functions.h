@@ -11,6 +11,7 @@
 struct GlFunctions {
     decltype(&glGetString) GetString = nullptr;
     decltype(&glGetError) GetError = nullptr;
+    decltype(&glGetIntegerv) GetIntegerv = nullptr;
     decltype(&glViewport) Viewport = nullptr;
     decltype(&glClearColor) ClearColor = nullptr;
     decltype(&glClear) Clear = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The CRT look in the window's own OpenGL context: the picture's changed rows uploaded, the
-// glow drawn when the picture changed, the look drawn into the picture's rectangle.
+// glow and the lines drawn when the picture changed (the lines also when the picture's height
+// did), the look drawn into the picture's rectangle.
 #include "host/window/shader_drawing.h"
 
 #include <algorithm>
@@ -8,10 +9,12 @@
 
 #include "host/look/crt_model.h"
 #include "host/look/crt_shader.h"
+#include "host/test_hooks.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/texture_rows.h"
 #include "look_crt_frag.h"
 #include "look_glow_frag.h"
+#include "look_lines_frag.h"
 #include "look_picture_vert.h"
 
 namespace {
@@ -66,11 +69,14 @@ void ShaderDrawing::release() {
     }
     SDL_GL_MakeCurrent(window_, context_);
     if (gl_.DeleteProgram != nullptr) {
+        gl_.DeleteFramebuffers(1, &lines_target_);
+        gl_.DeleteTextures(1, &lines_texture_);
         gl_.DeleteFramebuffers(1, &glow_target_);
         gl_.DeleteTextures(1, &glow_texture_);
         gl_.DeleteTextures(1, &picture_);
         gl_.DeleteBuffers(1, &corners_);
         gl_.DeleteProgram(crt_.id);
+        gl_.DeleteProgram(lines_.id);
         gl_.DeleteProgram(glow_.id);
         gl_.DeleteShader(vertex_shader_);
     }
@@ -163,14 +169,19 @@ ShaderDrawing::Program ShaderDrawing::link(const std::string& fragment, const ch
     gl_.UseProgram(program.id);
     gl_.Uniform1i(gl_.GetUniformLocation(program.id, "picture"), 0);
     gl_.Uniform1i(gl_.GetUniformLocation(program.id, "glow"), 1);
+    gl_.Uniform1i(gl_.GetUniformLocation(program.id, "lines"), 2);
     program.target_size = gl_.GetUniformLocation(program.id, "target_size");
     program.strength = gl_.GetUniformLocation(program.id, "strength");
+    program.target_height = gl_.GetUniformLocation(program.id, "target_height");
+    program.first_row = gl_.GetUniformLocation(program.id, "first_row");
+    program.lines_rows = gl_.GetUniformLocation(program.id, "lines_rows");
     return program;
 }
 
 void ShaderDrawing::make_programs() {
     vertex_shader_ = compile(GL_VERTEX_SHADER, text_of(look_picture_vert), "picture.vert");
     glow_ = link(text_of(look_glow_frag), "glow.frag");
+    lines_ = link(text_of(look_lines_frag), "lines.frag");
     crt_ = link(text_of(look_crt_frag), "crt.frag");
     gl_.GenBuffers(1, &corners_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, corners_);
@@ -179,10 +190,11 @@ void ShaderDrawing::make_programs() {
     gl_.VertexAttribPointer(corner_attribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
-// Both textures 320 x 200, 8 bits a channel, read pixel by pixel (nearest, never beyond the
-// edge): the shaders take each picture pixel whole. Row 0 of the picture is the texture's first.
+// Every texture 8 bits a channel, read pixel by pixel (nearest, never beyond the edge): the
+// shaders take each picture pixel whole. Row 0 of the picture is the texture's first. The
+// picture's and the glow's are 320 x 200; the lines' is made at the picture's height.
 void ShaderDrawing::make_textures() {
-    for (GLuint* texture : {&picture_, &glow_texture_}) {
+    for (GLuint* texture : {&picture_, &glow_texture_, &lines_texture_}) {
         gl_.GenTextures(1, texture);
         gl_.BindTexture(GL_TEXTURE_2D, *texture);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -199,6 +211,18 @@ void ShaderDrawing::make_textures() {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         throw look_failure("the glow's texture cannot be drawn into");
+    }
+    gl_.GenFramebuffers(1, &lines_target_);
+    GLint texture_size = 0;
+    GLint viewport_size[2] = {0, 0};
+    gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_size);
+    gl_.GetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport_size);
+    max_rows_ = std::min(texture_size, viewport_size[1]);
+    if (const int band = look_band_rows_for_test(); band > 0) {
+        max_rows_ = std::min(max_rows_, band);
+    }
+    if (max_rows_ < 1) {
+        throw look_failure("the OpenGL driver gives no texture size");
     }
     // Rows of 320 RGBA pixels are 1280 bytes: any alignment holds.
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -228,6 +252,7 @@ void ShaderDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     have_picture_ = true;
     if (changed) {
         draw_glow();
+        lines_drawn_for_ = 0;
     }
     redraw(layout);
 }
@@ -254,6 +279,35 @@ void ShaderDrawing::draw_glow() {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void ShaderDrawing::draw_lines(int target_height, int first, int rows) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, lines_target_);
+    if (rows != lines_rows_) {
+        gl_.BindTexture(GL_TEXTURE_2D, lines_texture_);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, screen_width, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       nullptr);
+        gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                 lines_texture_, 0);
+        if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            throw look_failure("the lines' texture cannot be drawn into at " +
+                               std::to_string(rows) + " rows");
+        }
+        lines_rows_ = rows;
+    }
+    gl_.Viewport(0, 0, screen_width, rows);
+    gl_.UseProgram(lines_.id);
+    gl_.Uniform2f(lines_.target_size, screen_width, static_cast<GLfloat>(rows));
+    gl_.Uniform1f(lines_.target_height, static_cast<GLfloat>(target_height));
+    gl_.Uniform1f(lines_.first_row, static_cast<GLfloat>(first));
+    gl_.Uniform1f(lines_.strength, static_cast<GLfloat>(crt::look_strength(target_height)));
+    gl_.ActiveTexture(GL_TEXTURE1);
+    gl_.BindTexture(GL_TEXTURE_2D, glow_texture_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, picture_);
+    gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void ShaderDrawing::render(const Layout& layout) {
     int width = 0;
     int height = 0;
@@ -265,16 +319,26 @@ void ShaderDrawing::render(const Layout& layout) {
         return;
     }
     const Rect& target = layout.target;
-    // GL counts rows from the bottom.
-    gl_.Viewport(target.x, height - target.y - target.h, target.w, target.h);
-    gl_.UseProgram(crt_.id);
-    gl_.Uniform2f(crt_.target_size, static_cast<GLfloat>(target.w), static_cast<GLfloat>(target.h));
-    gl_.Uniform1f(crt_.strength, static_cast<GLfloat>(crt::look_strength(target.h)));
-    gl_.ActiveTexture(GL_TEXTURE1);
-    gl_.BindTexture(GL_TEXTURE_2D, glow_texture_);
-    gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindTexture(GL_TEXTURE_2D, picture_);
-    gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // A picture taller than a texture can be is drawn in bands of rows, each band's lines
+    // first; a picture drawn in one band keeps its lines until it or its height changes.
+    const int band = std::min(target.h, max_rows_);
+    for (int first = 0; first < target.h; first += band) {
+        const int rows = std::min(band, target.h - first);
+        if (band < target.h || lines_drawn_for_ != target.h) {
+            draw_lines(target.h, first, band);
+            lines_drawn_for_ = band < target.h ? 0 : target.h;
+        }
+        // GL counts rows from the bottom.
+        gl_.Viewport(target.x, height - target.y - first - rows, target.w, rows);
+        gl_.UseProgram(crt_.id);
+        gl_.Uniform2f(crt_.target_size, static_cast<GLfloat>(target.w), static_cast<GLfloat>(rows));
+        gl_.Uniform1f(crt_.lines_rows, static_cast<GLfloat>(band));
+        gl_.Uniform1f(crt_.strength, static_cast<GLfloat>(crt::look_strength(target.h)));
+        gl_.ActiveTexture(GL_TEXTURE2);
+        gl_.BindTexture(GL_TEXTURE_2D, lines_texture_);
+        gl_.ActiveTexture(GL_TEXTURE0);
+        gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
 }
 
 void ShaderDrawing::redraw(const Layout& layout) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The GPU's path for the CRT look: SDL's renderer has no shaders, so the window gets an OpenGL
-// context of its own (OpenGL 2.1, or OpenGL ES 2.0) and draws the look's two passes from the
-// shared shaders (src/host/look/shaders): the picture's glow into a 320 x 200 texture, then
-// one fragment per device pixel of the picture's rectangle.
+// context of its own (OpenGL 2.1, or OpenGL ES 2.0) and draws the look's three passes from the
+// shared shaders (src/host/look/shaders): the picture's glow into a 320 x 200 texture; each
+// picture column's light in each device row (beams and glow, the heavy part) into a 320 x H
+// texture; then one fragment per device pixel of the picture's rectangle, which only spreads
+// those columns over the device columns and adds the mask.
 #pragma once
 
 #include <SDL.h>
@@ -40,6 +42,9 @@ class ShaderDrawing final : public PictureDrawing {
         GLuint id = 0;
         GLint target_size = -1;
         GLint strength = -1;
+        GLint target_height = -1;
+        GLint first_row = -1;
+        GLint lines_rows = -1;
     };
 
     void make_context();
@@ -50,6 +55,9 @@ class ShaderDrawing final : public PictureDrawing {
     // Rows `first` to just before `end` of the picture into its texture.
     void upload_rows(const StoredPicture& picture, std::size_t first, std::size_t end);
     void draw_glow();
+    // The lines texture `rows` high (remade when that changes), then the lines of the picture's
+    // device rows `first` to `first + rows` into it.
+    void draw_lines(int target_height, int first, int rows);
     void render(const Layout& layout);
     void release();
 
@@ -60,11 +68,19 @@ class ShaderDrawing final : public PictureDrawing {
     std::string name_;
     GLuint vertex_shader_ = 0;
     Program glow_;
+    Program lines_;
     Program crt_;
     GLuint corners_ = 0;  // the quad's vertex buffer
     GLuint picture_ = 0;
     GLuint glow_texture_ = 0;
     GLuint glow_target_ = 0;  // the framebuffer object that draws into glow_texture_
+    GLuint lines_texture_ = 0;
+    GLuint lines_target_ = 0;
+    int lines_rows_ = 0;  // the lines texture's height
+    // The most rows a texture and a viewport can have here: a taller picture is drawn in bands.
+    int max_rows_ = 0;
+    // The picture height the lines texture holds the whole of, or 0 when it must be drawn again.
+    int lines_drawn_for_ = 0;
     bool have_picture_ = false;
     // The indexes in the picture's texture, so that only the rows that change are uploaded.
     std::array<std::uint8_t, frame_buffer_size> uploaded_{};

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// One quad over the picture's rectangle (the viewport): each corner in 0..1 from the bottom
-// left, and the device pixel position in the picture from the top left, for both passes.
+// One quad over the viewport: each corner in 0..1 from the bottom left, and the device pixel
+// position in what is drawn from the top left, for every pass (the two that draw into textures
+// count their fragments themselves).
 attribute vec2 corner;
-uniform vec2 target_size;  // the picture's device pixels: W x H (320 x 200 for the glow)
+uniform vec2 target_size;  // the device pixels drawn: W x H, or W x a band of its rows
 varying vec2 device;
 
 void main() {
