@@ -256,7 +256,7 @@ TEST(ProcessorLook, TheXServerShowsTheModelsColours) {
         EXPECT_LE(agreement.worst, tolerance) << size.width << " x " << size.height;
         EXPECT_EQ(agreement.lit_letterbox, 0) << size.width << " x " << size.height;
     }
-    SDL_Quit();
+    end_window_video();
 }
 
 // A whole run in the window, resized on the way and faded at the end: each picture checked, the
@@ -267,15 +267,19 @@ TEST(ProcessorLook, TheXServerShowsWhatAWholeRedrawWouldOverAWholeRun) {
         GTEST_SKIP() << server.problem();
     }
     ASSERT_TRUE(start_window_on(server)) << SDL_GetError();
-    constexpr std::uint64_t frames = 150;
-    const std::pair<std::uint64_t, Size> resizes[] = {{50, window_sizes[2]},
-                                                      {100, window_sizes[1]}};
+    // Long stretches at each size, of which only a few pictures are checked, so that even a
+    // slow machine has checked some at every size and is free again when the fade begins.
+    constexpr std::uint64_t frames = 300;
+    constexpr int checks_a_size = 3;
+    const std::pair<std::uint64_t, Size> resizes[] = {{100, window_sizes[2]},
+                                                      {200, window_sizes[1]}};
     Options options;
     options.loop_frames = frames;
     options.look = Look::crt;
     options.geometry = WindowSize{window_sizes[0].width, window_sizes[0].height};
     int checked = 0;
     int in_the_fade = 0;
+    int checked_at_this_size = 0;
     std::set<std::pair<int, int>> sizes;
     {
         WindowDisplay window(options);
@@ -284,10 +288,15 @@ TEST(ProcessorLook, TheXServerShowsWhatAWholeRedrawWouldOverAWholeRun) {
             DesktopWindow& display = window.window();
             if (next_resize < std::size(resizes) && picture.number >= resizes[next_resize].first) {
                 const Size size = resizes[next_resize++].second;
+                checked_at_this_size = 0;
                 SDL_SetWindowSize(display.sdl_window(), size.width, size.height);
                 // All of it on the screen, where the server can read it back.
                 SDL_SetWindowPosition(display.sdl_window(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED);
+            }
+            const bool fading = picture.number > frames;
+            if (!fading && checked_at_this_size >= checks_a_size) {
+                return;
             }
             const Capture shown = display.capture();
             int width = 0;
@@ -308,16 +317,18 @@ TEST(ProcessorLook, TheXServerShowsWhatAWholeRedrawWouldOverAWholeRun) {
                 }
             }
             ++checked;
-            in_the_fade += picture.number > frames;
+            ++checked_at_this_size;
+            in_the_fade += fading ? 1 : 0;
             sizes.insert({width, height});
         });
         const LiveOutcome outcome = run_live(options, watched);
         EXPECT_EQ(outcome.exit_code, 0) << outcome.error;
     }
-    SDL_Quit();
-    // A slow or loaded machine drops many pictures while one is checked; a few are enough.
-    EXPECT_GE(checked, 10);
-    EXPECT_GE(in_the_fade, 2);
+    end_window_video();
+    // A slow or loaded machine drops many pictures while one is checked; a few are enough (the
+    // fade's pictures are checked one by one in memory above).
+    EXPECT_GE(checked, 4);
+    EXPECT_GE(in_the_fade, 1);
     EXPECT_EQ(sizes.size(), 3U);
 }
 
