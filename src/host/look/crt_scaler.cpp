@@ -112,7 +112,6 @@ void CrtScaler::set_size(int width, int height) {
             (1.0 - crt::glow_share) * crt::level_light(static_cast<std::uint8_t>(level)));
     }
     const auto glow_plain = static_cast<float>(crt::glow_share);
-    any_plain_row_ = false;
 
     rows_.assign(static_cast<std::size_t>(height), {});
     // A device row's place in the picture row its top edge is in, in 1/height of a row: rows
@@ -164,7 +163,6 @@ void CrtScaler::set_size(int width, int height) {
             taps.glow[static_cast<std::size_t>(taps.plain)] != glow_plain) {
             taps.plain = -1;
         }
-        any_plain_row_ = any_plain_row_ || taps.plain >= 0;
         if (y > 0) {
             const RowTaps& above = rows_[static_cast<std::size_t>(y) - 1];
             taps.repeats =
@@ -408,20 +406,21 @@ void CrtScaler::draw_area(void* out, std::size_t pitch, const Area& area) {
                 dark = dark && black_[first + k] != 0;
             }
             std::uint32_t word = black;
-            for (std::size_t channel = 0; channel < channels && !dark; ++channel) {
-                float sum = 0;
-                for (std::size_t k = 0; k < tap.count; ++k) {
-                    sum += tap.cover[k] * line_[first + k][channel];
+            if (!dark) {
+                Light masked{};
+                for (std::size_t channel = 0; channel < channels; ++channel) {
+                    float sum = 0;
+                    for (std::size_t k = 0; k < tap.count; ++k) {
+                        sum += tap.cover[k] * line_[first + k][channel];
+                    }
+                    masked[channel] = sum * tap.mask[channel];
                 }
-                const float scaled = sum * tap.mask[channel] * encode_steps + 0.5F;
-                const auto at = static_cast<std::size_t>(std::clamp(scaled, 0.0F, encode_steps));
-                word |= std::uint32_t{encode_[at]} << (16 - 8 * channel);
+                word = encode_word(encode_, masked);
             }
             // And the columns right of it that repeat it.
-            do {
-                words[x - area.x] = word;
-                ++x;
-            } while (x < end && columns_[static_cast<std::size_t>(x)].repeats);
+            const int until = std::min(end, repeats_until_[static_cast<std::size_t>(x)]);
+            std::fill(words + (x - area.x), words + (until - area.x), word);
+            x = until;
         }
     }
 }
@@ -483,9 +482,8 @@ void CrtScaler::draw_plain_row(const RowTaps& taps, std::uint32_t* words, const 
         }
         const std::uint32_t word =
             sum[0] != 0.0F || sum[1] != 0.0F || sum[2] != 0.0F ? encode_word(encode_, sum) : black;
-        do {
-            words[x - area.x] = word;
-            ++x;
-        } while (x < end && columns_[static_cast<std::size_t>(x)].repeats);
+        const int until = std::min(end, repeats_until_[static_cast<std::size_t>(x)]);
+        std::fill(words + (x - area.x), words + (until - area.x), word);
+        x = until;
     }
 }

@@ -106,7 +106,6 @@ class CrtScaler {
     std::vector<int> not_plain_before_;
     // For each device column, the end of the columns from it on that repeat its colours.
     std::vector<int> repeats_until_;
-    bool any_plain_row_ = false;
     std::array<float, 64> plain_light_{};
     std::vector<std::uint32_t> plain_words_;  // by place, as glow_
 
