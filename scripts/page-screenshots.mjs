@@ -3,7 +3,7 @@
 // The page's looks as docs/look/ shows them: headless Chromium at 960 x 720 and at a fullscreen
 // 1920 x 1080, sharp and crt, all on the same picture: the still one the page starts on when
 // asked for less motion (the band full of the message's first words), with its Play button,
-// the hint and the look's control put out of the way. Inside xvfb-run, WebGL is drawn by Mesa
+// the hint and the controls put out of the way. Inside xvfb-run, WebGL is drawn by Mesa
 // instead of Chromium's own software renderer.
 // Usage: [xvfb-run -a] scripts/page-screenshots.mjs BUILD_DIR NODE_MODULES OUT_DIR
 import path from "node:path";
@@ -31,7 +31,7 @@ try {
       await page.waitForFunction((wanted) => window.intro.shown === wanted.still &&
                                  window.intro.look === wanted.look, { still, look }, { timeout: 60000 });
       await page.evaluate(() => {
-        for (const id of ["play", "hint", "looks"]) document.getElementById(id).hidden = true;
+        for (const id of ["play", "hint", "controls"]) document.getElementById(id).hidden = true;
         return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       });
       const file = path.join(outDir, `page-${look}-${width}x${height}.png`);

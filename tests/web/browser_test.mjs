@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page in headless Chromium, served from 127.0.0.1: the canvas shows the recorder's picture,
-// Esc and a tap end the run with the fade and the credit screen, nothing goes wrong in the
-// console and nothing is fetched but the page's own files.
+// Esc (in fullscreen too) and the End control end the run with the fade and the credit screen, a
+// tap or click only shows the controls, a touch screen names no key, the tags a link preview
+// reads are there, nothing goes wrong in the console and nothing is fetched but the page's files.
 // Usage: node browser_test.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -99,19 +100,114 @@ test("the canvas shows the recorder's picture, and Esc fades out to the credit s
   await page.close();
 });
 
-test("a tap on the picture counts as Esc, a double tap goes fullscreen instead", async () => {
-  const page = await openPage();
-  await page.waitForFunction(() => window.intro.shown > 10);
-  await page.dblclick("#screen");
-  await page.waitForFunction(() => document.fullscreenElement !== null);
-  await page.waitForTimeout(500);  // longer than a tap waits for a second one
-  assert.equal((await state(page)).ended, null, "a double tap is no Esc");
+// Esc as a hand types it: down for longer than a frame, so the intro's sample of the keyboard
+// sees it pressed.
+async function typeEscape(page) {
+  await page.keyboard.down("Escape");
+  await page.waitForTimeout(100);
+  await page.keyboard.up("Escape");
+}
 
-  await page.click("#screen");
+async function assertEndsWithCredit(page) {
   await page.waitForFunction(() => window.intro.ended !== null);
   const end = await state(page);
   assert.equal(end.ended, 0);
   assert.equal(end.credit, "\r\nCode by Tolvane.\r\n");
+}
+
+// The controls rest (faded, out of the pointer's way) as after a few seconds untouched.
+const restControls = (page) => page.evaluate(() => document.getElementById("controls").classList.add("resting"));
+const fullscreenShown = (page) => page.evaluate(() => document.fullscreenElement !== null);
+
+test("a click shows the controls and the intro goes on; a double click toggles fullscreen", async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => window.intro.shown > 10);
+  await restControls(page);
+  await page.locator("#screen").dispatchEvent("pointerdown");  // a click without the mouse moving
+  const end = page.getByRole("button", { name: "End", exact: true });
+  assert.equal(await end.evaluate((button) => getComputedStyle(button.parentElement).opacity), "1");
+  const made = (await state(page)).made;
+  await page.waitForTimeout(500);
+  assert.equal((await state(page)).ended, null, "a click is no Esc");
+  assert.ok((await state(page)).made > made + 10, "the intro goes on");
+
+  await page.dblclick("#screen");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitForFunction(() => document.getElementById("how").textContent.includes("leaves fullscreen"));
+  // Left by the page's own control, fullscreen ends nothing.
+  await page.getByRole("button", { name: "Leave fullscreen" }).click();
+  await page.waitForFunction(() => document.getElementById("how").textContent.includes("for fullscreen"));
+  assert.ok(!(await fullscreenShown(page)));
+  await page.waitForTimeout(300);
+  assert.equal((await state(page)).ended, null);
+
+  await end.click();
+  await assertEndsWithCredit(page);
+  // Enter on the credit screen plays it again.
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => window.intro.ended === null && window.intro.shown > 0);
+  await page.close();
+});
+
+// Chromium lets the page keep Esc in fullscreen (a keyboard lock); a browser without one leaves
+// fullscreen on Esc before the page sees the key, as the page leaving it from outside does here.
+for (const { how, leave } of [
+  { how: "Esc", leave: typeEscape },
+  { how: "the browser leaving fullscreen", leave: (page) => page.evaluate(() => document.exitFullscreen()) },
+]) {
+  test(`in fullscreen ${how} ends the intro`, async () => {
+    const page = await openPage();
+    await page.waitForFunction(() => window.intro.shown > 10);
+    await page.dblclick("#screen");
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await leave(page);
+    await assertEndsWithCredit(page);
+    await page.close();
+  });
+}
+
+test("on a touch screen no key is named, and a tap shows the controls", async () => {
+  const page = await openPage("", { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  await page.waitForFunction(() => window.intro.shown > 10);
+  const keyNames = /\b(Esc|F11|Enter|key|click)/i;
+  const hint = await page.locator("#hint").innerText();
+  assert.doesNotMatch(hint, keyNames);
+  assert.match(hint, /tap/);
+
+  await restControls(page);
+  await page.tap("#screen");
+  await page.waitForTimeout(500);
+  assert.equal((await state(page)).ended, null, "a tap is no Esc");
+  await page.getByRole("button", { name: "End", exact: true }).tap();
+  await assertEndsWithCredit(page);
+  const again = page.getByRole("button", { name: "Play again", exact: true });
+  assert.ok(await again.isVisible());
+  assert.doesNotMatch(await page.locator("body").innerText(), keyNames);
+  assert.ok(!(await fullscreenShown(page)));
+  await again.tap();
+  await page.waitForFunction(() => window.intro.ended === null && window.intro.shown > 0);
+  await page.close();
+});
+
+test("the page has its name, a description and a preview image of the size it states", async () => {
+  const page = await openPage("?frames=1");
+  const tags = await page.evaluate(() => Object.fromEntries(
+    [...document.querySelectorAll("meta[name], meta[property]")]
+      .map((meta) => [meta.getAttribute("name") ?? meta.getAttribute("property"), meta.content])));
+  assert.equal(await page.title(), "starscroll");
+  assert.equal(tags["og:title"], "starscroll");
+  assert.match(tags.description, /VGA intro/);
+  assert.equal(tags["og:description"], tags.description);
+  assert.equal(tags["twitter:card"], "summary_large_image");
+  // The browser's own decoding of the image the tags name.
+  const image = await page.evaluate(async (address) => {
+    const picture = new Image();
+    picture.src = new URL(address, location.href).href;
+    await picture.decode();
+    return [picture.naturalWidth, picture.naturalHeight];
+  }, tags["og:image"]);
+  assert.deepEqual(image, [Number(tags["og:image:width"]), Number(tags["og:image:height"])]);
+  assert.deepEqual(image, [1600, 1200], "4:3 at the recorder's --scale 5");
   await page.close();
 });
 
@@ -134,7 +230,7 @@ test("the canvas is named by the message, and a hint below says how to end it, t
     text: element.textContent, opacity: getComputedStyle(element).opacity,
     box: element.getBoundingClientRect().toJSON(),
   }));
-  for (const words of ["Esc", "tap", "double-tap", "F11", "fullscreen"]) {
+  for (const words of ["Esc", "double-click", "F11", "fullscreen", "controls"]) {
     assert.ok(shown.text.includes(words), `the hint mentions ${words}: ${shown.text}`);
   }
   assert.equal(shown.opacity, "1");
@@ -228,5 +324,6 @@ test("the page shows its own problems in one line", async () => {
 
 test("the console stays clean and only the page's own files are fetched", () => {
   assert.deepEqual(problems, []);
-  assert.deepEqual([...new Set(server.requests)].sort(), ["/index.html", "/intro.js", "/intro.wasm"]);
+  // The preview image only by the test above, as a link preview would.
+  assert.deepEqual([...new Set(server.requests)].sort(), ["/index.html", "/intro.js", "/intro.wasm", "/preview.png"]);
 });

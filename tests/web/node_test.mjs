@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The module under node against the native recorder: the same frames give the same pictures,
-// Esc reaches the keyboard latch through the page's key queue, and bad settings are refused.
+// Esc reaches the keyboard latch through the page's key queue, bad settings are refused, and the
+// preview image is the recorder's still.
 // Usage: node node_test.mjs BUILD_DIR INTRO_BINARY REFERENCE_FOLDER REFERENCE_FRAMES, the last
 // two the tests' shared reference recording and its frames.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
 import { runModule, widen } from "./module.mjs";
-import { readPictures, recordPictures } from "./reference.mjs";
+import { readIndexedPng, readPictures, recordPictures, toRgba } from "./reference.mjs";
 
 const [buildDir, introBinary, referenceFolder, referenceFrames] = process.argv.slice(2);
 const escape = 1, escapeRelease = 129;
@@ -100,9 +103,23 @@ test("settings the module does not understand end it with one line and status 2"
   }
 });
 
-test("the page is three files that weigh under 100 KB together", () => {
-  const files = fs.readdirSync(buildDir).sort();
-  assert.deepEqual(files, ["index.html", "intro.js", "intro.wasm"]);
-  const bytes = files.reduce((sum, name) => sum + fs.statSync(path.join(buildDir, name)).size, 0);
+test("the page is three files that weigh under 100 KB together, beside its preview image", () => {
+  assert.deepEqual(fs.readdirSync(buildDir).sort(), ["index.html", "intro.js", "intro.wasm", "preview.png"]);
+  const bytes = ["index.html", "intro.js", "intro.wasm"]
+    .reduce((sum, name) => sum + fs.statSync(path.join(buildDir, name)).size, 0);
   assert.ok(bytes < 100 * 1024, `${bytes} bytes`);
+});
+
+test("the preview image has the pixels of the recorder's still of the same picture", () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "intro-web-preview-"));
+  try {
+    const still = path.join(folder, "shot.png");
+    execFileSync(introBinary, ["--quiet", "--record", still, "--frames", "160", "--scale", "5"]);
+    const recorded = readIndexedPng(fs.readFileSync(still));
+    const preview = readIndexedPng(fs.readFileSync(path.join(buildDir, "preview.png")));
+    assert.deepEqual([preview.width, preview.height], [recorded.width, recorded.height]);
+    assert.ok(toRgba(preview).equals(toRgba(recorded)), "the preview's pixels differ");
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
