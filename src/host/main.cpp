@@ -63,9 +63,8 @@ int run(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help || options.version) {
-        const std::string text = options.help
-                                     ? std::string(usage_text)
-                                     : PROGRAM_NAME " " INTRO_VERSION "\n" + build_options();
+        const std::string text =
+            options.help ? usage_text() : PROGRAM_NAME " " INTRO_VERSION "\n" + build_options();
         if (const std::string problem =
                 write_console(stdout, text, options.help ? "the help" : "the version");
             !problem.empty()) {
