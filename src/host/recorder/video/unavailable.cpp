@@ -12,6 +12,10 @@ Availability video_availability(Probe) {
     return video_availability(RecordingFormat::mp4);
 }
 
+VideoModulePlace find_video_module() {
+    return {{}, video_availability(RecordingFormat::mp4).why_not()};
+}
+
 std::unique_ptr<PictureSink> make_video_sink(OutputFile, RecordingFormat format,
                                              std::optional<unsigned>, Look) {
     throw RecordError(video_availability(format).why_not());
