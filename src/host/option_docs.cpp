@@ -5,6 +5,7 @@
 //   option_docs man|completion TEMPLATE OUTPUT
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>

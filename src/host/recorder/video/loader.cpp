@@ -116,11 +116,6 @@ VideoModulePlace find_video_module() {
     return {found.place.lexically_normal().string(), {}};
 }
 
-Availability video_availability(Probe probe) {
-    return probe == Probe::build ? Availability::built_not_asked()
-                                 : video_availability(RecordingFormat::mp4);
-}
-
 Availability video_availability(RecordingFormat format) {
     const Loaded& video = loaded();
     if (video.module == nullptr) {

@@ -8,10 +8,6 @@ Availability video_availability(RecordingFormat) {
         "this intro was built without video recording (INTRO_VIDEO=OFF)");
 }
 
-Availability video_availability(Probe) {
-    return video_availability(RecordingFormat::mp4);
-}
-
 VideoModulePlace find_video_module() {
     return {{}, video_availability(RecordingFormat::mp4).why_not()};
 }

@@ -15,9 +15,6 @@
 
 // Whether this build and the installed libraries can write `format`; loads the video module.
 Availability video_availability(RecordingFormat format);
-// With Probe::build, whether this build has video recording at all, loading nothing (for
-// --version); with Probe::here, whether it can write MP4.
-Availability video_availability(Probe probe);
 
 // Where this machine has the video module this build would load, found and passing the checks
 // made before loading it, but not loaded (for --version); or, with `path` empty, why not: the
