@@ -156,8 +156,8 @@ std::vector<std::string_view> presenter_for(const OptionSpec& option) {
     return {"--terminal"};
 }
 
-// Each option of the table is in --help under every presenter it belongs to, and each of its
-// words is taken, both spellings, with the others named when a word is wrong.
+// Each option of the table is in --help under every presenter it belongs to, its texts name each
+// of its words, and each word is taken, both spellings, with the others named when one is wrong.
 TEST(OptionTable, EveryOptionIsInTheHelpAndTakesItsWords) {
     const std::string& help = usage_text();
     for (const OptionSpec& option : option_table()) {
@@ -173,6 +173,23 @@ TEST(OptionTable, EveryOptionIsInTheHelpAndTakesItsWords) {
         }
         const std::size_t mentions = option.mentions[1].presenter == Presenter::none ? 1 : 2;
         EXPECT_EQ(shown, mentions) << name;
+        // A value named in words (--terminal-mode M) has its words in its texts.
+        for (const Mention& mention : option.mentions) {
+            if (mention.presenter == Presenter::none) {
+                continue;
+            }
+            std::string man(mention.man);
+            for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-")) {
+                man.erase(at, 1);
+            }
+            for (const Choice& choice : option.choices) {
+                const std::string named = value_text(option);
+                EXPECT_NE((named + std::string(mention.help)).find(choice.word), std::string::npos)
+                    << name << " " << choice.word;
+                EXPECT_NE((named + man).find(choice.word), std::string::npos)
+                    << name << " " << choice.word;
+            }
+        }
         for (const Choice& choice : option.choices) {
             const std::string inline_value = name + "=" + std::string(choice.word);
             std::vector<std::string_view> arguments = presenter_for(option);
