@@ -12,19 +12,29 @@ endif()
 set(INTRO_PACKAGE_MAINTAINER "${INTRO_PACKAGE_MAINTAINER_DEFAULT}" CACHE STRING
     "The Debian packages' Maintainer: a name and an address")
 
-# The compressed manual page and changelog, made with gzip -9n as Debian's tools make them (no
-# name or time inside, so the same sources give the same package).
+# The manual page and the bash completion, their options filled in from the program's table
+# (option_docs); the compressed manual page and changelog, made with gzip -9n as Debian's tools
+# make them (no name or time inside, so the same sources give the same package).
 set(package_files ${CMAKE_BINARY_DIR}/package)
+set(generated_man_page ${package_files}/starscroll.6)
+set(generated_completion ${package_files}/starscroll.bash-completion)
+add_custom_command(OUTPUT ${generated_man_page}
+  COMMAND option_docs man ${PROJECT_SOURCE_DIR}/data/starscroll.6.in ${generated_man_page}
+  DEPENDS option_docs data/starscroll.6.in VERBATIM)
+add_custom_command(OUTPUT ${generated_completion}
+  COMMAND option_docs completion ${PROJECT_SOURCE_DIR}/data/starscroll.bash-completion.in
+          ${generated_completion}
+  DEPENDS option_docs data/starscroll.bash-completion.in VERBATIM)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS data/debian/changelog.in)
 file(READ data/debian/changelog.in changelog)
 string(REGEX REPLACE "^(#[^\n]*\n)+" "" changelog "${changelog}")
 file(CONFIGURE OUTPUT ${package_files}/changelog CONTENT "${changelog}" @ONLY)
 add_custom_command(OUTPUT ${package_files}/starscroll.6.gz ${package_files}/changelog.gz
-  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/starscroll.6 > ${package_files}/starscroll.6.gz
+  COMMAND gzip -9nc ${generated_man_page} > ${package_files}/starscroll.6.gz
   COMMAND gzip -9nc ${package_files}/changelog > ${package_files}/changelog.gz
-  DEPENDS data/starscroll.6 ${package_files}/changelog VERBATIM)
+  DEPENDS ${generated_man_page} ${package_files}/changelog VERBATIM)
 add_custom_target(compressed_docs ALL
-  DEPENDS ${package_files}/starscroll.6.gz ${package_files}/changelog.gz)
+  DEPENDS ${package_files}/starscroll.6.gz ${package_files}/changelog.gz ${generated_completion})
 
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 install(TARGETS starscroll RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -40,7 +50,7 @@ foreach(icon IN LISTS icons)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES data/icons/starscroll.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES data/starscroll.bash-completion RENAME starscroll
+install(FILES ${generated_completion} RENAME starscroll
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(component program video)

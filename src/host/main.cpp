@@ -26,7 +26,7 @@
 namespace {
 
 // What --version says after the version: the presenters and formats this build has, as their
-// availability functions tell it.
+// availability functions tell it, and whether this machine can record video.
 std::string build_options() {
     std::string built;
     std::string missing;
@@ -40,14 +40,18 @@ std::string build_options() {
     add(Availability::yes(), "PNG");
     add(gif_availability(), "GIF");
     add(Availability::yes(), "Y4M");
-    // Nothing is opened or loaded for this: --version starts as fast as a build without them.
-    add(video_availability(Probe::build),
-        "MP4, Matroska and WebM (FFmpeg, loaded when a video is recorded)");
     std::string text = "Built with: " + built + "\n";
     if (!missing.empty()) {
         text += "Built without: " + missing + "\n";
     }
-    return text;
+    // The module is found and checked as a recording would, but not loaded: --version maps no
+    // FFmpeg and starts as fast as a build without it.
+    const VideoModulePlace video = find_video_module();
+    text += "Video (MP4, Matroska, WebM): ";
+    if (video.path.empty()) {
+        return text + "no: " + video.why_not + "\n";
+    }
+    return text + "by " + video.path + " (FFmpeg), loaded only when a video is recorded\n";
 }
 
 int run(int argc, char** argv) {
@@ -63,9 +67,8 @@ int run(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help || options.version) {
-        const std::string text = options.help
-                                     ? std::string(usage_text)
-                                     : PROGRAM_NAME " " INTRO_VERSION "\n" + build_options();
+        const std::string text =
+            options.help ? usage_text() : PROGRAM_NAME " " INTRO_VERSION "\n" + build_options();
         if (const std::string problem =
                 write_console(stdout, text, options.help ? "the help" : "the version");
             !problem.empty()) {

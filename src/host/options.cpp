@@ -1,70 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Parsing the command line: long options, "--name value" or "--name=value".
+// Parsing the command line by the table of options ("--name value" or "--name=value"), and the
+// text of --help made from the same table.
 #include "host/options.h"
 
 #include <algorithm>
-#include <functional>
+#include <optional>
 #include <vector>
 
-// The text of --help, in GNU's layout and at most 80 columns; data/starscroll.6, the manual page,
-// says the same at more length, option for option.
-const char usage_text[] =
+#include "host/option_table.h"
+
+namespace {
+
+// What --help says beside the table: before the options, and after them the keys and the
+// environment (the manual page says these too; a test holds the two together).
+constexpr std::string_view help_opening =
     "Usage: starscroll [OPTION]...\n"
     "Play the intro: 250 stars fly out of the depth while a message scrolls through a\n"
     "band; Esc fades it out and the credit is printed. With no option the intro plays\n"
-    "in a window, or in the terminal when there is no display.\n"
-    "\n"
-    "Recording (headless, as fast as possible; the format follows from the name):\n"
-    "      --record FILE       intro.gif: a looping GIF, lossless\n"
-    "                          intro.mp4, intro.mkv: H.264 video; intro.webm: VP9\n"
-    "                          intro.y4m, or - for standard output: YUV4MPEG2\n"
-    "                          shot.png: one picture, the last frame before the fade\n"
-    "                          out/f%05d.png: every picture as an indexed PNG,\n"
-    "                          numbered from 1 (one integer conversion in the name)\n"
-    "                          Folders missing on the way to FILE are created.\n"
-    "      --scale N           GIF and PNG: 320N x 240N, 4:3 with square pixels, the\n"
-    "                          rows repeated as evenly as possible (2: 640 x 480;\n"
-    "                          5: 5 x 6 blocks); a GIF is 640 x 480 by default and\n"
-    "                          320 x 200 with 1; a PNG is 320 x 200 by default and\n"
-    "                          stores the pixels' 5:6 shape\n"
-    "                          video and Y4M: N x N blocks, the 5:6 shape stored\n"
-    "                          (default: 5 x 6 for video, 1 x 1 for Y4M)\n"
-    "      --quiet             no progress bar\n"
-    "      --look sharp|crt    as for the window; video and PNG pictures only (a GIF\n"
-    "                          and Y4M stay exact); with crt both are 320N x 240N,\n"
-    "                          square pixels, for --scale N (by default 5, the\n"
-    "                          whole look: 1600 x 1200), a PNG in truecolour\n"
-    "\n"
-    "Window:\n"
-    "      --fullscreen        start fullscreen\n"
-    "      --vsync on|off      on (the default): the newest picture at each display\n"
-    "                          refresh; off: each picture as soon as it is made\n"
-    "      --geometry WxH      the window's size in pixels (default: the largest\n"
-    "                          multiple of 320 x 240 that leaves a tenth of the\n"
-    "                          desktop free)\n"
-    "      --integer-scale[=vertical|both]\n"
-    "                          vertical (the default): the rows by whole multiples,\n"
-    "                          the columns as wide as 4:3 asks; both: the columns too\n"
-    "      --aspect 4:3|square the pixel shape: a 4:3 VGA monitor's (the default) or\n"
-    "                          square\n"
-    "      --look sharp|crt    sharp (the default): each pixel exact; crt: as a VGA\n"
-    "                          monitor shows it, each row two beam lines, their gaps,\n"
-    "                          the phosphor stripes and a little glow (plain pixels\n"
-    "                          below 3 device pixels a line)\n"
-    "\n"
-    "Terminal:\n"
-    "      --terminal          draw in the terminal instead of a window\n"
-    "      --terminal-mode M   kitty, sixel, symbols, or the symbols by name:\n"
-    "                          sextants, quadrants or half-blocks (default: the\n"
-    "                          best the terminal can draw)\n"
-    "\n"
-    "Any presenter:\n"
-    "      --frames N          press Esc at frame N, so N frames run before the 64 of\n"
-    "                          the fade (with --record the default is 768, one pass\n"
-    "                          of the message)\n"
-    "  -h, --help              display this help and exit\n"
-    "  -V, --version           output version information and exit\n"
-    "\n"
+    "in a window, or in the terminal when there is no display.\n";
+
+constexpr std::string_view help_keys =
     "Keys in the window:\n"
     "  Esc                     fade out, print the credit and end\n"
     "  Alt+Enter, F11          toggle fullscreen\n"
@@ -76,15 +31,9 @@ const char usage_text[] =
     "  any other key           reaches the intro's keyboard port, as on the PC\n"
     "Keys in the terminal:\n"
     "  Esc                     fade out, print the credit and end\n"
-    "Ctrl+C, SIGTERM or closing the window act as Esc; a second one ends at once.\n"
-    "\n"
-    "Exit status:\n"
-    "  0    the intro ran to its end\n"
-    "  1    something could not be done or was refused (no display, a file not\n"
-    "       written, a limit of the system, no usable video module)\n"
-    "  2    the command line is wrong\n"
-    "  130  ended at once by a second Ctrl+C or SIGTERM (a recording by the first)\n"
-    "\n"
+    "Ctrl+C, SIGTERM or closing the window act as Esc; a second one ends at once.\n";
+
+constexpr std::string_view help_environment =
     "Environment:\n"
     "  DISPLAY, WAYLAND_DISPLAY  the desktop the window opens on (X11 first)\n"
     "  SDL_VIDEODRIVER           the video driver SDL tries instead (wayland: Wayland\n"
@@ -99,7 +48,59 @@ const char usage_text[] =
     "\n"
     "Full documentation: man 6 starscroll\n";
 
-namespace {
+// GNU's layout: the option from column 6 (2 with a short name), its text from column 26, or
+// from the next line when the option is wider.
+constexpr std::size_t help_text_column = 26;
+// The exit statuses' texts start at column 9.
+constexpr std::size_t status_text_column = 9;
+
+// `lines` at `column`, the first after `head` (on a line of its own when too wide).
+std::string indented(std::string head, std::string_view lines, std::size_t column) {
+    if (head.size() + 1 > column) {
+        head += "\n";
+        head.append(column, ' ');
+    } else {
+        head.append(column - head.size(), ' ');
+    }
+    for (const char c : lines) {
+        head += c;
+        if (c == '\n') {
+            head.append(column, ' ');
+        }
+    }
+    return head + "\n";
+}
+
+std::string help_head(const OptionSpec& option) {
+    std::string head =
+        option.short_name.empty() ? "      " : "  " + std::string(option.short_name) + ", ";
+    head += option.name;
+    if (option.kind == ValueKind::optional_choice) {
+        head += "[=" + value_text(option) + "]";
+    } else if (option.takes_value()) {
+        head += " " + value_text(option);
+    }
+    return head;
+}
+
+std::string make_usage_text() {
+    std::string text(help_opening);
+    for (const PresenterGroup& group : presenter_groups()) {
+        text += "\n" + std::string(group.help_heading) + "\n";
+        for (const OptionSpec& option : option_table()) {
+            for (const Mention& mention : option.mentions) {
+                if (mention.presenter == group.presenter) {
+                    text += indented(help_head(option), mention.help, help_text_column);
+                }
+            }
+        }
+    }
+    text += "\n" + std::string(help_keys) + "\nExit status:\n";
+    for (const ExitStatusText& status : exit_status_table()) {
+        text += indented("  " + std::string(status.status), status.help, status_text_column);
+    }
+    return text + "\n" + std::string(help_environment);
+}
 
 std::optional<std::uint64_t> parse_count(std::string_view text, std::uint64_t max) {
     if (text.empty() || text.size() > 10) {
@@ -118,46 +119,6 @@ std::optional<std::uint64_t> parse_count(std::string_view text, std::uint64_t ma
     return value;
 }
 
-// A flag sets something; an option with a value checks and stores it, or says what is wrong.
-struct Flag {
-    std::string_view name;
-    std::function<void(Options&)> set;
-};
-struct Valued {
-    std::string_view name;
-    std::function<std::string(Options&, std::string_view)> set;  // returns an error or ""
-};
-
-const Flag flags[] = {
-    {"--help", [](Options& o) { o.help = true; }},
-    {"-h", [](Options& o) { o.help = true; }},
-    {"--version", [](Options& o) { o.version = true; }},
-    {"-V", [](Options& o) { o.version = true; }},
-    {"--quiet", [](Options& o) { o.quiet = true; }},
-    {"--fullscreen", [](Options& o) { o.fullscreen = true; }},
-    {"--terminal", [](Options& o) { o.terminal = true; }},
-};
-
-// An option whose value may be left out, given only as --name=value.
-struct OptionalValue {
-    std::string_view name;
-    std::function<std::string(Options&, std::optional<std::string_view>)> set;
-};
-
-const OptionalValue optional_values[] = {
-    {"--integer-scale",
-     [](Options& o, std::optional<std::string_view> v) -> std::string {
-         if (!v || *v == "vertical") {
-             o.integer_scale = IntegerScale::vertical;
-         } else if (*v == "both") {
-             o.integer_scale = IntegerScale::both;
-         } else {
-             return "--integer-scale is vertical or both, not '" + std::string(*v) + "'";
-         }
-         return "";
-     }},
-};
-
 // "WxH", each a whole number of pixels from the window's smallest size up.
 std::optional<WindowSize> parse_window_size(std::string_view text) {
     const std::size_t by = text.find('x');
@@ -172,139 +133,75 @@ std::optional<WindowSize> parse_window_size(std::string_view text) {
     return WindowSize{static_cast<int>(*width), static_cast<int>(*height)};
 }
 
-const Valued valued[] = {
-    {"--geometry",
-     [](Options& o, std::string_view v) -> std::string {
-         o.geometry = parse_window_size(v);
-         if (!o.geometry) {
-             return "--geometry is WIDTHxHEIGHT in pixels, from " +
-                    std::to_string(min_window_width) + "x" + std::to_string(min_window_height) +
-                    " to " + std::to_string(max_window_side) + "x" +
-                    std::to_string(max_window_side) + ", not '" + std::string(v) + "'";
-         }
-         return "";
-     }},
-    {"--record",
-     [](Options& o, std::string_view v) -> std::string {
-         if (v.empty()) {
-             return "--record needs a file name, e.g. intro.gif, intro.mp4 or out/f%05d.png";
-         }
-         o.record = std::string(v);
-         return "";
-     }},
-    {"--frames",
-     [](Options& o, std::string_view v) -> std::string {
-         o.loop_frames = parse_count(v, max_loop_frames);
-         if (!o.loop_frames) {
-             return "--frames needs a whole number from 1 to " + std::to_string(max_loop_frames) +
-                    ", not '" + std::string(v) + "'";
-         }
-         return "";
-     }},
-    {"--scale",
-     [](Options& o, std::string_view v) -> std::string {
-         const auto scale = parse_count(v, max_scale);
-         if (!scale) {
-             return "--scale needs a whole number from 1 to " + std::to_string(max_scale) +
-                    ", not '" + std::string(v) + "'";
-         }
-         o.scale = static_cast<unsigned>(*scale);
-         return "";
-     }},
-    {"--vsync",
-     [](Options& o, std::string_view v) -> std::string {
-         if (v != "on" && v != "off") {
-             return "--vsync is on or off, not '" + std::string(v) + "'";
-         }
-         o.vsync = v == "on";
-         return "";
-     }},
-    {"--look",
-     [](Options& o, std::string_view v) -> std::string {
-         if (v == "sharp") {
-             o.look = Look::sharp;
-         } else if (v == "crt") {
-             o.look = Look::crt;
-         } else {
-             return "--look is sharp or crt, not '" + std::string(v) + "'";
-         }
-         return "";
-     }},
-    {"--aspect",
-     [](Options& o, std::string_view v) -> std::string {
-         if (v == "4:3") {
-             o.aspect = PixelAspect::four_by_three;
-         } else if (v == "square") {
-             o.aspect = PixelAspect::square;
-         } else {
-             return "--aspect is 4:3 or square, not '" + std::string(v) + "'";
-         }
-         return "";
-     }},
-    {"--terminal-mode",
-     [](Options& o, std::string_view v) -> std::string {
-         if (v == "kitty") {
-             o.terminal_mode = TerminalMode::kitty;
-         } else if (v == "sixel") {
-             o.terminal_mode = TerminalMode::sixel;
-         } else if (v == "symbols") {
-             o.terminal_mode = TerminalMode::symbols;
-         } else if (v == "sextants") {
-             o.terminal_mode = TerminalMode::sextants;
-         } else if (v == "quadrants") {
-             o.terminal_mode = TerminalMode::quadrants;
-         } else if (v == "half-blocks") {
-             o.terminal_mode = TerminalMode::half_blocks;
-         } else {
-             return "--terminal-mode is kitty, sixel, symbols, sextants, quadrants or half-blocks, "
-                    "not '" +
-                    std::string(v) + "'";
-         }
-         o.terminal = true;
-         return "";
-     }},
-};
+// "a, b or c"
+std::string listed(std::span<const Choice> choices) {
+    std::string text;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ");
+        text += choices[i].word;
+    }
+    return text;
+}
 
-// The one rule for options that do not apply: each option below belongs to one presenter (or
-// two) and is refused, whatever it is, when the command line picks another. The rest apply to
-// all.
-enum class Presenter { window, terminal, recorder };
-
-struct Belongs {
-    std::string_view name;
-    Presenter presenter;
-    std::optional<Presenter> also = std::nullopt;
-};
-
-const Belongs belongs[] = {
-    {"--fullscreen", Presenter::window},
-    {"--vsync", Presenter::window},
-    {"--integer-scale", Presenter::window},
-    {"--aspect", Presenter::window},
-    {"--geometry", Presenter::window},
-    {"--terminal-mode", Presenter::terminal},
-    {"--scale", Presenter::recorder},
-    {"--quiet", Presenter::recorder},
-    {"--look", Presenter::window, Presenter::recorder},
-};
-
-std::string_view presenter_name(Presenter presenter) {
-    switch (presenter) {
-        case Presenter::window:
-            return "the window";
-        case Presenter::terminal:
-            return "the terminal";
-        case Presenter::recorder:
-            return "recordings";
+// Checks `text` as the option's kind asks and puts what it means in `value`; returns the one
+// line that says what is wrong, or "".
+std::string read_value(const OptionSpec& option, std::string_view text, OptionValue& value) {
+    const std::string name(option.name);
+    const std::string quoted = "'" + std::string(text) + "'";
+    switch (option.kind) {
+        case ValueKind::none:
+            break;
+        case ValueKind::count:
+            if (const auto count = parse_count(text, option.max)) {
+                value.count = *count;
+                return "";
+            }
+            return name + " needs a whole number from 1 to " + std::to_string(option.max) +
+                   ", not " + quoted;
+        case ValueKind::file_name:
+            if (text.empty()) {
+                return name + " needs a file name, e.g. " + std::string(option.example);
+            }
+            value.text = text;
+            return "";
+        case ValueKind::window_size:
+            if (const auto size = parse_window_size(text)) {
+                value.size = *size;
+                return "";
+            }
+            return name + " is WIDTHxHEIGHT in pixels, from " + std::to_string(min_window_width) +
+                   "x" + std::to_string(min_window_height) + " to " +
+                   std::to_string(max_window_side) + "x" + std::to_string(max_window_side) +
+                   ", not " + quoted;
+        case ValueKind::choice:
+        case ValueKind::optional_choice:
+            for (const Choice& choice : option.choices) {
+                if (choice.word == text) {
+                    value.choice = choice.value;
+                    return "";
+                }
+            }
+            return name + " is " + listed(option.choices) + ", not " + quoted;
     }
     return "";
 }
 
-std::string check_combination(const Options& o, std::span<const std::string_view> given) {
-    const auto was_given = [&](std::string_view name) {
-        return std::find(given.begin(), given.end(), name) != given.end();
-    };
-    if (o.record && was_given("--terminal")) {
+const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& option : option_table()) {
+        if (option.name == name || (!option.short_name.empty() && option.short_name == name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The one rule for options that do not apply: an option documented under one presenter (or
+// two) is refused, whatever it is, when the command line picks another.
+std::string check_combination(const Options& o, std::span<const OptionSpec* const> given) {
+    const bool terminal_given =
+        std::any_of(given.begin(), given.end(),
+                    [](const OptionSpec* option) { return option->name == "--terminal"; });
+    if (o.record && terminal_given) {
         return "--record and --terminal cannot be combined";
     }
     // The window is the default; the terminal may still stand in for it when there is no
@@ -312,31 +209,38 @@ std::string check_combination(const Options& o, std::span<const std::string_view
     const Presenter chosen = o.record     ? Presenter::recorder
                              : o.terminal ? Presenter::terminal
                                           : Presenter::window;
-    for (const std::string_view name : given) {
-        for (const Belongs& option : belongs) {
-            if (option.name != name || option.presenter == chosen || option.also == chosen) {
-                continue;
-            }
-            std::string error =
-                std::string(name) + " applies to " + std::string(presenter_name(option.presenter));
-            if (option.also) {
-                error += " and " + std::string(presenter_name(*option.also));
-            }
-            if (chosen == Presenter::window) {
-                return error + "; add --record";
-            }
-            return error + ", not to " +
-                   (chosen == Presenter::recorder ? "--record" : "--terminal");
+    for (const OptionSpec* option : given) {
+        if (option->belongs_to(chosen)) {
+            continue;
         }
+        std::string error = std::string(option->name) + " applies to ";
+        // Named in one order whatever the order of the groups: the window first.
+        bool first = true;
+        for (const Presenter owner :
+             {Presenter::window, Presenter::terminal, Presenter::recorder}) {
+            if (option->belongs_to(owner)) {
+                error += (first ? "" : " and ") + std::string(presenter_name(owner));
+                first = false;
+            }
+        }
+        if (chosen == Presenter::window) {
+            return error + "; add --record";
+        }
+        return error + ", not to " + (chosen == Presenter::recorder ? "--record" : "--terminal");
     }
     return "";
 }
 
 }  // namespace
 
+const std::string& usage_text() {
+    static const std::string text = make_usage_text();
+    return text;
+}
+
 ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     ParsedOptions parsed;
-    std::vector<std::string_view> given;
+    std::vector<const OptionSpec*> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view name = arguments[i];
         std::optional<std::string_view> inline_value;
@@ -345,47 +249,32 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
             inline_value = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        bool known = false;
-        for (const Flag& flag : flags) {
-            if (flag.name == name) {
-                if (inline_value) {
-                    parsed.error = "option " + std::string(name) + " takes no value";
-                    return parsed;
-                }
-                flag.set(parsed.options);
-                given.push_back(flag.name);
-                known = true;
-            }
-        }
-        for (const OptionalValue& option : optional_values) {
-            if (option.name == name) {
-                parsed.error = option.set(parsed.options, inline_value);
-                if (!parsed.error.empty()) {
-                    return parsed;
-                }
-                given.push_back(option.name);
-                known = true;
-            }
-        }
-        for (const Valued& option : valued) {
-            if (option.name == name) {
-                if (!inline_value && i + 1 >= arguments.size()) {
-                    parsed.error = "option " + std::string(name) + " needs a value";
-                    return parsed;
-                }
-                const std::string_view value = inline_value ? *inline_value : arguments[++i];
-                parsed.error = option.set(parsed.options, value);
-                if (!parsed.error.empty()) {
-                    return parsed;
-                }
-                given.push_back(option.name);
-                known = true;
-            }
-        }
-        if (!known) {
+        const OptionSpec* option = find_option(name);
+        if (option == nullptr) {
             parsed.error = "unknown option '" + std::string(arguments[i]) + "'";
             return parsed;
         }
+        OptionValue value;
+        if (option->kind == ValueKind::none) {
+            if (inline_value) {
+                parsed.error = "option " + std::string(name) + " takes no value";
+                return parsed;
+            }
+        } else if (option->kind == ValueKind::optional_choice && !inline_value) {
+            value.choice = option->choices.front().value;
+        } else {
+            if (!inline_value && i + 1 >= arguments.size()) {
+                parsed.error = "option " + std::string(name) + " needs a value";
+                return parsed;
+            }
+            const std::string_view text = inline_value ? *inline_value : arguments[++i];
+            parsed.error = read_value(*option, text, value);
+            if (!parsed.error.empty()) {
+                return parsed;
+            }
+        }
+        option->set(parsed.options, value);
+        given.push_back(option);
     }
     parsed.error = check_combination(parsed.options, given);
     return parsed;

@@ -73,4 +73,5 @@ inline constexpr int max_window_side = 16384;
 // The arguments after the program's name.
 ParsedOptions parse_options(std::span<const std::string_view> arguments);
 
-extern const char usage_text[];
+// The text of --help, made from the table of options (host/option_table.h).
+const std::string& usage_text();

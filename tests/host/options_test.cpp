@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/option_table.h"
 #include "host/options.h"
 #include "host/report.h"
 
@@ -142,6 +143,97 @@ TEST(Options, IntegerScaleAndGeometry) {
     EXPECT_EQ(parse({"--geometry=16384x16384"}).options.geometry, (WindowSize{16384, 16384}));
     EXPECT_EQ(parse({"--geometry", "1x1"}).error,
               "--geometry is WIDTHxHEIGHT in pixels, from 320x200 to 16384x16384, not '1x1'");
+}
+
+// The arguments that pick the presenter an option belongs to, so that only the option is judged.
+std::vector<std::string_view> presenter_for(const OptionSpec& option) {
+    if (option.belongs_to(Presenter::window)) {
+        return {};
+    }
+    if (option.belongs_to(Presenter::recorder)) {
+        return {"--record", "a.png"};
+    }
+    return {"--terminal"};
+}
+
+// Each option of the table is in --help under every presenter it belongs to, its texts name each
+// of its words, and each word is taken, both spellings, with the others named when one is wrong.
+TEST(OptionTable, EveryOptionIsInTheHelpAndTakesItsWords) {
+    const std::string& help = usage_text();
+    for (const OptionSpec& option : option_table()) {
+        const std::string name(option.name);
+        const std::string head = option.short_name.empty()
+                                     ? "\n      " + name
+                                     : "\n  " + std::string(option.short_name) + ", " + name;
+        std::size_t shown = 0;
+        for (std::size_t at = help.find(head); at != std::string::npos;
+             at = help.find(head, at + 1)) {
+            const char after = help[at + head.size()];
+            shown += after == ' ' || after == '[' || after == '\n' ? 1 : 0;  // not --name-more
+        }
+        const std::size_t mentions = option.mentions[1].presenter == Presenter::none ? 1 : 2;
+        EXPECT_EQ(shown, mentions) << name;
+        // A value named in words (--terminal-mode M) has its words in its texts.
+        for (const Mention& mention : option.mentions) {
+            if (mention.presenter == Presenter::none) {
+                continue;
+            }
+            std::string man(mention.man);
+            for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-")) {
+                man.erase(at, 1);
+            }
+            for (const Choice& choice : option.choices) {
+                const std::string named = value_text(option);
+                EXPECT_NE((named + std::string(mention.help)).find(choice.word), std::string::npos)
+                    << name << " " << choice.word;
+                EXPECT_NE((named + man).find(choice.word), std::string::npos)
+                    << name << " " << choice.word;
+            }
+        }
+        for (const Choice& choice : option.choices) {
+            const std::string inline_value = name + "=" + std::string(choice.word);
+            std::vector<std::string_view> arguments = presenter_for(option);
+            arguments.push_back(inline_value);
+            EXPECT_EQ(parse(arguments).error, "") << inline_value;
+            if (option.kind == ValueKind::choice) {
+                arguments.back() = option.name;
+                arguments.push_back(choice.word);
+                EXPECT_EQ(parse(arguments).error, "") << name << " " << choice.word;
+            }
+        }
+        if (!option.choices.empty()) {
+            std::vector<std::string_view> arguments = presenter_for(option);
+            const std::string wrong = name + "=blurry";
+            arguments.push_back(wrong);
+            const std::string error = parse(arguments).error;
+            for (const Choice& choice : option.choices) {
+                EXPECT_NE(error.find(choice.word), std::string::npos) << error;
+            }
+            EXPECT_TRUE(error.ends_with(", not 'blurry'")) << error;
+        }
+    }
+}
+
+TEST(Options, ChoicesSetWhatTheyName) {
+    EXPECT_EQ(parse({"--terminal-mode", "half-blocks"}).options.terminal_mode,
+              TerminalMode::half_blocks);
+    EXPECT_TRUE(parse({"--terminal-mode=sixel"}).options.terminal);
+    EXPECT_EQ(parse({"--aspect=square"}).options.aspect, PixelAspect::square);
+    EXPECT_FALSE(parse({"--vsync=off"}).options.vsync);
+    EXPECT_TRUE(parse({"--vsync=on"}).options.vsync);
+    EXPECT_EQ(parse({"--record", "a.gif", "--scale", "16"}).options.scale, 16u);
+}
+
+// --help's exit statuses are the table's, each at its column; a stop request's status is 128 +
+// the signal's number, which is 143 for SIGTERM, not 130.
+TEST(OptionTable, ExitStatuses) {
+    const std::string& help = usage_text();
+    for (const ExitStatusText& status : exit_status_table()) {
+        EXPECT_NE(help.find("\n  " + std::string(status.status) + " "), std::string::npos)
+            << status.status;
+    }
+    EXPECT_EQ(help.find("130  ended at once by a second Ctrl+C or SIGTERM"), std::string::npos);
+    EXPECT_NE(help.find("143 for SIGTERM"), std::string::npos);
 }
 
 }  // namespace

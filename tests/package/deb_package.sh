@@ -4,7 +4,8 @@
 # resolves them against this system; dpkg installs them into a scratch root that holds this
 # system's package database (so every installed package's files, manpages' included, are there to
 # collide with); the installed program runs, names the video package while that is missing,
-# records video once it is there, and man finds its page; and removing them leaves nothing.
+# records video once it is there, and --version says which; man finds its page, which is the one
+# the build made, as the completion is; and removing them leaves nothing.
 #   deb_package.sh CPACK BUILD_TREE SCRATCH
 set -euo pipefail
 cpack=$1 tree=$2 scratch=$3
@@ -74,6 +75,11 @@ if readelf -S "$games" | grep -q -e '\.debug_' -e '\.symtab'; then
 fi
 man --manpath="$root/usr/share/man" 6 starscroll 2>/dev/null | grep -q 'stars, a scrolling message' ||
   fail "man does not show the page"
+gzip -dc "$root/usr/share/man/man6/starscroll.6.gz" | cmp -s - "$tree/package/starscroll.6" ||
+  fail "the installed manual page is not the one the build made"
+cmp -s "$root/usr/share/bash-completion/completions/starscroll" \
+  "$tree/package/starscroll.bash-completion" ||
+  fail "the installed completion is not the one the build made"
 
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$games" --version) ||
   fail "the installed starscroll --version failed"
@@ -94,11 +100,16 @@ status=0
 [ "$status" -ne 0 ] && [ "$(wc -l <"$scratch/err")" -eq 1 ] &&
   grep -q 'starscroll-video package' "$scratch/err" ||
   fail "a video without the video package, status $status: $(cat "$scratch/err")"
+grep -qx 'Video (MP4, Matroska, WebM): no: recording video needs the starscroll-video package.*' \
+  <<<"$version" || fail "--version without the video package: $version"
 in_root --install "$video" >"$scratch/dpkg.log" 2>&1 ||
   fail "dpkg cannot install the video package: $(cat "$scratch/dpkg.log")"
 "$games" --record "$scratch/a.mp4" --frames 3 --quiet \
   >/dev/null || fail "the installed video package does not record"
 [ -s "$scratch/a.mp4" ] || fail "no video from the installed packages"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$games" --version)
+grep -qx "Video (MP4, Matroska, WebM): by $root/usr/lib/.*/starscroll/starscroll-video.so .*" \
+  <<<"$version" || fail "--version with the video package: $version"
 
 in_root --remove starscroll-video starscroll >"$scratch/dpkg.log" 2>&1 ||
   fail "dpkg cannot remove them: $(cat "$scratch/dpkg.log")"

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""The manual page says what --help says: every option, key, exit status and environment
-variable of the help is in the page, the page's version is the program's, and the help fits in
-80 columns.
+"""The manual page the build made says what --help says: man shows it without a warning, and
+every option, key, exit status and environment variable of the help is on the page man shows;
+the page's version is the program's, and the help fits in 80 columns.
 
     man_page_matches_help.py INTRO MANPAGE
 """
+import os
 import re
 import subprocess
 import sys
@@ -16,14 +17,21 @@ run = lambda *arguments: subprocess.run([intro, *arguments], capture_output=True
 help_text = run("--help")
 version = run("--version").splitlines()[0]
 page = open(page_path, encoding="utf-8").read()
-
-# The page as plain text: no font changes, no escaped minus signs, no quotes of .BR and such.
-plain = re.sub(r"\\f[BIRP]", "", page).replace("\\-", "-").replace('"', "")
 problems = []
+
+# The page as man shows it, as plain text.
+shown = subprocess.run(["man", "--warnings", "-l", page_path], capture_output=True, text=True,
+                       env={**os.environ, "MANWIDTH": "80", "MAN_KEEP_FORMATTING": "",
+                            "LC_ALL": "C.UTF-8"})
+if shown.returncode != 0 or shown.stderr:
+    problems.append(f"man -l {page_path}: status {shown.returncode}: {shown.stderr.strip()}")
+# No overstrikes, and a word broken at the end of a line (U+2010) made whole again.
+plain = re.sub(r".\x08", "", shown.stdout)
+plain = re.sub(r"\u2010\n\s*", "", plain)
 
 
 def page_section(title):
-    match = re.search(r"^\.SH " + re.escape(title) + r"\n(.*?)(?=^\.SH |\Z)", plain, re.M | re.S)
+    match = re.search(r"^" + re.escape(title) + r"\n(.*?)(?=^\S|\Z)", plain, re.M | re.S)
     return match.group(1) if match else ""
 
 
@@ -46,6 +54,8 @@ for line in help_text.splitlines():
     match = re.match(r"^\s{2,6}((?:-\w, )?--[\w-]+)", line)
     if match:
         options.update(match.group(1).split(", "))
+if len(options) < 10:
+    problems.append(f"--help lists only {sorted(options)}")
 options_page = page_section("OPTIONS")
 for option in sorted(options):
     if not has(options_page, option):
@@ -62,12 +72,12 @@ for title in re.findall(r"^Keys in [^\n]*:$", help_text, re.M):
             if key not in keys_page:
                 problems.append(f"the page's KEYS lack {key}")
 
-statuses = re.findall(r"^  (\d+) ", help_section("Exit status:"), re.M)
+statuses = re.findall(r"^  (\S+)  ", help_section("Exit status:"), re.M)
 if not statuses:
     problems.append("--help lists no exit status")
 exit_page = page_section("EXIT STATUS")
 for status in statuses:
-    if not re.search(r"^" + status + r"$", exit_page, re.M):
+    if not re.search(r"^\s+" + re.escape(status) + r"\s", exit_page, re.M):
         problems.append(f"the page's EXIT STATUS lacks {status}")
 
 variables = set(re.findall(r"\b[A-Z][A-Z_]{2,}\b", help_section("Environment:")))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Checks that the intro built with GIF and video switched off refuses those formats with one
-# line before any work starts while PNG recordings still work. Usage: without_gif_and_video.sh INTRO
+# line before any work starts while PNG recordings still work, and that --version says so.
+# Usage: without_gif_and_video.sh INTRO
 set -euo pipefail
 intro=$1
 work=$(mktemp -d)
@@ -20,4 +21,8 @@ for name in a.gif a.mp4 a.webm a.mkv; do
 done
 "$intro" --record "$work/shot.png" --frames 10 >/dev/null || fail "the still failed"
 [ -s "$work/shot.png" ] || fail "no still"
+version=$("$intro" --version)
+grep -qx "Built without: GIF" <<<"$version" &&
+  grep -qx "Video (MP4, Matroska, WebM): no: .*built without video.*" <<<"$version" ||
+  fail "--version: $version"
 echo "GIF and video refused, PNG recorded"

@@ -328,8 +328,10 @@ TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
     const std::string message = read_text(err);
     fs::remove(err);
     ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_NE(WEXITSTATUS(raw), 0);
-    EXPECT_EQ(message.rfind("starscroll: ", 0), 0u) << message;
+    EXPECT_EQ(WEXITSTATUS(raw), 1)
+        << "a refusal of the machine's, not a mistake of the command line";
+    EXPECT_EQ(message.rfind("starscroll: --terminal: standard output is not a terminal", 0), 0u)
+        << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 

@@ -24,7 +24,8 @@ Availability terminal_availability() {
 
 int run_terminal(const Options& options) {
     if (const Availability terminal = terminal_availability(); !terminal.available()) {
-        return report_failure(exit_usage, "--terminal: " + terminal.why_not());
+        // A sound command line that this machine cannot carry out, as without a display.
+        return report_failure(exit_failure, "--terminal: " + terminal.why_not());
     }
     install_live_display_handlers();  // a Ctrl+C or a stop while the terminal is taken over counts
     std::optional<TerminalDisplay> display;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "host/program_name.h"
 #include "host/recorder/record_error.h"
@@ -29,53 +30,74 @@ struct Loaded {
     std::string why_not;  // when module is null
 };
 
-Loaded refused(const std::string& why) {
-    return {nullptr, "the video recorder cannot be loaded: " + why};
+std::string cannot_load(const std::string& why) {
+    return "the video recorder cannot be loaded: " + why;
 }
 
-Loaded load() {
+Loaded refused(const std::string& why) {
+    return {nullptr, cannot_load(why)};
+}
+
+// The module this build would load, found and checked, its descriptor open; or why there is
+// none.
+struct Found {
+    ModuleFile file;
+    std::filesystem::path place;
+    std::string why_not;  // when file.fd is -1
+};
+
+Found find_module() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     struct stat program_status {};
     if (error || ::stat(program.c_str(), &program_status) != 0) {
-        return refused("cannot tell where the program is");
+        return {{}, {}, cannot_load("cannot tell where the program is")};
     }
     const std::filesystem::path folder = program.parent_path();
     const std::array<std::filesystem::path, 2> places = {
         folder / module_name, folder / ".." / INTRO_VIDEO_INSTALLED_DIR / module_name};
     for (const std::filesystem::path& place : places) {
-        const ModuleFile file =
+        ModuleFile file =
             open_module_file(place.string(), program_status.st_uid, video_module_build_id);
-        if (file.fd < 0) {
-            if (file.found) {
-                return refused(file.problem);
-            }
-            continue;
+        if (file.fd >= 0) {
+            return {std::move(file), place, {}};
         }
-        // Through the descriptor checked, so no file put there since is what gets loaded. Never
-        // closed: the sinks it makes run its code until the program ends.
-        const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-        void* handle = dlopen(self.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ::close(file.fd);
-        if (handle == nullptr) {
-            return refused(dlerror());
+        if (file.found) {
+            return {{}, {}, cannot_load(file.problem)};
         }
-        const auto entry =
-            reinterpret_cast<const VideoModule* (*)()>(dlsym(handle, INTRO_VIDEO_MODULE_ENTRY));
-        if (entry == nullptr) {
-            return refused(place.string() + " is not the intro's video module");
-        }
-        const VideoModule* module = entry();
-        if (std::strcmp(module->build, INTRO_VIDEO_BUILD) != 0) {
-            return refused(place.string() + " belongs to another build of the intro");
-        }
-        return {module, {}};
     }
     // Nothing there: an installed program whose video package was left out, so the line names
     // the package to install.
-    return {nullptr, std::string("recording video needs the ") + INTRO_VIDEO_PACKAGE +
-                         " package, which is not installed (no " + module_name +
-                         " beside the program or in ../" + INTRO_VIDEO_INSTALLED_DIR + ")"};
+    return {{},
+            {},
+            std::string("recording video needs the ") + INTRO_VIDEO_PACKAGE +
+                " package, which is not installed (no " + module_name +
+                " beside the program or in ../" + INTRO_VIDEO_INSTALLED_DIR + ")"};
+}
+
+Loaded load() {
+    const Found found = find_module();
+    if (found.file.fd < 0) {
+        return {nullptr, found.why_not};
+    }
+    // Through the descriptor checked, so no file put there since is what gets loaded. Never
+    // closed: the sinks it makes run its code until the program ends.
+    const std::string self = "/proc/self/fd/" + std::to_string(found.file.fd);
+    void* handle = dlopen(self.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(found.file.fd);
+    if (handle == nullptr) {
+        return refused(dlerror());
+    }
+    const auto entry =
+        reinterpret_cast<const VideoModule* (*)()>(dlsym(handle, INTRO_VIDEO_MODULE_ENTRY));
+    if (entry == nullptr) {
+        return refused(found.place.string() + " is not the intro's video module");
+    }
+    const VideoModule* module = entry();
+    if (std::strcmp(module->build, INTRO_VIDEO_BUILD) != 0) {
+        return refused(found.place.string() + " belongs to another build of the intro");
+    }
+    return {module, {}};
 }
 
 const Loaded& loaded() {
@@ -85,9 +107,13 @@ const Loaded& loaded() {
 
 }  // namespace
 
-Availability video_availability(Probe probe) {
-    return probe == Probe::build ? Availability::built_not_asked()
-                                 : video_availability(RecordingFormat::mp4);
+VideoModulePlace find_video_module() {
+    Found found = find_module();
+    if (found.file.fd < 0) {
+        return {{}, std::move(found.why_not)};
+    }
+    ::close(found.file.fd);
+    return {found.place.lexically_normal().string(), {}};
 }
 
 Availability video_availability(RecordingFormat format) {

@@ -8,8 +8,8 @@ Availability video_availability(RecordingFormat) {
         "this intro was built without video recording (INTRO_VIDEO=OFF)");
 }
 
-Availability video_availability(Probe) {
-    return video_availability(RecordingFormat::mp4);
+VideoModulePlace find_video_module() {
+    return {{}, video_availability(RecordingFormat::mp4).why_not()};
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile, RecordingFormat format,

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host/availability.h"
 #include "host/files/output_file.h"
@@ -14,9 +15,15 @@
 
 // Whether this build and the installed libraries can write `format`; loads the video module.
 Availability video_availability(RecordingFormat format);
-// With Probe::build, whether this build has video recording at all, loading nothing (for
-// --version); with Probe::here, whether it can write MP4.
-Availability video_availability(Probe probe);
+
+// Where this machine has the video module this build would load, found and passing the checks
+// made before loading it, but not loaded (for --version); or, with `path` empty, why not: the
+// package to install, the file refused, or a build without video.
+struct VideoModulePlace {
+    std::string path;
+    std::string why_not;
+};
+VideoModulePlace find_video_module();
 
 // Without `scale`, each pixel becomes 5 x 6 (1600 x 1200, square pixels on a 4:3 picture);
 // with it, scale x scale, and the stream gives the pixels' 5:6 shape. With Look::crt, each

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The command line stated once: every option, its values, the presenter it belongs to and its
+// text in --help and the manual page, and the exit statuses. The parser walks this table, --help
+// is made from it, and so are the manual page's OPTIONS and EXIT STATUS and the bash completion
+// (by option_docs, in the build).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/options.h"
+
+// Where an option belongs, in the order --help and the manual page list them. `any` applies to
+// every presenter; `none` marks an unused place in OptionSpec::mentions.
+enum class Presenter : std::uint8_t { none, recorder, window, terminal, any };
+
+enum class ValueKind : std::uint8_t {
+    none,             // a flag: --quiet
+    count,            // a whole number from 1 to OptionSpec::max: --frames N
+    file_name,        // any text but the empty one: --record FILE
+    window_size,      // WxH within the window's limits: --geometry 1280x960
+    choice,           // one of OptionSpec::choices: --look crt
+    optional_choice,  // the same, only as --name=value; left out, the first choice
+};
+
+struct Choice {
+    std::string_view word;
+    int value;  // the enumerator the setter stores
+};
+
+// What the parser made of an option's value, for its setter.
+struct OptionValue {
+    std::uint64_t count = 0;
+    WindowSize size;
+    std::string_view text;
+    int choice = 0;
+};
+
+using OptionSetter = void (*)(Options&, const OptionValue&);
+
+// An option's text in one presenter's group. `help` holds its lines for --help, the first
+// beside the option and the others below it, each at most 54 columns; `man` is the manual
+// page's roff for the option's paragraph.
+struct Mention {
+    Presenter presenter = Presenter::none;
+    std::string_view help;
+    std::string_view man;
+};
+
+struct OptionSpec {
+    std::string_view name = {};        // "--frames"
+    std::string_view short_name = {};  // "-h", or empty
+    ValueKind kind = ValueKind::none;
+    std::string_view value_name = {};  // as the help writes the value; choices: "a|b" when empty
+    std::span<const Choice> choices = {};
+    std::uint64_t max = 0;          // count: the largest value
+    std::string_view example = {};  // file_name: what the message for an empty one offers
+    OptionSetter set = nullptr;
+    // The groups it is documented in, which are the presenters it applies to (one or two).
+    Mention mentions[2] = {};
+
+    bool belongs_to(Presenter presenter) const;
+    bool takes_value() const { return kind != ValueKind::none; }
+};
+
+// A group's heading in --help, and its .SS title and first paragraph in the manual page.
+struct PresenterGroup {
+    Presenter presenter;
+    std::string_view help_heading;
+    std::string_view man_title;
+    std::string_view man_intro;  // empty when none
+};
+
+// An exit status: its number (or rule) as written, and the lines of --help and the page.
+struct ExitStatusText {
+    std::string_view status;
+    std::string_view help;  // lines of at most 71 columns
+    std::string_view man;
+};
+
+std::span<const OptionSpec> option_table();
+std::span<const PresenterGroup> presenter_groups();
+std::span<const ExitStatusText> exit_status_table();
+
+// "the window", "the terminal", "recordings": as the refusals name them.
+std::string_view presenter_name(Presenter presenter);
+// "a|b|c", or the value name the table gives.
+std::string value_text(const OptionSpec& option);
