@@ -132,7 +132,7 @@ std::string latin1_title(std::string_view utf8, char32_t highest) {
         const bool c1_control = code >= 0x80 && code <= 0x9F;
         if (code <= highest && !c1_control) {
             text += static_cast<char>(code);
-        } else if (code >= 0x2010 && code <= 0x2015) {  // hyphens and dashes, the em dash's
+        } else if (code >= 0x2010 && code <= 0x2015) {  // the hyphens and dashes, em dash too
             text += '-';
         } else {
             text += '?';
