@@ -40,8 +40,8 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 install(TARGETS starscroll RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${package_files}/starscroll.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/starscroll.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The icons are the intro's own pictures, drawn for each size by scripts/make-icon from a
-# recording (`starscroll --record f%04d.png --frames 467`); the window shows the same set.
+# The icons are one drawing of the intro's own pixels, made for each size by scripts/make-icon
+# from a recording (`starscroll --record f%04d.png --frames 467`); the window shows the same set.
 file(GLOB icons CONFIGURE_DEPENDS data/icons/starscroll-*.png)
 foreach(icon IN LISTS icons)
   string(REGEX MATCH "[0-9]+\\.png$" size "${icon}")

@@ -6,9 +6,9 @@
 # collide with); the installed program runs, names the video package while that is missing,
 # records video once it is there, and --version says which; man finds its page, which is the one
 # the build made, as the completion is; and removing them leaves nothing.
-#   deb_package.sh CPACK BUILD_TREE SCRATCH
+#   deb_package.sh CPACK BUILD_TREE SCRATCH ICON_DIR
 set -euo pipefail
-cpack=$1 tree=$2 scratch=$3
+cpack=$1 tree=$2 scratch=$3 icons=$4
 rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "deb_package: $*" >&2; exit 1; }
@@ -67,9 +67,11 @@ done
 grep -q '^Icon=starscroll$' "$root/usr/share/applications/starscroll.desktop" ||
   fail "the .desktop file names no icon"
 for size in 16 24 32 48 64 128 256; do
-  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/starscroll.png
-  [ -s "$icon" ] || fail "no icon of $size px"
+  cmp -s "$icons/starscroll-$size.png" "$root/usr/share/icons/hicolor/${size}x${size}/apps/starscroll.png" ||
+    fail "the icon of $size px is not data/icons' starscroll-$size.png"
 done
+cmp -s "$icons/starscroll.svg" "$root/usr/share/icons/hicolor/scalable/apps/starscroll.svg" ||
+  fail "the scalable icon is not data/icons' starscroll.svg"
 if readelf -S "$games" | grep -q -e '\.debug_' -e '\.symtab'; then
   fail "usr/games/starscroll is not stripped"
 fi

@@ -505,7 +505,7 @@ TEST_P(WindowSession, ScreenshotKeysSaveThePictureOnScreenAndReachNoPort) {
     std::vector<std::uint64_t> saved;
     const OnShown on_shown = [&](const StoredPicture& picture, DesktopWindow& display) {
         if (saved.size() == 1 && title_after_shot.empty()) {
-            title_after_shot = SDL_GetWindowTitle(display.sdl_window());
+            title_after_shot = display.shown_title();
         }
         if (saved.empty() && picture.number >= 30) {
             saved.push_back(picture.number);

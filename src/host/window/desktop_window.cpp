@@ -269,7 +269,7 @@ void DesktopWindow::refresh_title() {
                                         : title;
     if (wanted != title_) {
         title_ = std::move(wanted);
-        SDL_SetWindowTitle(window_.get(), title_.c_str());
+        set_window_title(window_.get(), title_);
     }
 }
 

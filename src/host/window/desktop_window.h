@@ -35,6 +35,8 @@ class DesktopWindow {
     void show_paused(bool paused);
     // The title says `note` for a few seconds (where a screenshot went), then what it said.
     void show_note(const std::string& note);
+    // What the title says, as the desktop shows it (on X11, SDL keeps only a plain ASCII copy).
+    const std::string& shown_title() const { return title_; }
     // The mouse pointer moved to (x, y) in the window's coordinates, or left the window.
     void pointer_moved(int x, int y);
     void pointer_left();

@@ -20,6 +20,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/program_name.h"
@@ -80,6 +83,80 @@ bool x_server_without_gpu(SDL_Window* window) {
         }
     }
     return true;
+}
+
+namespace {
+
+// The character that starts at `at` and how many bytes it takes; a byte that does not start a
+// well-formed character is taken alone, as U+FFFD.
+std::pair<char32_t, std::size_t> next_character(std::string_view text, std::size_t at) {
+    constexpr char32_t replacement = 0xFFFD;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size()) {
+        return {replacement, 1};
+    }
+    char32_t code = lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return {replacement, 1};
+        }
+        code = code << 6 | (next & 0x3Fu);
+    }
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return {replacement, 1};
+    }
+    return {code, length};
+}
+
+void set_text_property(::Display* display, Window window, Atom name, Atom type,
+                       const std::string& text) {
+    XChangeProperty(display, window, name, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+std::string latin1_title(std::string_view utf8, char32_t highest) {
+    std::string text;
+    text.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto [code, length] = next_character(utf8, at);
+        at += length;
+        const bool c1_control = code >= 0x80 && code <= 0x9F;
+        if (code <= highest && !c1_control) {
+            text += static_cast<char>(code);
+        } else if (code >= 0x2010 && code <= 0x2015) {  // the hyphens and dashes, em dash too
+            text += '-';
+        } else {
+            text += '?';
+        }
+    }
+    return text;
+}
+
+void set_window_title(SDL_Window* window, const std::string& title) {
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        SDL_SetWindowTitle(window, title.c_str());
+        return;
+    }
+    // SDL keeps a title of its own, which it puts back if it makes the window again: one it
+    // cannot spoil. Ours follows on the same connection, so the server takes it last.
+    SDL_SetWindowTitle(window, latin1_title(title, 0x7F).c_str());
+    ::Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    set_text_property(display, xwindow, XInternAtom(display, "_NET_WM_NAME", False),
+                      XInternAtom(display, "UTF8_STRING", False), title);
+    set_text_property(display, xwindow, XA_WM_NAME, XA_STRING, latin1_title(title));
+    XFlush(display);
 }
 
 // An X window manager announces itself by the _NET_SUPPORTING_WM_CHECK property of the root

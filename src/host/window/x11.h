@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/png/png_decoder.h"
@@ -20,6 +22,17 @@ bool x_server_without_gpu(SDL_Window* window);
 // Offers the window manager every one of `icons` (_NET_WM_ICON), where SDL offers one, so that
 // each place picks the size drawn for it. Nothing on another video driver.
 void offer_x11_icons(SDL_Window* window, const std::vector<RgbaImage>& icons);
+
+// Sets the window's title. On X11 SDL would write the UTF-8 bytes into WM_NAME, whose STRING
+// is Latin-1, and leave _NET_WM_NAME alone whenever Xlib cannot convert in the program's C
+// locale: so both are written here, _NET_WM_NAME (what desktops of the extended hints show) in
+// UTF-8 and WM_NAME as `latin1_title` spells it. Elsewhere SDL sets it as it is.
+void set_window_title(SDL_Window* window, const std::string& title);
+
+// `utf8` in Latin-1 for WM_NAME: a character Latin-1 has as its byte, a dash it lacks as '-',
+// anything else (a C1 control, a character beyond it, a byte that is not UTF-8) as '?'. With
+// `highest` 0x7F, the same in plain ASCII.
+std::string latin1_title(std::string_view utf8, char32_t highest = 0xFF);
 
 // Whether a window manager looks after the window. Fullscreen is a request to the window
 // manager; with none (a bare X server, a kiosk), nobody would resize the window, so the window
