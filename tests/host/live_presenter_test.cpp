@@ -232,4 +232,67 @@ TEST(LivePresenterIntro, EscEndsTheLoopAtTheFrameItLandsInAndATapDoesNot) {
     EXPECT_LE(retraces, held.delivered_by() + 64u);
 }
 
+// Stands between the PC and the live presenter to hold the run at one picture's retrace, as a
+// Pause pressed there would: the intro waits at it for as long as the display takes.
+class HeldAt final : public Presenter {
+  public:
+    HeldAt(LivePresenter& live, std::uint64_t picture) : live_(live), picture_(picture) {}
+    void retrace(const Picture& picture, Keyboard& keyboard) override {
+        if (picture.number == picture_) {
+            live_.pause();
+        }
+        live_.retrace(picture, keyboard);
+    }
+    void video_mode_changed(std::uint8_t mode) override { live_.video_mode_changed(mode); }
+
+  private:
+    LivePresenter& live_;
+    std::uint64_t picture_;
+};
+
+// Esc typed while picture N is on the display is sampled in frame N, so the loop ends after N
+// frames, as the page finds it (tests/web/key_timing.mjs). The run is held at N's retrace, so
+// the key is sure to be typed before that retrace ends, however loaded the machine: were the
+// picture handed over after the wait instead, the display would still be showing N - 1 there.
+TEST(LivePresenterIntro, EscTypedOverPictureNEndsTheLoopAtFrameN) {
+    constexpr std::uint64_t pressed_over = 40;
+    reset_intro();
+    PictureMailbox mailbox;
+    LivePresenter live(mailbox, std::nullopt, RetraceClock::Clock::now());
+    HeldAt held(live, pressed_over);
+    std::FILE* console = std::tmpfile();
+    EmulatedPc pc(held, console);
+    int code = -1;
+    std::thread intro([&] {
+        code = pc.run(run_intro);
+        live.intro_ended();
+    });
+    std::uint64_t shown = 0;
+    std::uint64_t shown_when_typed = 0;
+    const auto typing_limit = RetraceClock::Clock::now() + 10s;
+    while (true) {
+        const StoredPicture* picture = mailbox.wait_newest(20ms);
+        if (picture != nullptr) {
+            shown = picture->number;
+        }
+        // Typed over picture N, or after a long wait for it, so that a run that never shows it
+        // ends and fails below instead of hanging.
+        if (shown_when_typed == 0 &&
+            (shown >= pressed_over || RetraceClock::Clock::now() > typing_limit)) {
+            shown_when_typed = shown;
+            const std::uint8_t escape[] = {scan_code_escape};
+            live.type(escape);
+        }
+        if (picture == nullptr && mailbox.closed()) {
+            break;
+        }
+    }
+    live.hand_back();
+    intro.join();
+    std::fclose(console);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(shown_when_typed, pressed_over);
+    EXPECT_EQ(live.times().begun.size(), pressed_over + 64) << "the loop's frames, then the fade's";
+}
+
 }  // namespace

@@ -57,7 +57,7 @@ const state = (page) => page.evaluate(() => ({ ...window.intro }));
 
 test("the canvas shows the recorder's picture, and Esc fades out to the credit screen", async () => {
   // Asked for reduced motion, the page holds its still picture: Esc goes down while it is held,
-  // so the next frame's sample ends the loop.
+  // so the held frame's own sample ends the loop.
   const held = 160;
   const { pictures } = recordPictures(introBinary, held + 1);
   const page = await openPage("", { reducedMotion: "reduce" });
@@ -81,7 +81,7 @@ test("the canvas shows the recorder's picture, and Esc fades out to the credit s
 
   const end = await state(page);
   assert.equal(end.ended, 0);
-  assert.equal(end.made, held + 1 + fade, "the loop's frames, then the fade's");
+  assert.equal(end.made, held + fade, "the loop's frames, then the fade's");
   assert.equal(end.mode, 0x03);
   assert.equal(end.credit, "\r\nCode by Tolvane.\r\n");
   const screen = await page.evaluate(() => ({

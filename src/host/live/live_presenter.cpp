@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/run_stopped.h"
+#include "host/shown_retrace.h"
 
 std::uint64_t RetraceTimes::within(RetraceClock::Clock::duration span) const {
     if (begun.empty()) {
@@ -31,31 +32,34 @@ LivePresenter::LivePresenter(PictureMailbox& mailbox, std::optional<FrameLimit> 
 }
 
 void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
-    // The picture goes out before the wait for its retrace, not after: the user sees it while
-    // the intro waits, so what they type meanwhile is sampled in the frame that picture begins,
-    // not one frame later, and Esc pressed over a picture ends the loop at that frame.
-    mailbox_.publish(picture);
-    wake_display();
-    clock_.wait_for_next();
-    wait_while_paused();
-    if (times_.begun.size() < RetraceTimes::kept) {
-        times_.begun.push_back(RetraceClock::Clock::now());
-    }
+    shown_retrace(
+        picture, keyboard, limit_,
+        [&] {
+            mailbox_.publish(picture);
+            wake_display();
+        },
+        [&] {
+            clock_.wait_for_next();
+            wait_while_paused();
+            if (times_.begun.size() < RetraceTimes::kept) {
+                times_.begun.push_back(RetraceClock::Clock::now());
+            }
+        },
+        [&] { return take_typed(); });
+}
 
+std::vector<std::uint8_t> LivePresenter::take_typed() {
     std::vector<std::uint8_t> typed;
-    {
-        const std::lock_guard lock(mutex_);
-        if (aborting_) {
-            throw RunStopped();
-        }
-        typed.swap(typed_);
-        // Pressed at every retrace, so that Esc is what the next sample reads, whatever came
-        // before.
-        if (leaving_) {
-            typed.push_back(scan_code_escape);
-        }
+    const std::lock_guard lock(mutex_);
+    if (aborting_) {
+        throw RunStopped();
     }
-    deliver_keys(picture, typed, limit_, keyboard);
+    typed.swap(typed_);
+    // Pressed at every retrace, so that Esc is what the next sample reads, whatever came before.
+    if (leaving_) {
+        typed.push_back(scan_code_escape);
+    }
+    return typed;
 }
 
 void LivePresenter::wait_while_paused() {

@@ -79,6 +79,8 @@ class LivePresenter final : public Presenter {
     RetraceTimes times_;
 
     void wait_while_paused();
+    // What the display's thread typed since the last retrace (Esc alone once leaving).
+    std::vector<std::uint8_t> take_typed();
 
     mutable std::mutex mutex_;
     std::condition_variable handed_back_;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser presenter: each retrace hands the picture to the page, takes the keys the page
-// queued and, when paced, gives the browser its turn until the retrace's absolute deadline.
+// The browser presenter: each retrace hands the picture to the page, gives the browser its turn
+// until the retrace's absolute deadline when paced, then takes the keys the page queued.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "host/key_delivery.h"
 #include "host/live/retrace_clock.h"
@@ -28,10 +30,14 @@ class WebPresenter final : public Presenter {
     void video_mode_changed(std::uint8_t mode) override;
 
   private:
-    void wait_for_deadline();
+    // The deadline (when paced), then as long as the page holds the picture numbered `number`.
+    void wait_for_retrace(std::uint64_t number);
+    std::span<const std::uint8_t> take_typed();
 
     WebSettings settings_;
     std::optional<FrameLimit> limit_;
     RetraceClock clock_;
     RgbaPicture rgba_;
+    // The most scan codes taken from the page at one retrace.
+    std::array<std::uint8_t, 64> typed_{};
 };
