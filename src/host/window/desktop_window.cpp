@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/drawing/processor_drawing.h"
 #include "host/png/png_decoder.h"
 #include "host/program_name.h"
 #include "host/report.h"
 #include "host/test_hooks.h"
+#include "host/window/desktop_pixels.h"
 #include "host/window/gpu_drawing.h"
-#include "host/window/processor_drawing.h"
 #include "host/window/shader_drawing.h"
 #include "host/window/x11.h"
 #include "window_icons.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Column and row maps, and the pixel loop that follows them.
-#include "host/window/sharp_scaler.h"
+#include "host/drawing/sharp_scaler.h"
 
 #include <algorithm>
 #include <cmath>

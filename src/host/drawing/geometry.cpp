@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Letterboxing and scale factors.
-#include "host/window/geometry.h"
+#include "host/drawing/geometry.h"
 
 #include <algorithm>
 

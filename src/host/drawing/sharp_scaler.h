@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "host/window/geometry.h"
+#include "host/drawing/geometry.h"
 #include "platform/emulated/dac_colours.h"
 
 class SharpScaler {
