@@ -4,13 +4,14 @@
 // that N = 2 (640 x 480) repeats them 2, 3, 2, 3, 2 times in turn and N = 5 makes 5 x 6 blocks.
 #pragma once
 
+#include "platform/emulated/display_shape.h"
 #include "platform/emulated/presenter.h"
 
 struct SquarePixels {
     unsigned scale = 1;
 
     unsigned width() const { return screen_width * scale; }
-    unsigned height() const { return screen_height * 6 / 5 * scale; }
+    unsigned height() const { return square_rows * scale; }
     // The picture's row shown on row `y`: the one under the middle of that row.
     unsigned source_row(unsigned y) const { return (2 * y + 1) * screen_height / (2 * height()); }
     // The first row showing source row `row` (the rows of one source row are together).
