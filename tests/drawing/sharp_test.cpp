@@ -8,8 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -21,6 +19,7 @@
 #include "host/png/square_pixels.h"
 #include "platform/emulated/dac_colours.h"
 #include "platform/emulated/display_shape.h"
+#include "support/files.h"
 #include "support/png_reader.h"
 
 namespace {
@@ -90,7 +89,8 @@ TEST(Sharp, AtAWholeMultipleTheRecordedStillIsTheWindowsPicture) {
     const StoredPicture picture = varied_picture();
     DacColours colours;
     colours.update(picture);
-    for (const unsigned scale : {pixel_shape.across, 2 * pixel_shape.across}) {
+    for (const int multiple : {1, 2}) {
+        const auto scale = static_cast<unsigned>(pixel_shape.across * multiple);
         const std::optional<test_support::DecodedPng> still =
             test_support::decode_png(encode_png(picture.view(), scale));
         ASSERT_TRUE(still);
@@ -117,9 +117,8 @@ TEST(Sharp, AtAWholeMultipleTheRecordedStillIsTheWindowsPicture) {
 
 // The page's sharp is the browser's nearest neighbour on the sharp canvas, as sharp.h says.
 TEST(Sharp, ThePageScalesItsCanvasWithTheBrowsersPixelatedRendering) {
-    std::ifstream page(INTRO_PAGE);
-    ASSERT_TRUE(page) << INTRO_PAGE;
-    const std::string text{std::istreambuf_iterator<char>(page), {}};
+    const std::string text = test_support::read_text(INTRO_PAGE);
+    ASSERT_FALSE(text.empty()) << INTRO_PAGE;
     EXPECT_TRUE(
         std::regex_search(text, std::regex(R"(#screen\s*\{[^}]*image-rendering:\s*pixelated)")))
         << "the sharp canvas's rule in " << INTRO_PAGE;
