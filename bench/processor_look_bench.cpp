@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/window/processor_drawing.h"
+#include "host/drawing/processor_drawing.h"
 #include "support/intro_run.h"
 #include "support/memory_pixels.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/drawing/texture_rows.h"
 #include "host/live/run_live.h"
 #include "host/test_hooks.h"
 #include "host/window/run_window.h"
-#include "host/window/texture_rows.h"
 #include "host/window/window_display.h"
 #include "support/watched_display.h"
 #include "support/xvfb.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Pixels in memory in place of a window's, for the processor's drawing: they keep what was
 // drawn and note the rectangles sent, for the tests and benchmarks that look at the drawing
-// without a display (they link the window presenter, whose interface this implements).
+// without a display (they link the drawing, whose interface this implements).
 #pragma once
 
 #include <cstddef>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/geometry.h"
-#include "host/window/window_pixels.h"
+#include "host/drawing/geometry.h"
+#include "host/drawing/window_pixels.h"
 
 namespace test_support {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "driver/intro.h"
+#include "host/drawing/sharp_scaler.h"
 #include "host/live/run_live.h"
 #include "host/window/idle_pointer.h"
 #include "host/window/run_window.h"
-#include "host/window/sharp_scaler.h"
 #include "host/window/window_display.h"
 #include "host/window/x11.h"
 #include "support/png_reader.h"

@@ -13,6 +13,7 @@
 
 #include "host/png/square_pixels.h"
 #include "platform/emulated/dac_colours.h"
+#include "platform/emulated/display_shape.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ constexpr std::uint8_t filter_none = 0;
 constexpr std::uint8_t unit_unknown = 0;  // pHYs: the shape only, no size in metres
 
 // A 4:3 screen of 320 x 200 has pixels 5 wide and 6 tall: 6 pixels per unit across, 5 down.
-constexpr std::uint32_t pixels_per_unit_x = 6;
-constexpr std::uint32_t pixels_per_unit_y = 5;
+constexpr auto pixels_per_unit_x = static_cast<std::uint32_t>(pixel_shape.down);
+constexpr auto pixels_per_unit_y = static_cast<std::uint32_t>(pixel_shape.across);
 
 // The compressor's settings, measured on whole recordings (docs/recordings.md). At 320 x 200 a
 // row is either nearly black, with a few single star pixels, or one of the band's: the black

@@ -10,11 +10,12 @@
 #include "host/files/output_file.h"
 #include "host/png/png_encoder.h"
 #include "host/program_name.h"
+#include "platform/emulated/display_shape.h"
 
 namespace {
 
 // The 4:3 copy: 320 x 240 square pixels times 5, which is exactly 5 x 6 blocks, 1600 x 1200.
-constexpr unsigned four_by_three_scale = 5;
+constexpr auto four_by_three_scale = static_cast<unsigned>(pixel_shape.across);
 constexpr unsigned most_numbers = 9999;
 
 std::string numbered(unsigned number, const char* suffix) {

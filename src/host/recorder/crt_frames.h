@@ -11,13 +11,14 @@
 #include "host/look/crt_model.h"
 #include "host/look/crt_scaler.h"
 #include "host/png/square_pixels.h"
+#include "platform/emulated/display_shape.h"
 #include "platform/emulated/presenter.h"
 
 // A recording with the look is 320N x 240N, 4:3 with square pixels (the --scale N that PNG and
 // GIF take for 4:3 too); without --scale, the smallest N whose 240N lines show all of the look,
 // three device pixels a beam line: 5, 1600 x 1200.
 inline constexpr unsigned default_crt_scale =
-    static_cast<unsigned>((crt::fade_end * crt::beam_lines + 240 - 1) / 240);
+    static_cast<unsigned>((crt::fade_end * crt::beam_lines + square_rows - 1) / square_rows);
 static_assert(default_crt_scale == 5);
 
 inline SquarePixels crt_recording_size(unsigned scale) {

@@ -5,6 +5,7 @@
 #include "host/recorder/refresh_rate.h"
 #include "host/recorder/work_queue.h"
 #include "host/recorder/yuv_frame.h"
+#include "platform/emulated/display_shape.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ class Y4mSink final : public PictureSink {
         const YuvGeometry& g = converter_.geometry();
         out_.write("YUV4MPEG2 W" + std::to_string(g.width()) + " H" + std::to_string(g.height()) +
                    " F" + std::to_string(refresh_numerator) + ":" +
-                   std::to_string(refresh_denominator) + " Ip A5:6 C444 XCOLORRANGE=LIMITED\n");
+                   std::to_string(refresh_denominator) + " Ip A" +
+                   std::to_string(pixel_shape.across) + ":" + std::to_string(pixel_shape.down) +
+                   " C444 XCOLORRANGE=LIMITED\n");
     }
 
     void add(const Picture& picture) override {

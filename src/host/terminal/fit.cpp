@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/emulated/display_shape.h"
+
 CellArea fit_four_by_three(int terminal_columns, int terminal_rows, double cell_aspect) {
     const int columns_available = std::max(1, terminal_columns);
     const int rows_available = std::max(1, terminal_rows);
@@ -12,10 +14,10 @@ CellArea fit_four_by_three(int terminal_columns, int terminal_rows, double cell_
 
     // Columns × width : rows × height = 4 : 3, so columns = 4/3 × rows × aspect.
     int rows = rows_available;
-    int columns = static_cast<int>(std::lround(4.0 / 3.0 * rows * aspect));
+    int columns = static_cast<int>(std::lround(display_width_per_height * rows * aspect));
     if (columns > columns_available) {
         columns = columns_available;
-        rows = static_cast<int>(std::lround(3.0 / 4.0 * columns / aspect));
+        rows = static_cast<int>(std::lround(display_height_per_width * columns / aspect));
     }
     CellArea area;
     area.columns = std::clamp(columns, 1, columns_available);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/png/square_pixels.h"
+#include "platform/emulated/display_shape.h"
 
 namespace {
 
@@ -69,8 +70,10 @@ void SixelRenderer::resize(const TerminalGeometry& geometry) {
         }
     } else {
         // Too small for a picture pixel a screen pixel: every so many columns and rows, at 4:3.
-        placement.width_px = std::max(1, std::min(width_px, height_px * 4 / 3));
-        placement.height_px = std::max(1, placement.width_px * 3 / 4);
+        placement.width_px =
+            std::max(1, std::min(width_px, height_px * display_shape.across / display_shape.down));
+        placement.height_px =
+            std::max(1, placement.width_px * display_shape.down / display_shape.across);
         source_columns_ = nearest_sources(placement.width_px, screen_width);
         column_repeats_.assign(source_columns_.size(), 1);
         source_rows_ = nearest_sources(placement.height_px, screen_height);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/emulated/display_shape.h"
+
 namespace {
 
 constexpr const char* upper_half_block = "\xE2\x96\x80";  // U+2580
@@ -116,8 +118,10 @@ TerminalGeometry SymbolsRenderer::readable_size(CellSymbols symbols, double cell
     const auto [across, down] = cell_pixels(symbols);
     int rows = (readable_rows + down - 1) / down;
     const int columns_needed = (readable_columns + across - 1) / across;
-    rows = std::max(rows, static_cast<int>(std::ceil(0.75 * columns_needed / cell_aspect)));
-    const int columns = static_cast<int>(std::lround(4.0 / 3.0 * rows * cell_aspect));
+    rows = std::max(
+        rows, static_cast<int>(std::ceil(display_height_per_width * columns_needed / cell_aspect)));
+    const int columns =
+        static_cast<int>(std::lround(display_width_per_height * rows * cell_aspect));
     return {.columns = std::max(columns, columns_needed), .rows = rows};
 }
 

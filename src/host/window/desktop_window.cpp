@@ -8,14 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "host/drawing/processor_drawing.h"
 #include "host/png/png_decoder.h"
 #include "host/program_name.h"
 #include "host/report.h"
 #include "host/test_hooks.h"
+#include "host/window/desktop_pixels.h"
 #include "host/window/gpu_drawing.h"
-#include "host/window/processor_drawing.h"
 #include "host/window/shader_drawing.h"
 #include "host/window/x11.h"
+#include "platform/emulated/display_shape.h"
 #include "window_icons.h"
 
 namespace {
@@ -63,7 +65,8 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
         SDL_GetDisplayBounds(0, &usable);
     }
     const int multiple = initial_window_multiple(usable.w, usable.h);
-    const WindowSize size = options_.geometry.value_or(WindowSize{320 * multiple, 240 * multiple});
+    const WindowSize size =
+        options_.geometry.value_or(WindowSize{square_columns * multiple, square_rows * multiple});
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // The desktop matches the window to the program's menu entry by this class (X11) or
     // application id (Wayland).

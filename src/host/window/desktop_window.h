@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "host/drawing/geometry.h"
+#include "host/drawing/picture_drawing.h"
+#include "host/drawing/window_pixels.h"
 #include "host/options.h"
-#include "host/window/geometry.h"
 #include "host/window/idle_pointer.h"
-#include "host/window/picture_drawing.h"
 #include "host/window/sdl_handles.h"
-#include "host/window/window_pixels.h"
 #include "platform/emulated/presenter.h"
 
 class DesktopWindow {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "host/window/texture_rows.h"
+#include "host/drawing/texture_rows.h"
 
 GpuDrawing::GpuDrawing(SDL_Renderer* renderer) : renderer_(renderer) {
     recreate_textures();

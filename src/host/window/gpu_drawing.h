@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/window/picture_drawing.h"
+#include "host/drawing/picture_drawing.h"
 #include "host/window/sdl_handles.h"
 #include "platform/emulated/dac_colours.h"
 

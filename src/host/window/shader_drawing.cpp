@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/drawing/texture_rows.h"
 #include "host/look/crt_model.h"
 #include "host/look/crt_shader.h"
 #include "host/test_hooks.h"
 #include "host/window/sdl_handles.h"
-#include "host/window/texture_rows.h"
 #include "look_crt_frag.h"
 #include "look_glow_frag.h"
 #include "look_lines_frag.h"

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/drawing/picture_drawing.h"
 #include "host/window/gl_functions.h"
-#include "host/window/picture_drawing.h"
 #include "platform/emulated/dac_colours.h"
 
 class ShaderDrawing final : public PictureDrawing {

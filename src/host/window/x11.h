@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/drawing/window_pixels.h"
 #include "host/png/png_decoder.h"
-#include "host/window/window_pixels.h"
 
 // Whether the window's X server cannot draw for a GPU at all: without DRI (Mesa's drivers) or
 // NV-GLX (NVIDIA's), as in Xvfb, Xvnc or a remote desktop's server, OpenGL is drawn in software,

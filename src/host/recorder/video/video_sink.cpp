@@ -32,6 +32,7 @@ extern "C" {
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
 #include "host/recorder/yuv_frame.h"
+#include "platform/emulated/display_shape.h"
 
 namespace {
 
@@ -220,7 +221,9 @@ class VideoSink final : public PictureSink {
     VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale, Look look)
         : out_(std::move(out)),
           format_(format),
-          geometry_{.scale_x = scale.value_or(5), .scale_y = scale.value_or(6), .subsampled = true},
+          geometry_{.scale_x = scale.value_or(static_cast<unsigned>(pixel_shape.across)),
+                    .scale_y = scale.value_or(static_cast<unsigned>(pixel_shape.down)),
+                    .subsampled = true},
           five_by_six_(scale.has_value() && look == Look::sharp),
           width_(look == Look::crt ? crt_recording_size(scale.value_or(0)).width()
                                    : geometry_.width()),
@@ -300,7 +303,7 @@ class VideoSink final : public PictureSink {
             have += static_cast<std::size_t>(n);
         }
         head.resize(have);
-        if (!set_display_size(head, width_, width_ * 3 / 4)) {
+        if (!set_display_size(head, width_, width_ * display_shape.down / display_shape.across)) {
             throw RecordError("cannot record " + out_.path() +
                               ": the WebM muxer wrote no display size to correct");
         }
@@ -320,7 +323,8 @@ class VideoSink final : public PictureSink {
         context->pix_fmt = AV_PIX_FMT_YUV420P;
         context->time_base = {refresh_denominator, refresh_numerator};
         context->framerate = {refresh_numerator, refresh_denominator};
-        context->sample_aspect_ratio = five_by_six_ ? AVRational{5, 6} : AVRational{1, 1};
+        context->sample_aspect_ratio =
+            five_by_six_ ? AVRational{pixel_shape.across, pixel_shape.down} : AVRational{1, 1};
         context->gop_size = static_cast<int>(chunk_length);
         context->color_range = AVCOL_RANGE_MPEG;
         context->colorspace = is_high_definition(height_) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;

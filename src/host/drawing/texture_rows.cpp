@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The DAC's colours as the desktop's pixels, the same colours the recordings carry.
-#include "host/window/texture_rows.h"
+#include "host/drawing/texture_rows.h"
 
 #include <array>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "host/window/geometry.h"
-#include "host/window/sharp_scaler.h"
+#include "host/drawing/geometry.h"
+#include "host/drawing/sharp_scaler.h"
 #include "platform/platform.h"
 
 // A run of columns (or rows), `begin` to just before `end`.

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Letterboxing and scale factors.
-#include "host/window/geometry.h"
+#include "host/drawing/geometry.h"
 
 #include <algorithm>
 
+#include "platform/emulated/display_shape.h"
 #include "platform/platform.h"
 
 namespace {
@@ -16,11 +17,6 @@ int ceil_div(int numerator, int denominator) {
     return (numerator + denominator - 1) / denominator;
 }
 
-// A VGA monitor shows mode 13h at 4:3, so each pixel is 6/5 as tall as it is wide.
-int tall_rows(int factor) {
-    return (factor * 6 + 2) / 5;
-}
-
 }  // namespace
 
 bool Layout::smooth() const {
@@ -31,18 +27,19 @@ Layout layout_for(int width, int height, PixelAspect aspect, IntegerScale intege
     width = std::max(width, 1);
     height = std::max(height, 1);
     const bool square = aspect == PixelAspect::square;
-    // The shape is w:h = 4:3 or 8:5.
-    const int shape_w = square ? 8 : 4;
-    const int shape_h = square ? 5 : 3;
+    // The shape the picture is drawn at: the display's, or square pixels.
+    const Proportion shape = square ? frame_buffer_shape : display_shape;
+    const int shape_w = shape.across;
+    const int shape_h = shape.down;
     Layout layout;
     if (integer_scale == IntegerScale::both) {
         int factor = 1;
         while (screen_width * (factor + 1) <= width &&
-               screen_height * (square ? factor + 1 : tall_rows(factor + 1)) <= height) {
+               screen_height * (square ? factor + 1 : pixel_height_for(factor + 1)) <= height) {
             ++factor;
         }
         layout.prescale_x = factor;
-        layout.prescale_y = square ? factor : tall_rows(factor);
+        layout.prescale_y = square ? factor : pixel_height_for(factor);
         layout.target = centred(width, height, screen_width * layout.prescale_x,
                                 screen_height * layout.prescale_y);
         return layout;
@@ -82,8 +79,8 @@ Layout layout_for(int width, int height, PixelAspect aspect, IntegerScale intege
 
 int initial_window_multiple(int usable_width, int usable_height) {
     int multiple = 1;
-    while (320 * (multiple + 1) * 10 <= usable_width * 9 &&
-           240 * (multiple + 1) * 10 <= usable_height * 9) {
+    while (square_columns * (multiple + 1) * 10 <= usable_width * 9 &&
+           square_rows * (multiple + 1) * 10 <= usable_height * 9) {
         ++multiple;
     }
     return multiple;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's window surface as the window's pixels, and the choice between it and our own.
-#include "host/window/window_pixels.h"
+#include "host/window/desktop_pixels.h"
 
 #include <cstring>
 

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/drawing/picture_changes.h"
+#include "host/drawing/picture_drawing.h"
+#include "host/drawing/sharp_scaler.h"
+#include "host/drawing/window_pixels.h"
 #include "host/look/crt_scaler.h"
 #include "host/options.h"
-#include "host/window/picture_changes.h"
-#include "host/window/picture_drawing.h"
-#include "host/window/sharp_scaler.h"
-#include "host/window/window_pixels.h"
 #include "platform/emulated/dac_colours.h"
 
 class ProcessorDrawing final : public PictureDrawing {

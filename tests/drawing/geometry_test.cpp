@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Letterboxing, pixel shape and the whole-number prescale.
-#include "host/window/geometry.h"
+#include "host/drawing/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window's own pixels, for the processor's path to draw into directly: shared with the X
-// server where it can (our own MIT-SHM image, see x11.h), else SDL's window surface. Only the
+// A window's own pixels, for the processor's path to draw into directly, whoever made the
+// window: the desktop window gives memory shared with the X server or SDL's window surface
+// (src/host/window/desktop_pixels.h), the tests and benchmarks memory of their own. Only the
 // rectangles drawn are sent.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "host/window/geometry.h"
+#include "host/drawing/geometry.h"
 
 // What the window shows, 0xAARRGGBB a pixel, row by row.
 struct Capture {
@@ -47,10 +45,3 @@ class WindowPixels {
     // How the pixels reach the window, for the benchmark's label.
     virtual std::string name() const = 0;
 };
-
-// SDL's window surface: on X11 without MIT-SHM a put and a round trip to the X server each
-// update, but it works on every video driver.
-std::unique_ptr<WindowPixels> sdl_surface_pixels(SDL_Window* window);
-
-// The cheapest way to the window's pixels this display has.
-std::unique_ptr<WindowPixels> window_pixels(SDL_Window* window);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the processor's path redraws between two pictures: the spans it finds, and that drawing
 // only the areas they reach gives the same window as scaling the whole new picture.
-#include "host/window/picture_changes.h"
+#include "host/drawing/picture_changes.h"
 
 #include <gtest/gtest.h>
 

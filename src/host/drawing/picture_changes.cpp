@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Spans found by comparing rows, and carried through the scaler's maps.
-#include "host/window/picture_changes.h"
+#include "host/drawing/picture_changes.h"
 
 #include <algorithm>
 #include <cstdint>

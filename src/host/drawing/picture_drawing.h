@@ -8,9 +8,9 @@
 #include <chrono>
 #include <string>
 
+#include "host/drawing/geometry.h"
+#include "host/drawing/window_pixels.h"
 #include "host/options.h"
-#include "host/window/geometry.h"
-#include "host/window/window_pixels.h"
 #include "platform/emulated/presenter.h"
 
 class PictureDrawing {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Only what changed, straight into the window's pixels, through the maps of the look's scaler.
-#include "host/window/processor_drawing.h"
+#include "host/drawing/processor_drawing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The processor's sharp scaling: its maps, and the pixels they give.
-#include "host/window/sharp_scaler.h"
+#include "host/drawing/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The sharp scaling done on the processor, for a renderer that draws in software anyway: each
 // picture goes straight into a window-sized texture through a map per window column and per
-// window row, the same nearest-then-smooth result the two-step textures give on a GPU.
+// window row (sharp.h), the same nearest-then-smooth result the two-step textures give on a GPU.
 #pragma once
 
 #include <cstddef>
@@ -9,19 +9,13 @@
 #include <span>
 #include <vector>
 
-#include "host/window/geometry.h"
+#include "host/drawing/geometry.h"
+#include "host/drawing/sharp.h"
 #include "platform/emulated/dac_colours.h"
 
 class SharpScaler {
   public:
-    // Where a window column or row takes its colour: picture pixel `first`, blended with
-    // `second` by weight/256 where the smooth step falls between two different picture pixels.
-    struct Tap {
-        std::uint16_t first = 0;
-        std::uint16_t second = 0;
-        std::uint16_t weight = 0;  // 0: a plain copy of `first`
-        bool operator==(const Tap&) const = default;
-    };
+    using Tap = SharpTap;
 
     // For the layout's target rectangle; nothing is done when it is the one already set.
     void set_layout(const Layout& layout);
@@ -48,7 +42,3 @@ class SharpScaler {
     std::vector<std::uint32_t> widened_[2];
     std::vector<std::uint32_t> line_;
 };
-
-// The taps of `target` window pixels that show `pixels` picture pixels, each first repeated
-// `prescale` times and the result filtered linearly, sampled at pixel centres, to `target`.
-std::vector<SharpScaler::Tap> sharp_taps(int pixels, int prescale, int target);

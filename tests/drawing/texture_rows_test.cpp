@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Palette indexes to the window texture's pixels.
-#include "host/window/texture_rows.h"
+#include "host/drawing/texture_rows.h"
 
 #include <gtest/gtest.h>
 
