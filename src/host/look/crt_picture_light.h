@@ -24,12 +24,13 @@ class CrtPictureLight {
 
     // Whether any pixel of the picture row sends light.
     bool row_lit(int row) const { return row_lit_[static_cast<std::size_t>(row)]; }
-    // Whether the pixel at `offset` sends light, and whether any of the eight from it on do.
+    // Whether the pixel at `offset` sends light; and of the eight from it on, as one word that
+    // is 0 when none does.
     bool lit(std::size_t offset) const { return lit_[offset] != 0; }
-    bool any_of_eight_lit(std::size_t offset) const {
+    std::uint64_t eight_lit(std::size_t offset) const {
         std::uint64_t eight = 0;
         std::memcpy(&eight, lit_.data() + offset, sizeof eight);
-        return eight != 0;
+        return eight;
     }
     // The DAC levels of the pixel's colour.
     const std::array<std::uint8_t, 3>& levels(std::size_t offset) const {

@@ -63,8 +63,10 @@ class CrtSizeTables {
         return not_plain_before_[static_cast<std::size_t>(end)] ==
                not_plain_before_[static_cast<std::size_t>(begin)];
     }
-    // The end of the device columns from `x` on that repeat its colours.
-    int repeats_until(int x) const { return repeats_until_[static_cast<std::size_t>(x)]; }
+    // The end of the device columns from `x` on that repeat its colours. By reference, so that
+    // std::min over it compiles to a branch: a conditional move would wait for the load, and a
+    // faded picture would take a sixth longer.
+    const int& repeats_until(int x) const { return repeats_until_[static_cast<std::size_t>(x)]; }
 
     // The device columns (rows) whose colours a picture column (row) reaches, its glow's
     // neighbours included: what a change there makes to draw again.
