@@ -16,7 +16,7 @@ constexpr int channels = 3;
 // Where no picture column a device pixel covers sends light, it is black; the rest are sums
 // through the tables. Black columns and rows are worth finding: most of the intro is black.
 void CrtAreaDrawing::draw(const CrtSizeTables& tables, const CrtPictureLight& light, void* out,
-                          std::size_t pitch, CrtArea area) {
+                          std::size_t pitch, const CrtArea& area) {
     if (area.w <= 0 || area.h <= 0) {
         return;
     }
@@ -140,7 +140,7 @@ void CrtAreaDrawing::draw(const CrtSizeTables& tables, const CrtPictureLight& li
 // much of it each covers (no mask either).
 void CrtAreaDrawing::draw_plain_row(const CrtSizeTables& tables, const CrtPictureLight& light,
                                     const CrtSizeTables::RowTaps& taps, std::uint32_t* words,
-                                    CrtArea area, int first_column, int end_column) {
+                                    const CrtArea& area, int first_column, int end_column) {
     const std::array<std::uint8_t, 65536>& encode = tables.levels().encode;
     constexpr std::uint32_t black = 0xFF000000U;
     std::array<std::size_t, crt::rows_per_device_row> sources{};  // their first pixels

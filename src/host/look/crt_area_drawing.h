@@ -27,12 +27,12 @@ class CrtAreaDrawing {
     // `out`, each row `pitch` bytes after the one before; `light` is of a picture set for
     // `tables`.
     void draw(const CrtSizeTables& tables, const CrtPictureLight& light, void* out,
-              std::size_t pitch, CrtArea area);
+              std::size_t pitch, const CrtArea& area);
 
   private:
     void draw_plain_row(const CrtSizeTables& tables, const CrtPictureLight& light,
-                        const CrtSizeTables::RowTaps& taps, std::uint32_t* words, CrtArea area,
-                        int first_column, int end_column);
+                        const CrtSizeTables::RowTaps& taps, std::uint32_t* words,
+                        const CrtArea& area, int first_column, int end_column);
 
     std::vector<crt::Light> line_;     // one device row's light per picture column
     std::vector<std::uint8_t> black_;  // per picture column of the line: no light
