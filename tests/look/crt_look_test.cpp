@@ -221,4 +221,48 @@ TEST(CrtScaler, DrawsAnyPartAloneAndChangesOnlyWithinReach) {
     }
 }
 
+// One scaler taken through sizes and pictures, from the beams faded out to full strength and
+// back, draws each as a new one would: nothing of the last size or picture stays behind. A
+// copy shares the size's tables and keeps drawing its own size when the original changes.
+TEST(CrtScaler, ANewSizeOrPictureLeavesNothingOfTheLast) {
+    struct Step {
+        Size size;
+        std::uint64_t picture;
+    };
+    const Step steps[] = {{{960, 720}, 300},   {{960, 720}, 420},   {{1600, 1200}, 420},
+                          {{1600, 1200}, 300}, {{1440, 1080}, 300}, {{266, 200}, 420},
+                          {{960, 720}, 300}};
+    const auto drawn = [](CrtScaler& scaler, const StoredPicture& picture) {
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(scaler.width()) *
+                                         static_cast<std::size_t>(scaler.height()));
+        scaler.scale(picture.pixels, picture.dac, words.data(),
+                     static_cast<std::size_t>(scaler.width()) * 4);
+        return words;
+    };
+    // Where two drawings first differ (words, row after row), or -1: not all of both printed.
+    const auto first_difference = [](const std::vector<std::uint32_t>& one,
+                                     const std::vector<std::uint32_t>& other) {
+        const auto [at, _] = std::mismatch(one.begin(), one.end(), other.begin(), other.end());
+        return at == one.end() && one.size() == other.size() ? -1 : at - one.begin();
+    };
+    CrtScaler scaler;
+    CrtScaler copy;
+    std::vector<std::uint32_t> copy_drew;
+    for (const Step& step : steps) {
+        const StoredPicture& picture = intro_pictures().at(step.picture);
+        scaler.set_size(step.size.width, step.size.height);
+        const std::vector<std::uint32_t> words = drawn(scaler, picture);
+        CrtScaler fresh;
+        fresh.set_size(step.size.width, step.size.height);
+        EXPECT_EQ(first_difference(words, drawn(fresh, picture)), -1)
+            << "picture " << step.picture << " at " << step.size.width << " x " << step.size.height;
+        if (copy_drew.empty()) {
+            copy = scaler;
+            copy_drew = drawn(copy, picture);
+        }
+    }
+    EXPECT_EQ(copy.width(), steps[0].size.width);
+    EXPECT_EQ(first_difference(drawn(copy, intro_pictures().at(steps[0].picture)), copy_drew), -1);
+}
+
 }  // namespace

@@ -25,8 +25,8 @@ inline SquarePixels crt_recording_size(unsigned scale) {
     return SquarePixels{scale == 0 ? default_crt_scale : scale};
 }
 
-// Copies share nothing, so each encoding thread draws with one of its own; copying a prepared
-// one saves working out the tables again.
+// Copies share only the tables of the size, which never change, so each encoding thread draws
+// with one of its own; copying a prepared one saves working out the tables again.
 class CrtFrames {
   public:
     CrtFrames(unsigned width, unsigned height);
