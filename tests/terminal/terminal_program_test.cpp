@@ -226,9 +226,10 @@ TEST_F(TmuxPane, SigtermActsAsEscape) {
     start("", "");
     ASSERT_TRUE(intro_running()) << capture();
     const std::string shell = tmux("display -p '#{pane_pid}'");
-    ASSERT_EQ(
-        std::system(("kill -TERM $(pgrep -P " + shell.substr(0, shell.size() - 1) + ")").c_str()),
-        0);
+    const std::string intro =
+        capture_output("pgrep -P " + shell.substr(0, shell.size() - 1) + " | head -n 1");
+    ASSERT_FALSE(intro.empty());
+    ::kill(std::stoi(intro), SIGTERM);
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 0);
     expect_terminal_restored();
@@ -321,16 +322,14 @@ TEST_F(TmuxPane, TheProgressBarFitsANarrowTerminal) {
 }
 
 TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
-    const fs::path err = fs::temp_directory_path() / ("intro-err-" + std::to_string(::getpid()));
-    const int raw = std::system((shell_quote(INTRO_BINARY) + " --terminal >/dev/null 2>" +
-                                 shell_quote(err.string()) + " </dev/null")
-                                    .c_str());
-    const std::string message = read_text(err);
-    fs::remove(err);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_NE(WEXITSTATUS(raw), 0);
-    EXPECT_EQ(message.rfind("starscroll: ", 0), 0u) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    const fs::path dir = test_support::fresh_test_folder("intro-no-terminal");
+    const test_support::Outcome outcome =
+        test_support::run_program(INTRO_BINARY, {"--terminal"}, dir);
+    fs::remove_all(dir);
+    EXPECT_GT(outcome.status, 0);
+    EXPECT_LT(outcome.status, 128) << "an exit, not a signal";
+    EXPECT_EQ(outcome.err.rfind("starscroll: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
 }
 
 }  // namespace
