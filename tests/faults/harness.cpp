@@ -260,7 +260,8 @@ std::optional<std::string> no_desktop() {
     return std::nullopt;
 }
 
-std::string window_run(const WindowAct& act, std::vector<std::string> arguments, Stream out) {
+std::string window_run(const WindowAct& act, std::vector<std::string> arguments,
+                       const Stream& out) {
     if (const auto skipped = no_desktop()) {
         return *skipped;
     }

@@ -157,6 +157,6 @@ std::optional<std::string> no_desktop();
 // its standard output `out`, its stderr in the file it is given.
 using WindowAct = std::function<std::string(Desktop&, Child&, const fs::path& err)>;
 std::string window_run(const WindowAct& act, std::vector<std::string> arguments,
-                       Stream out = Stream::null_device());
+                       const Stream& out = Stream::null_device());
 
 }  // namespace faults

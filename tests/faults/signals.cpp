@@ -71,7 +71,7 @@ std::string hang_up_terminal() {
 std::string hang_up_window() {
     const fs::path out = scratch / "window-hang-up.out";
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string seen = window_run(
+    std::string seen = window_run(
         [&](Desktop& desktop, Child& child, const fs::path&) {
             if (desktop.window() == 0) {
                 finish(child, 1s);

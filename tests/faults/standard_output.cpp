@@ -18,7 +18,7 @@ namespace {
 using test_support::read_text;
 
 // The window's run to its end, its standard output `out`.
-std::string window_credit_into(Stream out) {
+std::string window_credit_into(const Stream& out) {
     return window_run(
         [](Desktop&, Child& child, const fs::path& err) {
             const auto ended = finish(child, 30s);
@@ -33,7 +33,7 @@ std::string window_credit_into_a_gone_reader() {
         return "no pipe";
     }
     ::close(ends[0]);
-    const std::string seen = window_credit_into(Stream::descriptor(ends[1]));
+    std::string seen = window_credit_into(Stream::descriptor(ends[1]));
     ::close(ends[1]);
     return seen;
 }

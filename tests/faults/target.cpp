@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "faults/harness.h"
-#include "support/files.h"
 
 namespace faults {
 

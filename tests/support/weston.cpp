@@ -71,7 +71,7 @@ Weston::Weston(Output output) {
         launch.env["DISPLAY"] = x_display_;
     } else {
         launch.command.insert(launch.command.begin() + 1, "--backend=headless-backend.so");
-        launch.unset.push_back("DISPLAY");
+        launch.unset.emplace_back("DISPLAY");
     }
     launch.out = Stream::null_device();
     launch.err = Stream::null_device();

@@ -2,7 +2,6 @@
 // The built program in a real terminal: a tmux pane, typed into and read back as a user sees it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
