@@ -160,12 +160,12 @@ TEST_F(ProgramTest, AnUnwritableCreditIsAFailure) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    const std::string command = shell_quote(INTRO_BINARY) + " --record " +
-                                shell_quote((dir_ / "f%d.png").string()) +
-                                " --frames 1 >/dev/full 2>" + shell_quote((dir_ / "err").string());
-    const int raw = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(read_text(dir_ / "err").find("credit"), std::string::npos);
+    const Outcome outcome = test_support::run_shell(shell_quote(INTRO_BINARY) + " --record " +
+                                                        shell_quote((dir_ / "f%d.png").string()) +
+                                                        " --frames 1 >/dev/full",
+                                                    dir_);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("credit"), std::string::npos) << outcome.err;
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ std::vector<std::uint8_t> decode_frame(const std::string& video, int index, cons
                                 " -vf 'select=eq(n\\," + std::to_string(index) +
                                 ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 " +
                                 shell_quote(raw.string());
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const Outcome decoded = test_support::run_shell(command, dir);
+    EXPECT_EQ(decoded.status, 0) << command << ": " << decoded.err;
     const std::string bytes = read_text(raw);
     fs::remove(raw);
     return {bytes.begin(), bytes.end()};

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Helpers for tests that run whole programs.
+// Starting a program with the descriptors, environment and limits a test chose, and waiting for
+// it with a way out.
 #include "support/program_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "support/files.h"
@@ -16,6 +21,183 @@
 namespace fs = std::filesystem;
 
 namespace test_support {
+
+namespace {
+
+// The descriptor of ours that `stream` stands for as the child's `target` (0, 1 or 2), opened
+// when it is a file; -1 when the target is to be closed. Runs in the child, after the fork.
+int child_descriptor(const Stream& stream, int target, const fs::path& captures) {
+    const int writing = O_WRONLY | O_CREAT | O_TRUNC;
+    switch (stream.kind) {
+        case Stream::Kind::null_device:
+            return ::open("/dev/null", target == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        case Stream::Kind::closed:
+            return -1;
+        case Stream::Kind::inherited:
+            return target;
+        case Stream::Kind::descriptor:
+            return stream.fd;
+        case Stream::Kind::file:
+            return target == STDIN_FILENO ? ::open(stream.path.c_str(), O_RDONLY)
+                                          : ::open(stream.path.c_str(), writing, 0600);
+        case Stream::Kind::captured:
+            return ::open((captures / (target == STDERR_FILENO ? "err" : "out")).c_str(), writing,
+                          0600);
+    }
+    return -1;
+}
+
+// Everything between the fork and the exec; never returns.
+[[noreturn]] void become(const Launch& launch, const fs::path& captures) {
+    if (launch.own_process_group) {
+        ::setpgid(0, 0);
+    }
+    if (launch.ends_with_the_test) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    }
+    if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) {
+        ::_exit(126);
+    }
+    for (const auto& [name, value] : launch.env) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    for (const std::string& name : launch.unset) {
+        ::unsetenv(name.c_str());
+    }
+    // Onto descriptors above 2 first, so that none is overwritten before it is used.
+    const Stream* streams[] = {&launch.in, &launch.out, &launch.err};
+    int copies[3];
+    for (int target = 0; target < 3; ++target) {
+        const int fd = child_descriptor(*streams[target], target, captures);
+        copies[target] = fd >= 0 ? ::fcntl(fd, F_DUPFD, 10) : -1;
+    }
+    for (int target = 0; target < 3; ++target) {
+        if (copies[target] >= 0) {
+            ::dup2(copies[target], target);
+        } else {
+            ::close(target);
+        }
+    }
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (std::find(launch.kept.begin(), launch.kept.end(), fd) == launch.kept.end()) {
+            ::close(fd);
+        } else {
+            ::fcntl(fd, F_SETFD, 0);
+        }
+    }
+    for (const auto& [resource, limit] : launch.limits) {
+        const rlimit value{limit, limit};
+        if (::setrlimit(resource, &value) != 0) {
+            ::_exit(125);
+        }
+    }
+    if (launch.as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+        ::_exit(125);
+    }
+    std::vector<char*> argv;
+    argv.reserve(launch.command.size() + 1);
+    for (const std::string& word : launch.command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    const std::string line = launch.command[0] + ": cannot be run: " + std::strerror(errno) + "\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    ::_exit(127);
+}
+
+// The status of a command line run with no output, as the shell reports it.
+int quiet_status(const std::string& command) {
+    Launch launch({"/bin/sh", "-c", command});
+    launch.out = Stream::null_device();
+    launch.err = Stream::null_device();
+    return Child(launch).wait_to_end().status;
+}
+
+}  // namespace
+
+Child::Child(const Launch& launch) {
+    const auto captured = [](const Stream& stream) {
+        return stream.kind == Stream::Kind::captured;
+    };
+    if (captured(launch.out) || captured(launch.err)) {
+        static int counter = 0;
+        captures_ = fs::temp_directory_path() /
+                    ("intro-child-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(captures_);
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        become(launch, captures_);
+    }
+}
+
+Child::Child(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
+             const std::vector<std::string>& unset)
+    : Child(Launch(command, env, unset)) {}
+
+Child::~Child() {
+    stop();
+    if (!captures_.empty()) {
+        std::error_code ignored;
+        fs::remove_all(captures_, ignored);
+    }
+}
+
+void Child::signal(int number) const {
+    if (pid_ > 0 && !reaped_) {  // a reaped child's number may be another process's by now
+        ::kill(pid_, number);
+    }
+}
+
+void Child::stop() {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        reaped_ = true;
+    }
+}
+
+std::optional<Outcome> Child::wait(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t ended = ::wait4(pid_, &status, WNOHANG, &usage);
+        if (ended == pid_) {
+            return outcome_of(status, usage);
+        }
+        if (ended < 0 || std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+Outcome Child::wait_to_end() {
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    return outcome_of(status, usage);
+}
+
+Outcome Child::outcome_of(int status, const rusage& usage) {
+    reaped_ = true;
+    Outcome outcome;
+    outcome.status = WIFEXITED(status)     ? WEXITSTATUS(status)
+                     : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                           : -1;
+    if (!captures_.empty()) {
+        outcome.out = read_text(captures_ / "out");
+        outcome.err = read_text(captures_ / "err");
+    }
+    outcome.cpu_seconds =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return outcome;
+}
 
 std::string shell_quote(const std::string& text) {
     std::string quoted = "'";
@@ -26,17 +208,14 @@ std::string shell_quote(const std::string& text) {
 }
 
 Outcome run_shell(const std::string& command, const fs::path& scratch) {
-    const fs::path out = scratch / "stdout";
-    const fs::path err = scratch / "stderr";
-    const std::string line = command + " >" + shell_quote(out.string()) + " 2>" +
-                             shell_quote(err.string()) + " </dev/null";
-    const int raw = std::system(line.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = read_text(out);
-    outcome.err = read_text(err);
-    fs::remove(out);
-    fs::remove(err);
+    Launch launch({"/bin/sh", "-c", command});
+    launch.out = Stream::file(scratch / "stdout");
+    launch.err = Stream::file(scratch / "stderr");
+    Outcome outcome = Child(launch).wait_to_end();
+    outcome.out = read_text(launch.out.path);
+    outcome.err = read_text(launch.err.path);
+    fs::remove(launch.out.path);
+    fs::remove(launch.err.path);
     return outcome;
 }
 
@@ -50,90 +229,25 @@ Outcome run_program(const std::string& binary, const std::vector<std::string>& a
 }
 
 std::string capture_output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, count);
-        }
-        ::pclose(pipe);
-    }
-    return output;
+    Launch launch({"/bin/sh", "-c", command});
+    launch.in = Stream::inherited();
+    launch.err = Stream::inherited();
+    return Child(launch).wait_to_end().out;
 }
 
 bool tool_on_path(const std::string& name) {
-    return std::system(("command -v " + shell_quote(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-Child::Child(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
-             const std::vector<std::string>& unset) {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("intro-child-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(dir_);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        for (const auto& [name, value] : env) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        for (const std::string& name : unset) {
-            ::unsetenv(name.c_str());
-        }
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        std::vector<char*> argv;
-        argv.reserve(command.size() + 1);
-        for (const std::string& part : command) {
-            argv.push_back(const_cast<char*>(part.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-}
-
-Child::~Child() {
-    if (pid_ > 0 && !reaped_) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    fs::remove_all(dir_);
-}
-
-void Child::signal(int number) const {
-    ::kill(pid_, number);
-}
-
-std::optional<Outcome> Child::wait(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    reaped_ = true;
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(dir_ / "out"),
-                   read_text(dir_ / "err")};
+    return quiet_status("command -v " + shell_quote(name)) == 0;
 }
 
 SmallFileSystem::SmallFileSystem(fs::path where) : where_(std::move(where)) {
     fs::create_directories(where_);
-    const std::string command =
-        "mount -t tmpfs -o size=64k tmpfs " + shell_quote(where_.string()) + " 2>/dev/null";
-    mounted_ = std::system(command.c_str()) == 0;
+    mounted_ =
+        quiet_status("mount -t tmpfs -o size=64k tmpfs " + shell_quote(where_.string())) == 0;
 }
 
 SmallFileSystem::~SmallFileSystem() {
     if (mounted_) {
-        [[maybe_unused]] const int ignored =
-            std::system(("umount " + shell_quote(where_.string())).c_str());
+        quiet_status("umount " + shell_quote(where_.string()));
     }
 }
 

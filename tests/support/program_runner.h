@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Running the built program, or any command line, from a test: quoting, captured output, a
-// program started in the background with its own environment.
+// The tests' one way to run a program: started in the background with exactly the descriptors,
+// environment and limits a test gives it, and the shell-command helpers built on that.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -10,14 +11,88 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
 
 struct Outcome {
-    int status = -1;  // exit status, or -1 when the command did not exit normally
-    std::string out;
+    int status = -1;  // the exit status, or 128 + the signal that ended it, as a shell reports
+    std::string out;  // what it wrote, where captured
     std::string err;
+    double cpu_seconds = 0;  // user and system time of all its threads
+};
+
+// Where one of a program's standard descriptors leads.
+struct Stream {
+    enum class Kind { null_device, closed, inherited, descriptor, file, captured };
+    Kind kind = Kind::null_device;
+    int fd = -1;                 // descriptor: one of ours; the caller still owns and closes it
+    std::filesystem::path path;  // file: made, or emptied, for it
+
+    static Stream null_device() { return Stream(); }
+    static Stream closed() { return Stream(Kind::closed); }
+    static Stream inherited() { return Stream(Kind::inherited); }
+    static Stream descriptor(int fd) { return Stream(Kind::descriptor, fd); }
+    static Stream file(std::filesystem::path path) {
+        return Stream(Kind::file, -1, std::move(path));
+    }
+    static Stream captured() { return Stream(Kind::captured); }  // kept for the Outcome
+
+  private:
+    explicit Stream(Kind kind_ = Kind::null_device, int fd_ = -1, std::filesystem::path path_ = {})
+        : kind(kind_), fd(fd_), path(std::move(path_)) {}
+};
+
+struct Launch {
+    Launch() = default;
+    explicit Launch(std::vector<std::string> command_, std::map<std::string, std::string> env_ = {},
+                    std::vector<std::string> unset_ = {})
+        : command(std::move(command_)), env(std::move(env_)), unset(std::move(unset_)) {}
+
+    std::vector<std::string> command;        // the program (looked up on PATH) and its arguments
+    std::map<std::string, std::string> env;  // set on top of the test's own
+    std::vector<std::string> unset;          // taken out of it
+    Stream in = Stream::null_device();
+    Stream out = Stream::captured();
+    Stream err = Stream::captured();
+    std::filesystem::path directory;             // where it runs; the test's own when empty
+    std::vector<std::pair<int, rlim_t>> limits;  // setrlimit's, for the program alone
+    bool as_nobody = false;           // user nobody, whose process limit root's runs do not share
+    bool own_process_group = false;   // so that signals meant for it reach no test
+    bool ends_with_the_test = false;  // SIGTERM when the test dies, so no server is left behind
+    std::vector<int> kept;  // descriptors beyond the standard three it keeps; all others close
+};
+
+constexpr uid_t nobody = 65534;
+
+// A program started in the background; killed when it is still running at the end.
+class Child {
+  public:
+    explicit Child(const Launch& launch);
+    // The command with these environment changes, stdin from /dev/null, its output captured.
+    Child(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
+          const std::vector<std::string>& unset = {});
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    pid_t pid() const { return pid_; }
+    void signal(int number) const;
+
+    // The outcome, or nothing when it did not end within `limit` (it still runs then).
+    std::optional<Outcome> wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // The outcome, however long it takes.
+    Outcome wait_to_end();
+    // Killed (SIGKILL) and reaped, when it still runs.
+    void stop();
+
+  private:
+    Outcome outcome_of(int status, const rusage& usage);
+
+    std::filesystem::path captures_;  // the captured output's files
+    pid_t pid_ = -1;
+    bool reaped_ = false;
 };
 
 // `text` as one word for /bin/sh.
@@ -31,32 +106,11 @@ Outcome run_shell(const std::string& command, const std::filesystem::path& scrat
 Outcome run_program(const std::string& binary, const std::vector<std::string>& arguments,
                     const std::filesystem::path& scratch);
 
-// What a command writes to standard output, through a pipe.
+// What a command line writes to standard output; its stdin and stderr are the test's.
 std::string capture_output(const std::string& command);
 
 // Whether `name` can be found on PATH.
 bool tool_on_path(const std::string& name);
-
-// A program started in the background with these environment changes, stdin from /dev/null and
-// its output going to files of its own; killed when it is still running at the end.
-class Child {
-  public:
-    Child(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
-          const std::vector<std::string>& unset = {});
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child();
-
-    void signal(int number) const;
-
-    // The outcome, or nothing when it did not end within `limit` (it is killed then).
-    std::optional<Outcome> wait(std::chrono::seconds limit = std::chrono::seconds(30));
-
-  private:
-    std::filesystem::path dir_;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-};
 
 // A 64 KB file system mounted at `where` (made when missing) for as long as the object lives, to
 // see what a full disk does. Mounting needs root; `mounted()` says whether it worked.

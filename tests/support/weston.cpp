@@ -3,12 +3,9 @@
 // output shows nothing but the client's window; no input method, no idle blanking.
 #include "support/weston.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,39 +61,28 @@ Weston::Weston(Output output) {
                                                   "background-color=0xff000000\n"
                                                   "[input-method]\npath=\n";
     const std::string name = "wayland-test";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes leaves no compositor behind
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        const std::string config = "--config=" + (runtime_dir_ / "weston.ini").string();
-        const std::string size_w = "--width=" + std::to_string(width);
-        const std::string size_h = "--height=" + std::to_string(height);
-        if (output == Output::x11_window) {
-            ::setenv("DISPLAY", x_display_.c_str(), 1);
-            ::execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", size_w.c_str(),
-                     size_h.c_str(), "--socket=wayland-test", config.c_str(),
-                     static_cast<char*>(nullptr));
-        } else {
-            ::unsetenv("DISPLAY");
-            ::execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman",
-                     size_w.c_str(), size_h.c_str(), "--socket=wayland-test", config.c_str(),
-                     static_cast<char*>(nullptr));
-        }
-        ::_exit(127);
+    Launch launch({"weston", "--use-pixman", "--width=" + std::to_string(width),
+                   "--height=" + std::to_string(height), "--socket=" + name,
+                   "--config=" + (runtime_dir_ / "weston.ini").string()});
+    launch.env = {{"XDG_RUNTIME_DIR", runtime_dir_.string()}};
+    launch.unset = {"WAYLAND_DISPLAY"};
+    if (output == Output::x11_window) {
+        launch.command.insert(launch.command.begin() + 1, "--backend=x11-backend.so");
+        launch.env["DISPLAY"] = x_display_;
+    } else {
+        launch.command.insert(launch.command.begin() + 1, "--backend=headless-backend.so");
+        launch.unset.emplace_back("DISPLAY");
     }
+    launch.out = Stream::null_device();
+    launch.err = Stream::null_device();
+    launch.ends_with_the_test = true;  // a test that crashes leaves no compositor behind
+    compositor_.emplace(launch);
     for (int tries = 0; tries < 200; ++tries) {
         if (accepts_clients(runtime_dir_ / name)) {
             socket_ = name;
             return;
         }
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
+        if (compositor_->wait(std::chrono::milliseconds(0))) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -105,16 +91,10 @@ Weston::Weston(Output output) {
 }
 
 Weston::~Weston() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        for (int tries = 0; tries < 50 && ::waitpid(pid_, &status, WNOHANG) != pid_; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (tries == 49) {
-                ::kill(pid_, SIGKILL);  // it would not go: the test still ends
-                ::waitpid(pid_, &status, 0);
-            }
-        }
+    if (compositor_) {
+        compositor_->signal(SIGTERM);
+        compositor_->wait(std::chrono::seconds(5));
+        compositor_.reset();  // killed when it would not go, so the test still ends
     }
     if (!runtime_dir_.empty()) {
         std::error_code ignored;

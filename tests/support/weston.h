@@ -4,13 +4,13 @@
 // type into), or on its headless backend, which has no seat at all.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "support/program_runner.h"
 #include "support/xvfb.h"
 
 namespace test_support {
@@ -39,7 +39,7 @@ class Weston {
   private:
     std::unique_ptr<Xvfb> x_server_;
     std::filesystem::path runtime_dir_;
-    pid_t pid_ = -1;
+    std::optional<Child> compositor_;
     std::string socket_;
     std::string x_display_;
     std::string problem_;

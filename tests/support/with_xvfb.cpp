@@ -2,12 +2,11 @@
 // with_xvfb COMMAND [ARGUMENT...]: runs the command with DISPLAY set to an Xvfb server of its
 // own, stopped again afterwards, for the tests that are scripts. Exits with the command's
 // status, or 77 (skipped) when no server can be started.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "support/program_runner.h"
 #include "support/xvfb.h"
 
 int main(int argc, char** argv) {
@@ -20,18 +19,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "with_xvfb: %s\n", server.problem().c_str());
         return 77;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("DISPLAY", server.display().c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::execvp(argv[1], argv + 1);
-        std::perror("with_xvfb");
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
-        std::perror("with_xvfb");
-        return 1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    test_support::Launch launch(std::vector<std::string>(argv + 1, argv + argc),
+                                {{"DISPLAY", server.display()}}, {"WAYLAND_DISPLAY"});
+    launch.in = test_support::Stream::inherited();
+    launch.out = test_support::Stream::inherited();
+    launch.err = test_support::Stream::inherited();
+    return test_support::Child(launch).wait_to_end().status;
 }

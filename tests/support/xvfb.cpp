@@ -2,11 +2,8 @@
 // Starting and stopping Xvfb with -displayfd, which reports the display number once it is ready.
 #include "support/xvfb.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -26,27 +23,14 @@ Xvfb::Xvfb(const std::vector<std::string>& arguments) {
         problem_ = "no pipe for Xvfb";
         return;
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes leaves no server behind
-        ::close(ready[0]);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        const std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> words = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                          "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        argv.reserve(words.size() + 1);
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        ::execvp("Xvfb", argv.data());
-        ::_exit(127);
-    }
+    Launch launch({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset"});
+    launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
+    launch.out = Stream::null_device();
+    launch.err = Stream::null_device();
+    launch.ends_with_the_test = true;  // a test that crashes leaves no server behind
+    launch.kept = {ready[1]};
+    server_.emplace(launch);
     ::close(ready[1]);
     std::string number;
     pollfd waiting{ready[0], POLLIN, 0};
@@ -66,10 +50,9 @@ Xvfb::Xvfb(const std::vector<std::string>& arguments) {
 }
 
 Xvfb::~Xvfb() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+    if (server_) {
+        server_->signal(SIGTERM);
+        server_->wait();
     }
 }
 

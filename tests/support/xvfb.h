@@ -2,10 +2,11 @@
 // A virtual X server of the test's own, on whatever display number is free.
 #pragma once
 
-#include <sys/types.h>
-
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/program_runner.h"
 
 namespace test_support {
 
@@ -24,7 +25,7 @@ class Xvfb {
     const std::string& problem() const { return problem_; }
 
   private:
-    pid_t pid_ = -1;
+    std::optional<Child> server_;
     std::string display_;
     std::string problem_;
 };

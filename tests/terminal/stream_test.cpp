@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The bytes sent to the terminal: every string and synchronised update that is opened is closed,
 // and nothing is closed that was not opened (kitty reports a lone terminator as a parse error).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -17,6 +13,7 @@
 #include "host/terminal/raw_mode.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
+#include "support/pty.h"
 
 namespace {
 
@@ -101,28 +98,13 @@ TEST(Stream, APictureCutShortIsClosedAndOnlyThen) {
 // and the screen cleared with the cursor homed before the alternate screen is left, so that a
 // terminal without one (GNU screen's default) shows the credit at the top.
 TEST(Stream, HandingBackClearsTheScreenAndClosesNothingUnopened) {
-    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(controller, 0);
-    ASSERT_EQ(::grantpt(controller), 0);
-    ASSERT_EQ(::unlockpt(controller), 0);
-    const int terminal = ::open(::ptsname(controller), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    test_support::Pty pty;
+    ASSERT_TRUE(pty.ok());
     {
-        RawMode raw(terminal, terminal);
+        RawMode raw(pty.terminal(), pty.terminal());
         raw.restore();
     }
-    std::string seen;
-    char bytes[4096];
-    pollfd ready{controller, POLLIN, 0};
-    while (::poll(&ready, 1, 100) > 0) {
-        const ssize_t count = ::read(controller, bytes, sizeof bytes);
-        if (count <= 0) {
-            break;
-        }
-        seen.append(bytes, static_cast<std::size_t>(count));
-    }
-    ::close(terminal);
-    ::close(controller);
+    const std::string seen = pty.read_output();
     EXPECT_EQ(first_imbalance(seen), "");
     const std::size_t leave = seen.rfind("\x1b[?1049l");
     ASSERT_NE(leave, std::string::npos);

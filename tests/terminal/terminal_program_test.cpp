@@ -2,7 +2,6 @@
 // The built program in a real terminal: a tmux pane, typed into and read back as a user sees it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -226,9 +225,10 @@ TEST_F(TmuxPane, SigtermActsAsEscape) {
     start("", "");
     ASSERT_TRUE(intro_running()) << capture();
     const std::string shell = tmux("display -p '#{pane_pid}'");
-    ASSERT_EQ(
-        std::system(("kill -TERM $(pgrep -P " + shell.substr(0, shell.size() - 1) + ")").c_str()),
-        0);
+    const std::string intro =
+        capture_output("pgrep -P " + shell.substr(0, shell.size() - 1) + " | head -n 1");
+    ASSERT_FALSE(intro.empty());
+    ::kill(std::stoi(intro), SIGTERM);
     ASSERT_TRUE(ended()) << capture();
     EXPECT_EQ(status(), 0);
     expect_terminal_restored();
@@ -321,18 +321,15 @@ TEST_F(TmuxPane, TheProgressBarFitsANarrowTerminal) {
 }
 
 TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
-    const fs::path err = fs::temp_directory_path() / ("intro-err-" + std::to_string(::getpid()));
-    const int raw = std::system((shell_quote(INTRO_BINARY) + " --terminal >/dev/null 2>" +
-                                 shell_quote(err.string()) + " </dev/null")
-                                    .c_str());
-    const std::string message = read_text(err);
-    fs::remove(err);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1)
-        << "a refusal of the machine's, not a mistake of the command line";
-    EXPECT_EQ(message.rfind("starscroll: --terminal: standard output is not a terminal", 0), 0u)
-        << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    const fs::path dir = test_support::fresh_test_folder("intro-no-terminal");
+    const test_support::Outcome outcome =
+        test_support::run_program(INTRO_BINARY, {"--terminal"}, dir);
+    fs::remove_all(dir);
+    EXPECT_EQ(outcome.status, 1) << "a refusal of the machine's, not a mistake of the command line";
+    EXPECT_EQ(outcome.err.rfind("starscroll: --terminal: standard output is not a terminal", 0), 0u)
+        << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '
+'), 1) << outcome.err;
 }
 
 }  // namespace
