@@ -328,8 +328,7 @@ TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
     EXPECT_EQ(outcome.status, 1) << "a refusal of the machine's, not a mistake of the command line";
     EXPECT_EQ(outcome.err.rfind("starscroll: --terminal: standard output is not a terminal", 0), 0u)
         << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '
-'), 1) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
 }
 
 }  // namespace
