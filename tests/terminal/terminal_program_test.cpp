@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "scroller/message.h"
+#include "intro/scroller/message.h"
 #include "support/files.h"
 #include "support/program_runner.h"
 #include "terminal/cell_screen.h"

@@ -117,7 +117,7 @@ test("a tap on the picture counts as Esc, a double tap goes fullscreen instead",
 
 // The message as the intro's source spells it, its string pieces joined.
 function sourceMessage() {
-  const source = fs.readFileSync(new URL("../../src/scroller/message.h", import.meta.url), "utf8");
+  const source = fs.readFileSync(new URL("../../src/intro/scroller/message.h", import.meta.url), "utf8");
   const literal = source.slice(source.indexOf("scroll_message[] ="), source.indexOf(";", source.indexOf("scroll_message[] =")));
   return [...literal.matchAll(/"([^"]*)"/g)].map((match) => match[1]).join("");
 }
