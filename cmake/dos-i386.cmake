@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The DOS programs: Debian's g++ in its 16-bit mode, real-mode code for a 386, no C or C++
-# library, our own start-up code, memory functions and linker script (src/platform/dos/).
+# library, our own start-up code, memory functions and linker script (src/dos/), and our
+# <cstdint> and <cstddef> (src/platform/dos/include).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(INTRO_PLATFORM dos)

@@ -63,7 +63,7 @@ if(INTRO_DOS_PROGRAMS)
                         "(or configure with -DINTRO_DOS_PROGRAMS=OFF)")
   endif()
   # The 8086 program's own probe and fill programs stay in its folder of the DOS tree.
-  set(INTRO_DOS8086_DIR ${INTRO_DOS_TREE}/src/platform/dos8086)
+  set(INTRO_DOS8086_DIR ${INTRO_DOS_TREE}/src/dos/8086)
   add_intro_tree(dos_programs ${INTRO_DOS_TREE}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-i386.cmake
     CMAKE_CACHE_ARGS -DNASM_EXECUTABLE:FILEPATH=${NASM_EXECUTABLE}
