@@ -21,16 +21,16 @@ deps-test:
 # A fresh tree is configured without the tests, benchmarks, DOS programs and web page, whose
 # packages `make run` does not install; a tree `make test` configured keeps its settings.
 build: deps
-	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DINTRO_TESTS=OFF \
-	  -DINTRO_BENCHMARKS=OFF -DINTRO_DOS_PROGRAMS=OFF -DINTRO_WEB_PAGE=OFF >/dev/null
+	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DSTARSCROLL_TESTS=OFF \
+	  -DSTARSCROLL_BENCHMARKS=OFF -DSTARSCROLL_DOS_PROGRAMS=OFF -DSTARSCROLL_WEB_PAGE=OFF >/dev/null
 	cmake --build --preset default --target starscroll compressed_docs
 
 run: build
 	build/default/starscroll $(ARGS)
 
 test: deps-test
-	cmake --preset default -DINTRO_TESTS=ON -DINTRO_TEST_HOOKS=ON -DINTRO_BENCHMARKS=ON \
-	  -DINTRO_DOS_PROGRAMS=ON -DINTRO_WEB_PAGE=ON >/dev/null
+	cmake --preset default -DSTARSCROLL_TESTS=ON -DSTARSCROLL_TEST_HOOKS=ON -DSTARSCROLL_BENCHMARKS=ON \
+	  -DSTARSCROLL_DOS_PROGRAMS=ON -DSTARSCROLL_WEB_PAGE=ON >/dev/null
 	cmake --build --preset default
 	ctest --preset default
 	cmake --preset asan >/dev/null
@@ -60,7 +60,7 @@ web: deps-test
 	cmake --build --preset web
 
 bench: deps-test
-	cmake --preset default -DINTRO_BENCHMARKS=ON >/dev/null
+	cmake --preset default -DSTARSCROLL_BENCHMARKS=ON >/dev/null
 	cmake --build --preset default
 	build/default/bench/intro_bench
 

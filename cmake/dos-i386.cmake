@@ -4,7 +4,7 @@
 # <cstdint> and <cstddef> (src/platform/dos/include).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
-set(INTRO_PLATFORM dos)
+set(STARSCROLL_PLATFORM dos)
 set(CMAKE_CXX_COMPILER g++)
 # Nothing can be linked before the start-up code exists, so the compiler checks stop at objects.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

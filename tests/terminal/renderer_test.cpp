@@ -278,7 +278,7 @@ TEST(SymbolsRenderer, TheMessageCanBeReadAtTheSizesItNeeds) {
 
 // The sizes the program's closing line gives are the ones docs/terminal.md gives.
 TEST(SymbolsRenderer, TheDocsGiveTheReadableSizesTheProgramSays) {
-    const std::string docs = test_support::read_text(INTRO_SOURCE_DIR "/docs/terminal.md");
+    const std::string docs = test_support::read_text(STARSCROLL_SOURCE_DIR "/docs/terminal.md");
     for (const auto& [symbols, name] : {std::pair{CellSymbols::sextants, "sextants"},
                                         std::pair{CellSymbols::quadrants, "quadrants"},
                                         std::pair{CellSymbols::half_blocks, "half blocks"}}) {

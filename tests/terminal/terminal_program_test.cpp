@@ -64,9 +64,10 @@ class TmuxPane : public testing::Test {
         // The shell outlives a Ctrl+C meant for the intro, to report on it.
         const std::string script =
             "trap : INT TERM; stty -g >" + shell_quote(d + "/before") + "; env " + environment +
-            " " + shell_quote(INTRO_BINARY) + " " + presenter + " " + arguments + "; echo $? >" +
-            shell_quote(d + "/status.tmp") + "; stty -g >" + shell_quote(d + "/after") + "; mv " +
-            shell_quote(d + "/status.tmp") + " " + shell_quote(d + "/status") + "; exec sleep 600";
+            " " + shell_quote(STARSCROLL_BINARY) + " " + presenter + " " + arguments +
+            "; echo $? >" + shell_quote(d + "/status.tmp") + "; stty -g >" +
+            shell_quote(d + "/after") + "; mv " + shell_quote(d + "/status.tmp") + " " +
+            shell_quote(d + "/status") + "; exec sleep 600";
         tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
              std::to_string(rows) + " " + shell_quote("sh -c " + shell_quote(script)));
         const std::string pid = tmux("display -p '#{pane_pid}'");
@@ -322,7 +323,7 @@ TEST_F(TmuxPane, TheProgressBarFitsANarrowTerminal) {
 
 TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
     const fs::path err = fs::temp_directory_path() / ("intro-err-" + std::to_string(::getpid()));
-    const int raw = std::system((shell_quote(INTRO_BINARY) + " --terminal >/dev/null 2>" +
+    const int raw = std::system((shell_quote(STARSCROLL_BINARY) + " --terminal >/dev/null 2>" +
                                  shell_quote(err.string()) + " </dev/null")
                                     .c_str());
     const std::string message = read_text(err);

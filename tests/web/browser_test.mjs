@@ -2,7 +2,7 @@
 // The page in headless Chromium, served from 127.0.0.1: the canvas shows the recorder's picture,
 // Esc and a tap end the run with the fade and the credit screen, nothing goes wrong in the
 // console and nothing is fetched but the page's own files.
-// Usage: node browser_test.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
+// Usage: node browser_test.mjs BUILD_DIR STARSCROLL_BINARY NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The module under node against the native recorder: the same frames give the same pictures,
 // Esc reaches the keyboard latch through the page's key queue, and bad settings are refused.
-// Usage: node node_test.mjs BUILD_DIR INTRO_BINARY REFERENCE_FOLDER REFERENCE_FRAMES, the last
+// Usage: node node_test.mjs BUILD_DIR STARSCROLL_BINARY REFERENCE_FOLDER REFERENCE_FRAMES, the last
 // two the tests' shared reference recording and its frames.
 import assert from "node:assert/strict";
 import fs from "node:fs";
