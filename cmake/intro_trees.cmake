@@ -19,8 +19,6 @@ option(STARSCROLL_DOS_PROGRAMS "Build the DOS programs and run their tests" ${in
 option(STARSCROLL_WEB_PAGE "Build the web page and run its tests" ${intro_trees_default})
 set(STARSCROLL_DOS_TREE ${CMAKE_BINARY_DIR}/dos CACHE PATH "Build tree of the DOS programs")
 set(STARSCROLL_WEB_TREE ${CMAKE_BINARY_DIR}/web CACHE PATH "Build tree of the web page")
-set(STARSCROLL_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-    CACHE FILEPATH "emscripten's CMake toolchain file (Debian's emscripten)")
 
 # What a tree of this source folder is made from: everything but the tests, the benchmarks and
 # the build trees, none of which another configuration builds.
@@ -57,11 +55,7 @@ function(add_intro_tree name tree)
 endfunction()
 
 if(STARSCROLL_DOS_PROGRAMS)
-  find_program(NASM_EXECUTABLE nasm)
-  if(NOT NASM_EXECUTABLE)
-    message(FATAL_ERROR "nasm is needed for the DOS programs: scripts/install-deps installs it "
-                        "(or configure with -DSTARSCROLL_DOS_PROGRAMS=OFF)")
-  endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/nasm.cmake)
   # The 8086 program's own probe and fill programs stay in its folder of the DOS tree.
   set(STARSCROLL_DOS8086_DIR ${STARSCROLL_DOS_TREE}/src/dos/8086)
   add_intro_tree(dos_programs ${STARSCROLL_DOS_TREE}
@@ -73,14 +67,12 @@ if(STARSCROLL_DOS_PROGRAMS)
 endif()
 
 if(STARSCROLL_WEB_PAGE)
-  if(NOT EXISTS ${STARSCROLL_EMSCRIPTEN_TOOLCHAIN})
-    message(FATAL_ERROR "emscripten's toolchain file ${STARSCROLL_EMSCRIPTEN_TOOLCHAIN} is missing: "
-                        "scripts/install-deps installs Debian's emscripten "
-                        "(or configure with -DSTARSCROLL_WEB_PAGE=OFF)")
-  endif()
+  set(emscripten_check_only ON)
+  include(${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake)
+  unset(emscripten_check_only)
   set(STARSCROLL_WEB_SITE ${STARSCROLL_WEB_TREE}/site)
   add_intro_tree(web_page ${STARSCROLL_WEB_TREE}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${STARSCROLL_EMSCRIPTEN_TOOLCHAIN}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake
     BYPRODUCTS ${STARSCROLL_WEB_SITE}/index.html ${STARSCROLL_WEB_SITE}/intro.js
                ${STARSCROLL_WEB_SITE}/intro.wasm)
 endif()
