@@ -17,8 +17,8 @@ endforeach()
 file(GLOB_RECURSE binaries "${CPACK_TEMPORARY_DIRECTORY}/*/usr/games/*"
      "${CPACK_TEMPORARY_DIRECTORY}/*/usr/lib/*.so")
 foreach(binary IN LISTS binaries)
-  execute_process(COMMAND "${CPACK_STARSCROLL_STRIP}" --remove-section=.comment --remove-section=.note
-                          "${binary}" RESULT_VARIABLE failed)
+  execute_process(COMMAND "${CPACK_STARSCROLL_STRIP}" --remove-section=.comment
+                          --remove-section=.note "${binary}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "cannot strip ${binary}")
   endif()

@@ -4,7 +4,8 @@
 # but video, and starscroll-video, the module that records video through FFmpeg's libraries.
 include(GNUInstallDirs)
 
-set(STARSCROLL_PACKAGE_MAINTAINER_DEFAULT "The ${PROJECT_NAME} developers <${PROJECT_NAME}@packages.invalid>")
+set(STARSCROLL_PACKAGE_MAINTAINER_DEFAULT
+    "The ${PROJECT_NAME} developers <${PROJECT_NAME}@packages.invalid>")
 if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
   # Whoever builds the packages says who they are as Debian's own tools ask them to.
   set(STARSCROLL_PACKAGE_MAINTAINER_DEFAULT "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
@@ -20,7 +21,8 @@ file(READ data/debian/changelog.in changelog)
 string(REGEX REPLACE "^(#[^\n]*\n)+" "" changelog "${changelog}")
 file(CONFIGURE OUTPUT ${package_files}/changelog CONTENT "${changelog}" @ONLY)
 add_custom_command(OUTPUT ${package_files}/${PROJECT_NAME}.6.gz ${package_files}/changelog.gz
-  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/${PROJECT_NAME}.6 > ${package_files}/${PROJECT_NAME}.6.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/${PROJECT_NAME}.6
+          > ${package_files}/${PROJECT_NAME}.6.gz
   COMMAND gzip -9nc ${package_files}/changelog > ${package_files}/changelog.gz
   DEPENDS data/${PROJECT_NAME}.6 ${package_files}/changelog VERBATIM)
 add_custom_target(compressed_docs ALL
@@ -39,7 +41,8 @@ foreach(icon IN LISTS icons)
   install(FILES ${icon} RENAME ${PROJECT_NAME}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES data/icons/${PROJECT_NAME}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES data/icons/${PROJECT_NAME}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/${PROJECT_NAME}.bash-completion RENAME ${PROJECT_NAME}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -24,8 +24,9 @@ function(include_failures folder result allowed)
 endfunction()
 
 set(intro_failures "")
+set(intro_own "\"intro/(driver|scroller|starfield|palette)/[^\"]*\"")
 include_failures(${SOURCE_DIR}/intro intro_failures
-  "^(<cstdint>|<cstddef>|\"platform/platform\\.h\"|\"intro/(driver|scroller|starfield|palette)/[^\"]*\")$")
+  "^(<cstdint>|<cstddef>|\"platform/platform\\.h\"|${intro_own})$")
 set(platform_failures "")
 include_failures(${SOURCE_DIR}/platform platform_failures "^(<[^>]*>|\"platform/[^\"]*\")$")
 
