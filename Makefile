@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Shortcuts over the CMake presets; each installs the Debian packages it needs first.
+# Shortcuts over the CMake presets; each installs the Debian packages it needs first (make web
+# and make dos only what builds the page or the DOS programs).
 #   make            builds the program (build/default/starscroll)
 #   make run        builds it and plays the intro; ARGS="..." passes options
 #   make test       installs what the tests need, builds everything, runs every test
@@ -8,7 +9,8 @@
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run test build release deps deps-test bench format clean web dos install package
+.PHONY: all run test build release deps deps-test deps-web deps-dos bench format clean web dos \
+        install package
 
 all: build
 
@@ -18,19 +20,25 @@ deps:
 deps-test:
 	@scripts/install-deps test
 
+deps-web:
+	@scripts/install-deps web
+
+deps-dos:
+	@scripts/install-deps dos
+
 # A fresh tree is configured without the tests, benchmarks, DOS programs and web page, whose
 # packages `make run` does not install; a tree `make test` configured keeps its settings.
 build: deps
-	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DINTRO_TESTS=OFF \
-	  -DINTRO_BENCHMARKS=OFF -DINTRO_DOS_PROGRAMS=OFF -DINTRO_WEB_PAGE=OFF >/dev/null
+	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DSTARSCROLL_TESTS=OFF \
+	  -DSTARSCROLL_BENCHMARKS=OFF -DSTARSCROLL_DOS_PROGRAMS=OFF -DSTARSCROLL_WEB_PAGE=OFF >/dev/null
 	cmake --build --preset default --target starscroll compressed_docs
 
 run: build
 	build/default/starscroll $(ARGS)
 
 test: deps-test
-	cmake --preset default -DINTRO_TESTS=ON -DINTRO_TEST_HOOKS=ON -DINTRO_BENCHMARKS=ON \
-	  -DINTRO_DOS_PROGRAMS=ON -DINTRO_WEB_PAGE=ON >/dev/null
+	cmake --preset default -DSTARSCROLL_TESTS=ON -DSTARSCROLL_TEST_HOOKS=ON \
+	  -DSTARSCROLL_BENCHMARKS=ON -DSTARSCROLL_DOS_PROGRAMS=ON -DSTARSCROLL_WEB_PAGE=ON >/dev/null
 	cmake --build --preset default
 	ctest --preset default
 	cmake --preset asan >/dev/null
@@ -55,18 +63,18 @@ package: release
 	  CMakeLists.txt)_*.deb; do echo "$$deb: $$(dpkg-deb -f $$deb Installed-Size) KB installed"; done
 
 # The intro in a web page: build/web/site, a static folder to host as it is.
-web: deps-test
+web: deps-web
 	cmake --preset web >/dev/null
 	cmake --build --preset web
 
 bench: deps-test
-	cmake --preset default -DINTRO_BENCHMARKS=ON >/dev/null
+	cmake --preset default -DSTARSCROLL_BENCHMARKS=ON >/dev/null
 	cmake --build --preset default
 	build/default/bench/intro_bench
 
 # build/dos: INTRO.COM, the 8086 program, with README.TXT and FILE_ID.DIZ as a release carries
 # them, and INTRO386.COM, the portable intro compiled for DOS (a 386 or later).
-dos: deps-test
+dos: deps-dos
 	cmake --preset dos >/dev/null
 	cmake --build --preset dos
 

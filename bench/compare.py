@@ -10,7 +10,7 @@ time as the window (whose pictures bench/window_damage counts by X Damage); a bu
 the intro without video, configured and built here (build/compare-without-video); ffmpeg
 re-encoding the same PNG pictures, and encoding the same Y4M with libx264 at the recorder's
 settings. Needs Xvfb, xdotool, dosbox, ffmpeg, valgrind and node, as the tests do, and a
-build with the benchmarks (INTRO_BENCHMARKS=ON).
+build with the benchmarks (STARSCROLL_BENCHMARKS=ON).
 """
 
 import argparse
@@ -267,9 +267,9 @@ def main():
     plain = f"{ROOT}/build/compare-without-video"
     if not os.path.exists(f"{plain}/build.ninja"):
         subprocess.run(["cmake", "-S", ROOT, "-B", plain, "-G", "Ninja",
-                        "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DINTRO_VIDEO=OFF",
-                        "-DINTRO_TESTS=OFF", "-DINTRO_BENCHMARKS=OFF",
-                        "-DINTRO_DOS_PROGRAMS=OFF", "-DINTRO_WEB_PAGE=OFF"],
+                        "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DSTARSCROLL_VIDEO=OFF",
+                        "-DSTARSCROLL_TESTS=OFF", "-DSTARSCROLL_BENCHMARKS=OFF",
+                        "-DSTARSCROLL_DOS_PROGRAMS=OFF", "-DSTARSCROLL_WEB_PAGE=OFF"],
                        check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", plain, "--target", "starscroll", "-j8"], check=True,
                    stdout=subprocess.DEVNULL)

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "driver/intro.h"
 #include "host/files/output_file.h"
 #include "host/options.h"
 #include "host/png/png_encoder.h"
@@ -17,10 +16,11 @@
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
 #include "host/recorder/y4m_sink.h"
-#include "palette/palette.h"
+#include "intro/driver/intro.h"
+#include "intro/palette/palette.h"
+#include "intro/scroller/scroller.h"
+#include "intro/starfield/starfield.h"
 #include "platform/emulated/emulated_pc.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 #include "support/intro_run.h"
 
 namespace {

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The DOS programs: Debian's g++ in its 16-bit mode, real-mode code for a 386, no C or C++
-# library, our own start-up code, memory functions and linker script (src/platform/dos/).
+# library, our own start-up code, memory functions and linker script (src/dos/), and our
+# <cstdint> and <cstddef> (src/platform/dos/include).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
-set(INTRO_PLATFORM dos)
+set(STARSCROLL_PLATFORM dos)
 set(CMAKE_CXX_COMPILER g++)
 # Nothing can be linked before the start-up code exists, so the compiler checks stop at objects.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

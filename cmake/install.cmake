@@ -4,60 +4,63 @@
 # but video, and starscroll-video, the module that records video through FFmpeg's libraries.
 include(GNUInstallDirs)
 
-set(INTRO_PACKAGE_MAINTAINER_DEFAULT "The starscroll developers <starscroll@packages.invalid>")
+set(STARSCROLL_PACKAGE_MAINTAINER_DEFAULT
+    "The ${PROJECT_NAME} developers <${PROJECT_NAME}@packages.invalid>")
 if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
   # Whoever builds the packages says who they are as Debian's own tools ask them to.
-  set(INTRO_PACKAGE_MAINTAINER_DEFAULT "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  set(STARSCROLL_PACKAGE_MAINTAINER_DEFAULT "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 endif()
-set(INTRO_PACKAGE_MAINTAINER "${INTRO_PACKAGE_MAINTAINER_DEFAULT}" CACHE STRING
+set(STARSCROLL_PACKAGE_MAINTAINER "${STARSCROLL_PACKAGE_MAINTAINER_DEFAULT}" CACHE STRING
     "The Debian packages' Maintainer: a name and an address")
 
 # The manual page and the bash completion, their options filled in from the program's table
 # (option_docs); the compressed manual page and changelog, made with gzip -9n as Debian's tools
 # make them (no name or time inside, so the same sources give the same package).
 set(package_files ${CMAKE_BINARY_DIR}/package)
-set(generated_man_page ${package_files}/starscroll.6)
-set(generated_completion ${package_files}/starscroll.bash-completion)
+set(generated_man_page ${package_files}/${PROJECT_NAME}.6)
+set(generated_completion ${package_files}/${PROJECT_NAME}.bash-completion)
 add_custom_command(OUTPUT ${generated_man_page}
-  COMMAND option_docs man ${PROJECT_SOURCE_DIR}/data/starscroll.6.in ${generated_man_page}
-  DEPENDS option_docs data/starscroll.6.in VERBATIM)
+  COMMAND option_docs man ${PROJECT_SOURCE_DIR}/data/${PROJECT_NAME}.6.in ${generated_man_page}
+  DEPENDS option_docs data/${PROJECT_NAME}.6.in VERBATIM)
 add_custom_command(OUTPUT ${generated_completion}
-  COMMAND option_docs completion ${PROJECT_SOURCE_DIR}/data/starscroll.bash-completion.in
+  COMMAND option_docs completion ${PROJECT_SOURCE_DIR}/data/${PROJECT_NAME}.bash-completion.in
           ${generated_completion}
-  DEPENDS option_docs data/starscroll.bash-completion.in VERBATIM)
+  DEPENDS option_docs data/${PROJECT_NAME}.bash-completion.in VERBATIM)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS data/debian/changelog.in)
 file(READ data/debian/changelog.in changelog)
 string(REGEX REPLACE "^(#[^\n]*\n)+" "" changelog "${changelog}")
 file(CONFIGURE OUTPUT ${package_files}/changelog CONTENT "${changelog}" @ONLY)
-add_custom_command(OUTPUT ${package_files}/starscroll.6.gz ${package_files}/changelog.gz
-  COMMAND gzip -9nc ${generated_man_page} > ${package_files}/starscroll.6.gz
+add_custom_command(OUTPUT ${package_files}/${PROJECT_NAME}.6.gz ${package_files}/changelog.gz
+  COMMAND gzip -9nc ${generated_man_page} > ${package_files}/${PROJECT_NAME}.6.gz
   COMMAND gzip -9nc ${package_files}/changelog > ${package_files}/changelog.gz
   DEPENDS ${generated_man_page} ${package_files}/changelog VERBATIM)
 add_custom_target(compressed_docs ALL
-  DEPENDS ${package_files}/starscroll.6.gz ${package_files}/changelog.gz ${generated_completion})
+  DEPENDS ${package_files}/${PROJECT_NAME}.6.gz ${package_files}/changelog.gz
+          ${generated_completion})
 
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
-install(TARGETS starscroll RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${package_files}/starscroll.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES data/starscroll.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(TARGETS ${PROJECT_NAME} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${package_files}/${PROJECT_NAME}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES data/${PROJECT_NAME}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The icons are one drawing of the intro's own pixels, made for each size by scripts/make-icon
 # from a recording (`starscroll --record f%04d.png --frames 467`); the window shows the same set.
-file(GLOB icons CONFIGURE_DEPENDS data/icons/starscroll-*.png)
+file(GLOB icons CONFIGURE_DEPENDS data/icons/${PROJECT_NAME}-*.png)
 foreach(icon IN LISTS icons)
   string(REGEX MATCH "[0-9]+\\.png$" size "${icon}")
   string(REPLACE ".png" "" size "${size}")
-  install(FILES ${icon} RENAME starscroll.png
+  install(FILES ${icon} RENAME ${PROJECT_NAME}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES data/icons/starscroll.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${generated_completion} RENAME starscroll
+install(FILES data/icons/${PROJECT_NAME}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${generated_completion} RENAME ${PROJECT_NAME}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(component program video)
   if(component STREQUAL "program")
-    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/starscroll)
+    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
   else()
-    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/starscroll-${component})
+    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME}-${component})
   endif()
   install(FILES data/debian/copyright ${package_files}/changelog.gz DESTINATION ${doc_dir}
           COMPONENT ${component})
@@ -69,15 +72,15 @@ set(CPACK_COMPONENTS_ALL program)
 if(TARGET intro_video)
   list(APPEND CPACK_COMPONENTS_ALL video)
 endif()
-set(CPACK_PACKAGE_NAME starscroll)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${INTRO_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SOURCE starscroll)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STARSCROLL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SOURCE ${PROJECT_NAME})
 # An amusement that plays by itself, with its manual page in section 6 and its desktop entry
 # among the games: section games, so the program goes to /usr/games, as Debian keeps games.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -86,9 +89,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian's layout and stripping, applied to what CPack installed before it packs it.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_layout.cmake)
-set(CPACK_INTRO_STRIP ${CMAKE_STRIP})
+set(CPACK_STARSCROLL_STRIP ${CMAKE_STRIP})
 
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME starscroll)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "VGA intro: stars, a scrolling message and a fade
 A self-running advertisement from a VGA PC of the early nineties, made anew:
 250 stars fly out of the depth towards the viewer while a message in a
@@ -98,21 +101,21 @@ to black and prints the credit.
 The intro runs on an emulated VGA PC, at the VGA's own 70 pictures a second.
 It plays in a window (4:3, fullscreen on demand), in the terminal (kitty or
 sixel graphics, or coloured text), or records PNG stills and sequences, GIF
-and Y4M. Video (MP4, WebM, Matroska) comes with the starscroll-video package.")
+and Y4M. Video (MP4, WebM, Matroska) comes with the ${PROJECT_NAME}-video package.")
 # Video is an extra that few runs ask for, and it brings FFmpeg's libraries: suggested, so an
 # installation has it only when asked for; the program then names the package to install.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS starscroll-video)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS ${PROJECT_NAME}-video)
 
-set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME starscroll-video)
+set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME ${PROJECT_NAME}-video)
 set(CPACK_DEBIAN_VIDEO_PACKAGE_SECTION video)
-set(CPACK_DEBIAN_VIDEO_DESCRIPTION "VGA intro starscroll: video recording
-The video recorder of starscroll, the VGA intro of stars, a scrolling message
-and a fade: with it, starscroll --record writes MP4 (H.264), WebM (VP9) and
+set(CPACK_DEBIAN_VIDEO_DESCRIPTION "VGA intro ${PROJECT_NAME}: video recording
+The video recorder of ${PROJECT_NAME}, the VGA intro of stars, a scrolling message
+and a fade: with it, ${PROJECT_NAME} --record writes MP4 (H.264), WebM (VP9) and
 Matroska files through FFmpeg's libraries, at the VGA's exact 70.086 pictures
 a second.
 .
-starscroll loads this module only when a video is recorded, so no other run
+${PROJECT_NAME} loads this module only when a video is recorded, so no other run
 maps FFmpeg's libraries.")
 # The module belongs to the program's own build: it refuses any other.
-set(CPACK_DEBIAN_VIDEO_PACKAGE_DEPENDS "starscroll (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_VIDEO_PACKAGE_DEPENDS "${PROJECT_NAME} (= ${PROJECT_VERSION})")
 include(CPack)

@@ -10,17 +10,15 @@
 # that file touches: a build with nothing to do runs nothing in any tree.
 include(ExternalProject)
 
-if(INTRO_SANITIZE)
+if(STARSCROLL_SANITIZE)
   set(intro_trees_default OFF)
 else()
   set(intro_trees_default ON)
 endif()
-option(INTRO_DOS_PROGRAMS "Build the DOS programs and run their tests" ${intro_trees_default})
-option(INTRO_WEB_PAGE "Build the web page and run its tests" ${intro_trees_default})
-set(INTRO_DOS_TREE ${CMAKE_BINARY_DIR}/dos CACHE PATH "Build tree of the DOS programs")
-set(INTRO_WEB_TREE ${CMAKE_BINARY_DIR}/web CACHE PATH "Build tree of the web page")
-set(INTRO_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-    CACHE FILEPATH "emscripten's CMake toolchain file (Debian's emscripten)")
+option(STARSCROLL_DOS_PROGRAMS "Build the DOS programs and run their tests" ${intro_trees_default})
+option(STARSCROLL_WEB_PAGE "Build the web page and run its tests" ${intro_trees_default})
+set(STARSCROLL_DOS_TREE ${CMAKE_BINARY_DIR}/dos CACHE PATH "Build tree of the DOS programs")
+set(STARSCROLL_WEB_TREE ${CMAKE_BINARY_DIR}/web CACHE PATH "Build tree of the web page")
 
 # What a tree of this source folder is made from: everything but the tests, the benchmarks and
 # the build trees, none of which another configuration builds.
@@ -56,31 +54,25 @@ function(add_intro_tree name tree)
     BYPRODUCTS ${tree}/CMakeCache.txt)
 endfunction()
 
-if(INTRO_DOS_PROGRAMS)
-  find_program(NASM_EXECUTABLE nasm)
-  if(NOT NASM_EXECUTABLE)
-    message(FATAL_ERROR "nasm is needed for the DOS programs: scripts/install-deps installs it "
-                        "(or configure with -DINTRO_DOS_PROGRAMS=OFF)")
-  endif()
+if(STARSCROLL_DOS_PROGRAMS)
+  include(${PROJECT_SOURCE_DIR}/cmake/nasm.cmake)
   # The 8086 program's own probe and fill programs stay in its folder of the DOS tree.
-  set(INTRO_DOS8086_DIR ${INTRO_DOS_TREE}/src/platform/dos8086)
-  add_intro_tree(dos_programs ${INTRO_DOS_TREE}
+  set(STARSCROLL_DOS8086_DIR ${STARSCROLL_DOS_TREE}/src/dos/8086)
+  add_intro_tree(dos_programs ${STARSCROLL_DOS_TREE}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-i386.cmake
     CMAKE_CACHE_ARGS -DNASM_EXECUTABLE:FILEPATH=${NASM_EXECUTABLE}
-    BYPRODUCTS ${INTRO_DOS_TREE}/INTRO386.COM ${INTRO_DOS_TREE}/PROBE.COM
-               ${INTRO_DOS_TREE}/INTRO.COM ${INTRO_DOS8086_DIR}/INTRO.COM
-               ${INTRO_DOS8086_DIR}/PROBE.COM ${INTRO_DOS8086_DIR}/FILL.COM)
+    BYPRODUCTS ${STARSCROLL_DOS_TREE}/INTRO386.COM ${STARSCROLL_DOS_TREE}/PROBE.COM
+               ${STARSCROLL_DOS_TREE}/INTRO.COM ${STARSCROLL_DOS8086_DIR}/INTRO.COM
+               ${STARSCROLL_DOS8086_DIR}/PROBE.COM ${STARSCROLL_DOS8086_DIR}/FILL.COM)
 endif()
 
-if(INTRO_WEB_PAGE)
-  if(NOT EXISTS ${INTRO_EMSCRIPTEN_TOOLCHAIN})
-    message(FATAL_ERROR "emscripten's toolchain file ${INTRO_EMSCRIPTEN_TOOLCHAIN} is missing: "
-                        "scripts/install-deps installs Debian's emscripten "
-                        "(or configure with -DINTRO_WEB_PAGE=OFF)")
-  endif()
-  set(INTRO_WEB_SITE ${INTRO_WEB_TREE}/site)
-  add_intro_tree(web_page ${INTRO_WEB_TREE}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${INTRO_EMSCRIPTEN_TOOLCHAIN}
-    BYPRODUCTS ${INTRO_WEB_SITE}/index.html ${INTRO_WEB_SITE}/intro.js
-               ${INTRO_WEB_SITE}/intro.wasm)
+if(STARSCROLL_WEB_PAGE)
+  set(emscripten_check_only ON)
+  include(${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake)
+  unset(emscripten_check_only)
+  set(STARSCROLL_WEB_SITE ${STARSCROLL_WEB_TREE}/site)
+  add_intro_tree(web_page ${STARSCROLL_WEB_TREE}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake
+    BYPRODUCTS ${STARSCROLL_WEB_SITE}/index.html ${STARSCROLL_WEB_SITE}/intro.js
+               ${STARSCROLL_WEB_SITE}/intro.wasm)
 endif()

@@ -19,10 +19,6 @@
 #include "host/test_hooks.h"
 #include "host/window/run_window.h"
 
-#ifndef INTRO_VERSION
-#define INTRO_VERSION "0.0.0"
-#endif
-
 namespace {
 
 // What --version says after the version: the presenters and formats this build has, as their
@@ -68,7 +64,7 @@ int run(int argc, char** argv) {
     const Options& options = parsed.options;
     if (options.help || options.version) {
         const std::string text =
-            options.help ? usage_text() : PROGRAM_NAME " " INTRO_VERSION "\n" + build_options();
+            options.help ? usage_text() : PROGRAM_NAME " " PROGRAM_VERSION "\n" + build_options();
         if (const std::string problem =
                 write_console(stdout, text, options.help ? "the help" : "the version");
             !problem.empty()) {

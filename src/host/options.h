@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "scroller/message.h"
-#include "scroller/scroller.h"
+#include "intro/scroller/message.h"
+#include "intro/scroller/scroller.h"
 
 enum class PixelAspect { four_by_three, square };
 // `symbols` draws with the finest symbols the terminal is known to draw; the last three name them.

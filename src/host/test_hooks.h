@@ -13,8 +13,9 @@
 //   STARSCROLL_TEST_LOOK_BAND_ROWS=N  draw the CRT look's shaders in bands of at most N device
 //       rows, as a GPU whose textures are smaller than the picture is tall has them drawn
 //
-// Left unset they change nothing. Only a tree built with INTRO_TEST_HOOKS (those that build the
-// tests) has them; in a program built to be installed, no_test_hooks.cpp makes these do nothing.
+// Left unset they change nothing. Only a tree built with STARSCROLL_TEST_HOOKS (those that build
+// the tests) has them; in a program built to be installed, no_test_hooks.cpp makes these do
+// nothing.
 #pragma once
 
 enum class TestStop { after_temporary, before_drain };

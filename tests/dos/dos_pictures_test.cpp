@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/intro.h"
+#include "intro/driver/intro.h"
 #include "support/files.h"
 #include "support/intro_run.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/intro.h"
 #include "instruction_classes.h"
-#include "palette/palette.h"
+#include "intro/driver/intro.h"
+#include "intro/palette/palette.h"
 #include "platform/display_check.h"
 #include "support/intro_run.h"
 #include "unicorn_pc.h"

@@ -117,11 +117,11 @@ TEST(Sharp, AtAWholeMultipleTheRecordedStillIsTheWindowsPicture) {
 
 // The page's sharp is the browser's nearest neighbour on the sharp canvas, as sharp.h says.
 TEST(Sharp, ThePageScalesItsCanvasWithTheBrowsersPixelatedRendering) {
-    const std::string text = test_support::read_text(INTRO_PAGE);
-    ASSERT_FALSE(text.empty()) << INTRO_PAGE;
+    const std::string text = test_support::read_text(STARSCROLL_PAGE);
+    ASSERT_FALSE(text.empty()) << STARSCROLL_PAGE;
     EXPECT_TRUE(
         std::regex_search(text, std::regex(R"(#screen\s*\{[^}]*image-rendering:\s*pixelated)")))
-        << "the sharp canvas's rule in " << INTRO_PAGE;
+        << "the sharp canvas's rule in " << STARSCROLL_PAGE;
     EXPECT_TRUE(
         std::regex_search(text, std::regex(R"(<canvas id="screen" width="320" height="200")")))
         << "the sharp canvas holds the picture's own pixels";

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "driver/intro.h"
+#include "intro/driver/intro.h"
 #include "platform/emulated/default_palette.h"
 #include "platform/emulated/emulated_pc.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/intro.h"
 #include "host/run_stopped.h"
+#include "intro/driver/intro.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {

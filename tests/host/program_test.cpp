@@ -28,7 +28,7 @@ class ProgramTest : public testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(const std::vector<std::string>& arguments) const {
-        return test_support::run_program(INTRO_BINARY, arguments, dir_);
+        return test_support::run_program(STARSCROLL_BINARY, arguments, dir_);
     }
 
     fs::path dir_;
@@ -160,7 +160,7 @@ TEST_F(ProgramTest, AnUnwritableCreditIsAFailure) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    const Outcome outcome = test_support::run_shell(shell_quote(INTRO_BINARY) + " --record " +
+    const Outcome outcome = test_support::run_shell(shell_quote(STARSCROLL_BINARY) + " --record " +
                                                         shell_quote((dir_ / "f%d.png").string()) +
                                                         " --frames 1 >/dev/full",
                                                     dir_);

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/intro.h"
+#include "intro/driver/intro.h"
 
 namespace {
 

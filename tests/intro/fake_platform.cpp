@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "driver/intro.h"
+#include "intro/driver/intro.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "intro/fake_platform.h"
-#include "palette/palette.h"
+#include "intro/palette/palette.h"
 
 namespace {
 

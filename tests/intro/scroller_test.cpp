@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "intro/fake_platform.h"
-#include "scroller/font.h"
-#include "scroller/message.h"
-#include "scroller/scroller.h"
+#include "intro/scroller/font.h"
+#include "intro/scroller/message.h"
+#include "intro/scroller/scroller.h"
 
 namespace {
 

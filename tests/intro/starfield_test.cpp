@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "intro/fake_platform.h"
-#include "starfield/position_table.h"
-#include "starfield/starfield.h"
+#include "intro/starfield/position_table.h"
+#include "intro/starfield/starfield.h"
 
 namespace {
 

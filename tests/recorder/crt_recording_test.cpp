@@ -89,7 +89,7 @@ class CrtRecordingTest : public testing::Test {
             "--quiet", "--record", (dir_ / name).string(), "--frames", std::to_string(loop_frames),
             "--look",  "crt"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return test_support::run_program(INTRO_BINARY, arguments, dir_);
+        return test_support::run_program(STARSCROLL_BINARY, arguments, dir_);
     }
 
     fs::path dir_;
@@ -276,7 +276,7 @@ TEST_F(CrtRecordingTest, GifAndY4mRefuseTheLook) {
         const std::string target = c.name == std::string("-") ? "-" : (dir_ / c.name).string();
         std::vector<std::string> arguments = {"--record", target, "--look", "crt"};
         arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-        const Outcome outcome = test_support::run_program(INTRO_BINARY, arguments, dir_);
+        const Outcome outcome = test_support::run_program(STARSCROLL_BINARY, arguments, dir_);
         EXPECT_EQ(outcome.status, 2) << c.name;
         EXPECT_EQ(outcome.out, "") << c.name;
         EXPECT_EQ(outcome.err, std::string("starscroll: --look crt applies to video and PNG "

@@ -163,7 +163,7 @@ TEST(Players, FfprobeAndMpvReadEveryFormatAsDocumented) {
         std::vector<std::string> arguments = {"--quiet", "--record", (dir / recorded).string(),
                                               "--frames", frames};
         arguments.insert(arguments.end(), f.extra.begin(), f.extra.end());
-        const Outcome outcome = test_support::run_program(INTRO_BINARY, arguments, dir);
+        const Outcome outcome = test_support::run_program(STARSCROLL_BINARY, arguments, dir);
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         if (f.recipe != nullptr) {
             const Outcome made = test_support::run_shell(

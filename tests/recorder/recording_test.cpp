@@ -31,7 +31,7 @@ using test_support::read_text;
 using test_support::shell_quote;
 
 Outcome run_intro(const std::vector<std::string>& arguments, const fs::path& scratch) {
-    return test_support::run_program(INTRO_BINARY, arguments, scratch);
+    return test_support::run_program(STARSCROLL_BINARY, arguments, scratch);
 }
 
 constexpr int loop_frames = test_support::reference_loop_frames;
@@ -419,7 +419,7 @@ TEST_F(InterruptedRecordingTest, CtrlCLeavesTheOldFileAlone) {
     for (const char* name : {"a.gif", "a.mp4"}) {
         std::ofstream(dir_ / name) << "old";
         test_support::Child intro(
-            {INTRO_BINARY, "--record", (dir_ / name).string(), "--frames", "1000000000"}, {});
+            {STARSCROLL_BINARY, "--record", (dir_ / name).string(), "--frames", "1000000000"}, {});
         // Once its temporary file exists the recording is under way.
         for (int wait = 0; wait < 1000 && files_in(dir_).size() < 2; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "driver/intro.h"
 #include "host/key_delivery.h"
+#include "intro/driver/intro.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace test_support {

@@ -7,7 +7,7 @@
 namespace test_support {
 
 const std::filesystem::path& reference_folder() {
-    static const std::filesystem::path folder = INTRO_REFERENCE_FOLDER;
+    static const std::filesystem::path folder = STARSCROLL_REFERENCE_FOLDER;
     return folder;
 }
 

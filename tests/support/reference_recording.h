@@ -12,7 +12,7 @@
 
 namespace test_support {
 
-inline constexpr int reference_loop_frames = INTRO_REFERENCE_FRAMES;
+inline constexpr int reference_loop_frames = STARSCROLL_REFERENCE_FRAMES;
 
 // The folder, holding f00001.png onwards and what the program printed in `stdout`.
 const std::filesystem::path& reference_folder();

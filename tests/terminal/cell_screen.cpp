@@ -10,8 +10,8 @@
 
 #include "host/terminal/fit.h"
 #include "host/terminal/symbols_renderer.h"
-#include "palette/palette.h"
-#include "scroller/font.h"
+#include "intro/palette/palette.h"
+#include "intro/scroller/font.h"
 
 namespace test_support {
 

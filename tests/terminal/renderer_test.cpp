@@ -16,8 +16,8 @@
 #include "host/terminal/raw_mode.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
+#include "intro/scroller/message.h"
 #include "platform/emulated/dac_colours.h"
-#include "scroller/message.h"
 #include "support/files.h"
 #include "support/reference_recording.h"
 #include "terminal/cell_screen.h"
@@ -278,7 +278,7 @@ TEST(SymbolsRenderer, TheMessageCanBeReadAtTheSizesItNeeds) {
 
 // The sizes the program's closing line gives are the ones docs/terminal.md gives.
 TEST(SymbolsRenderer, TheDocsGiveTheReadableSizesTheProgramSays) {
-    const std::string docs = test_support::read_text(INTRO_SOURCE_DIR "/docs/terminal.md");
+    const std::string docs = test_support::read_text(STARSCROLL_SOURCE_DIR "/docs/terminal.md");
     for (const auto& [symbols, name] : {std::pair{CellSymbols::sextants, "sextants"},
                                         std::pair{CellSymbols::quadrants, "quadrants"},
                                         std::pair{CellSymbols::half_blocks, "half blocks"}}) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "scroller/message.h"
+#include "intro/scroller/message.h"
 #include "support/files.h"
 #include "support/program_runner.h"
 #include "terminal/cell_screen.h"
@@ -63,9 +63,10 @@ class TmuxPane : public testing::Test {
         // The shell outlives a Ctrl+C meant for the intro, to report on it.
         const std::string script =
             "trap : INT TERM; stty -g >" + shell_quote(d + "/before") + "; env " + environment +
-            " " + shell_quote(INTRO_BINARY) + " " + presenter + " " + arguments + "; echo $? >" +
-            shell_quote(d + "/status.tmp") + "; stty -g >" + shell_quote(d + "/after") + "; mv " +
-            shell_quote(d + "/status.tmp") + " " + shell_quote(d + "/status") + "; exec sleep 600";
+            " " + shell_quote(STARSCROLL_BINARY) + " " + presenter + " " + arguments +
+            "; echo $? >" + shell_quote(d + "/status.tmp") + "; stty -g >" +
+            shell_quote(d + "/after") + "; mv " + shell_quote(d + "/status.tmp") + " " +
+            shell_quote(d + "/status") + "; exec sleep 600";
         tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
              std::to_string(rows) + " " + shell_quote("sh -c " + shell_quote(script)));
         const std::string pid = tmux("display -p '#{pane_pid}'");
@@ -323,7 +324,7 @@ TEST_F(TmuxPane, TheProgressBarFitsANarrowTerminal) {
 TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
     const fs::path dir = test_support::fresh_test_folder("intro-no-terminal");
     const test_support::Outcome outcome =
-        test_support::run_program(INTRO_BINARY, {"--terminal"}, dir);
+        test_support::run_program(STARSCROLL_BINARY, {"--terminal"}, dir);
     fs::remove_all(dir);
     EXPECT_EQ(outcome.status, 1) << "a refusal of the machine's, not a mistake of the command line";
     EXPECT_EQ(outcome.err.rfind("starscroll: --terminal: standard output is not a terminal", 0), 0u)

@@ -3,7 +3,7 @@
 // Esc (in fullscreen too) and the End control end the run with the fade and the credit screen, a
 // tap or click only shows the controls, a touch screen names no key, the tags a link preview
 // reads are there, nothing goes wrong in the console and nothing is fetched but the page's files.
-// Usage: node browser_test.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
+// Usage: node browser_test.mjs BUILD_DIR STARSCROLL_BINARY NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
@@ -213,7 +213,7 @@ test("the page has its name, a description and a preview image of the size it st
 
 // The message as the intro's source spells it, its string pieces joined.
 function sourceMessage() {
-  const source = fs.readFileSync(new URL("../../src/scroller/message.h", import.meta.url), "utf8");
+  const source = fs.readFileSync(new URL("../../src/intro/scroller/message.h", import.meta.url), "utf8");
   const literal = source.slice(source.indexOf("scroll_message[] ="), source.indexOf(";", source.indexOf("scroll_message[] =")));
   return [...literal.matchAll(/"([^"]*)"/g)].map((match) => match[1]).join("");
 }

@@ -3,7 +3,7 @@
 // test moves: Esc pressed while picture N is on the canvas is sampled in frame N, so the loop
 // ends after N frames, as in the window (tests/host/live_presenter_test.cpp) and as the recorder
 // makes it with --frames N.
-// Usage: node key_timing.mjs BUILD_DIR INTRO_BINARY NODE_MODULES; exits 77 without a browser.
+// Usage: node key_timing.mjs BUILD_DIR STARSCROLL_BINARY NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 

@@ -2,7 +2,7 @@
 // The page's looks in headless Chromium: the CRT look drawn through WebGL agrees with the look's
 // model (crt_reference) at three canvas sizes, and in bands of rows; the control, ?look= and the remembered choice
 // pick the look; a browser without WebGL keeps the sharp canvas and says why.
-// Usage: node look_test.mjs BUILD_DIR INTRO_BINARY CRT_REFERENCE NODE_MODULES; 77 without a browser.
+// Usage: node look_test.mjs BUILD_DIR STARSCROLL_BINARY CRT_REFERENCE NODE_MODULES; 77 without a browser.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";

@@ -2,7 +2,7 @@
 // The module under node against the native recorder: the same frames give the same pictures,
 // Esc reaches the keyboard latch through the page's key queue, bad settings are refused, and the
 // preview image is the recorder's still.
-// Usage: node node_test.mjs BUILD_DIR INTRO_BINARY REFERENCE_FOLDER REFERENCE_FRAMES, the last
+// Usage: node node_test.mjs BUILD_DIR STARSCROLL_BINARY REFERENCE_FOLDER REFERENCE_FRAMES, the last
 // two the tests' shared reference recording and its frames.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "driver/intro.h"
 #include "host/drawing/sharp_scaler.h"
 #include "host/live/run_live.h"
 #include "host/window/run_window.h"
 #include "host/window/window_display.h"
+#include "intro/driver/intro.h"
 #include "support/watched_display.h"
 #include "support/xvfb.h"
 

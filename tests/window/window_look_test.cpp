@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/intro.h"
 #include "host/live/run_live.h"
 #include "host/look/crt_model.h"
 #include "host/test_hooks.h"
 #include "host/window/run_window.h"
 #include "host/window/window_display.h"
+#include "intro/driver/intro.h"
 #include "support/watched_display.h"
 #include "support/xvfb.h"
 

@@ -125,7 +125,7 @@ std::unique_ptr<Xvfb> WindowProgram::x_server_;
 std::unique_ptr<Weston> WindowProgram::compositor_;
 
 TEST_P(WindowProgram, RunsTheGivenFramesAndPrintsTheCredit) {
-    Child intro({INTRO_BINARY, "--frames", "140"}, desktop(), not_there());
+    Child intro({STARSCROLL_BINARY, "--frames", "140"}, desktop(), not_there());
     const auto outcome = intro.wait();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, 0) << outcome->err;
@@ -137,7 +137,7 @@ TEST_P(WindowProgram, EscHeldInTheWindowEndsWithTheFadeAndTheCredit) {
     if (!tool_on_path("xdotool")) {
         GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
     }
-    Child intro({INTRO_BINARY}, desktop(), not_there());
+    Child intro({STARSCROLL_BINARY}, desktop(), not_there());
     wait_for_window();
     // Held until the run ends, so that a sample sees it down however late the window reads it.
     type("keydown Escape");
@@ -154,7 +154,7 @@ TEST_P(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
         GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
     }
     {
-        Child intro({INTRO_BINARY}, desktop(), not_there());
+        Child intro({STARSCROLL_BINARY}, desktop(), not_there());
         wait_for_window();
         intro.signal(SIGINT);
         const auto outcome = intro.wait();
@@ -163,7 +163,7 @@ TEST_P(WindowProgram, CtrlCActsAsEscAndASecondEndsAtOnce) {
         EXPECT_EQ(outcome->out, credit);
     }
     {
-        Child intro({INTRO_BINARY}, desktop(), not_there());
+        Child intro({STARSCROLL_BINARY}, desktop(), not_there());
         wait_for_window();
         intro.signal(SIGINT);
         std::this_thread::sleep_for(100ms);  // into the fade, which lasts 0.9 s
@@ -210,7 +210,7 @@ TEST_P(WindowProgram, FullscreenCoversTheDisplayWithoutAWindowManager) {
         return now;
     };
     const std::vector<int> whole{0, 0, 1280, 1024};
-    Child intro({INTRO_BINARY, "--fullscreen"}, desktop(), not_there());
+    Child intro({STARSCROLL_BINARY, "--fullscreen"}, desktop(), not_there());
     wait_for_window();
     EXPECT_EQ(geometry_becomes(whole), whole) << "--fullscreen";
     Child toggle({"sh", "-c",
@@ -238,7 +238,7 @@ TEST_P(WindowProgram, OffersEveryIconSize) {
     if (on_wayland()) {
         GTEST_SKIP() << "SDL offers a Wayland compositor no icon; the desktop entry's names it";
     }
-    Child intro({INTRO_BINARY}, desktop(), not_there());
+    Child intro({STARSCROLL_BINARY}, desktop(), not_there());
     wait_for_window();
     Child shell({"sh", "-c",
                  "xprop -id \"$(xdotool search --onlyvisible --name '^starscroll$')\" "
@@ -263,7 +263,7 @@ TEST_P(WindowProgram, FullscreenShowsFourByThree) {
     if (!tool_on_path("xdotool")) {
         GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
     }
-    Child intro({INTRO_BINARY, "--fullscreen"}, desktop(), not_there());
+    Child intro({STARSCROLL_BINARY, "--fullscreen"}, desktop(), not_there());
     wait_for_window();
     struct Band {
         int top = 1 << 20;
@@ -329,7 +329,7 @@ TEST(WindowProgramWithoutDisplay, SaysSoInOneLineAndHowToRecord) {
         {{{"SDL_VIDEODRIVER", "wayland"}}, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}},
     };
     for (const Case& c : cases) {
-        Child intro({INTRO_BINARY}, c.env, c.unset);
+        Child intro({STARSCROLL_BINARY}, c.env, c.unset);
         const auto outcome = intro.wait();
         ASSERT_TRUE(outcome) << "it hung";
         EXPECT_EQ(outcome->status, 1);
@@ -353,7 +353,8 @@ TEST(WindowProgramWithoutSeat, SaysSoInOneLine) {
     }
     SDL_version version{};
     SDL_GetVersion(&version);
-    Child intro({INTRO_BINARY, "--frames", "70"}, compositor.env(), {"DISPLAY", "SDL_VIDEODRIVER"});
+    Child intro({STARSCROLL_BINARY, "--frames", "70"}, compositor.env(),
+                {"DISPLAY", "SDL_VIDEODRIVER"});
     const auto outcome = intro.wait();
     ASSERT_TRUE(outcome) << "it hung";
     if (SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 30, 0)) {
@@ -374,7 +375,7 @@ TEST(WindowProgramOnWayland, TheCompositorGoingAwayEndsInOneLine) {
     if (!compositor->ok()) {
         GTEST_SKIP() << compositor->problem();
     }
-    Child intro({INTRO_BINARY}, compositor->env(), {"DISPLAY", "SDL_VIDEODRIVER"});
+    Child intro({STARSCROLL_BINARY}, compositor->env(), {"DISPLAY", "SDL_VIDEODRIVER"});
     bool shown = false;
     for (int tries = 0; tries < 200 && !shown; ++tries) {
         const Screen screen = read_screen(compositor->x_display(), Weston::width, Weston::height);

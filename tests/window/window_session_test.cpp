@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "driver/intro.h"
 #include "host/drawing/sharp_scaler.h"
 #include "host/live/run_live.h"
 #include "host/window/idle_pointer.h"
 #include "host/window/run_window.h"
 #include "host/window/window_display.h"
 #include "host/window/x11.h"
+#include "intro/driver/intro.h"
 #include "support/png_reader.h"
 #include "support/reference_recording.h"
 #include "support/watched_display.h"

@@ -166,7 +166,7 @@ TEST(WindowTitle, NoticesReachTheNamesADesktopShows) {
     }
     ASSERT_TRUE(x.has_window_manager()) << "openbox did not start";
 
-    Child intro({INTRO_BINARY}, env, not_there);
+    Child intro({STARSCROLL_BINARY}, env, not_there);
     Child search({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^starscroll$"},
                  env);
     const auto found = search.wait(20s);

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "driver/intro.h"
 #include "host/interrupt_requests.h"
 #include "host/key_delivery.h"
 #include "host/live/picture_mailbox.h"
@@ -19,6 +18,7 @@
 #include "host/report.h"
 #include "host/run_stopped.h"
 #include "host/start_thread.h"
+#include "intro/driver/intro.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "driver/intro.h"
 #include "host/files/output_file.h"
 #include "host/files/target_folder.h"
 #include "host/interrupt_requests.h"
@@ -26,7 +25,8 @@
 #include "host/report.h"
 #include "host/run_stopped.h"
 #include "host/test_hooks.h"
-#include "palette/palette.h"
+#include "intro/driver/intro.h"
+#include "intro/palette/palette.h"
 #include "platform/emulated/emulated_pc.h"
 
 namespace {

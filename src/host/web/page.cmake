@@ -4,9 +4,10 @@
 # the preview image's size, read from its PNG header, and the site's address (or nothing, for a
 # link relative to the page) into the tags that announce it; the number of the still picture,
 # which is also the preview's, into the script.
-# cmake -DPAGE=web/index.html -DSHADERS=src/host/look/shaders -DDEFINITIONS=file -DPREVIEW=png
+# cmake -DPAGE=web/index.html -DSHADERS=src/host/look/shaders.cmake -DDEFINITIONS=file -DPREVIEW=png
 #       -DADDRESS=https://host/folder/ -DSTILL_PICTURE=n -DOUT=file -P
 cmake_minimum_required(VERSION 3.25)  # "@NAME@" stays a literal, not STILL_PICTURE's value
+include(${SHADERS})
 file(READ ${PAGE} page)
 # As with the shaders below, the comments stay in the source: the script's whole-line ones and
 # the style's, which are a tenth of the page (the license's line at the top stays).
@@ -27,8 +28,8 @@ if(ADDRESS AND NOT ADDRESS MATCHES "^https?://[^\"<>]+/$")
 endif()
 string(REPLACE "@PREVIEW_ADDRESS@" "${ADDRESS}" page "${page}")
 string(REPLACE "@STILL_PICTURE@" "${STILL_PICTURE}" page "${page}")
-foreach(shader picture.vert glow.frag lines.frag crt.frag)
-  file(READ ${SHADERS}/${shader} source)
+foreach(shader IN LISTS look_shaders)
+  file(READ ${look_shader_folder}/${shader} source)
   # The comments stay in the source: the page carries only the code (GLSL has no strings).
   string(REGEX REPLACE "[ ]*//[^\n]*" "" source "${source}")
   string(REGEX REPLACE "\n\n+" "\n" source "${source}")

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "driver/intro.h"
 #include "host/report.h"
 #include "host/web/page.h"
 #include "host/web/web_presenter.h"
+#include "intro/driver/intro.h"
+#include "intro/scroller/message.h"
 #include "platform/emulated/emulated_pc.h"
-#include "scroller/message.h"
 
 namespace {
 

@@ -55,6 +55,3 @@ inline std::uint8_t keyboard_port() {
 // Ends the program with one line unless the video BIOS reports a VGA or MCGA
 // (platform/display_check.h), before the intro touches the display.
 void require_vga();
-
-// What the start-up code calls once the program's memory is ready; it never returns.
-extern "C" [[noreturn]] void program_main();

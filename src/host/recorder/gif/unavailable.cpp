@@ -4,7 +4,8 @@
 #include "host/recorder/record_error.h"
 
 Availability gif_availability() {
-    return Availability::not_built("this intro was built without GIF recording (INTRO_GIF=OFF)");
+    return Availability::not_built(
+        "this intro was built without GIF recording (STARSCROLL_GIF=OFF)");
 }
 
 std::unique_ptr<PictureSink> make_gif_sink(OutputFile, std::uint64_t, unsigned) {

@@ -55,7 +55,7 @@ Found find_module() {
     }
     const std::filesystem::path folder = program.parent_path();
     const std::array<std::filesystem::path, 2> places = {
-        folder / module_name, folder / ".." / INTRO_VIDEO_INSTALLED_DIR / module_name};
+        folder / module_name, folder / ".." / STARSCROLL_VIDEO_INSTALLED_DIR / module_name};
     for (const std::filesystem::path& place : places) {
         ModuleFile file =
             open_module_file(place.string(), program_status.st_uid, video_module_build_id);
@@ -70,9 +70,9 @@ Found find_module() {
     // the package to install.
     return {{},
             {},
-            std::string("recording video needs the ") + INTRO_VIDEO_PACKAGE +
+            std::string("recording video needs the ") + STARSCROLL_VIDEO_PACKAGE +
                 " package, which is not installed (no " + module_name +
-                " beside the program or in ../" + INTRO_VIDEO_INSTALLED_DIR + ")"};
+                " beside the program or in ../" + STARSCROLL_VIDEO_INSTALLED_DIR + ")"};
 }
 
 Loaded load() {
@@ -89,12 +89,12 @@ Loaded load() {
         return refused(dlerror());
     }
     const auto entry =
-        reinterpret_cast<const VideoModule* (*)()>(dlsym(handle, INTRO_VIDEO_MODULE_ENTRY));
+        reinterpret_cast<const VideoModule* (*)()>(dlsym(handle, STARSCROLL_VIDEO_MODULE_ENTRY));
     if (entry == nullptr) {
         return refused(found.place.string() + " is not the intro's video module");
     }
     const VideoModule* module = entry();
-    if (std::strcmp(module->build, INTRO_VIDEO_BUILD) != 0) {
+    if (std::strcmp(module->build, STARSCROLL_VIDEO_BUILD) != 0) {
         return refused(found.place.string() + " belongs to another build of the intro");
     }
     return {module, {}};

@@ -9,6 +9,6 @@ extern "C" __attribute__((visibility("default"))) const VideoModule* intro_video
     // The encoders' large frame buffers are mapped and unmapped as a whole: left to glibc's
     // sliding threshold they would come from the heap, which then grows with a recording's length.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    static const VideoModule module{INTRO_VIDEO_BUILD, video_availability, make_video_sink};
+    static const VideoModule module{STARSCROLL_VIDEO_BUILD, video_availability, make_video_sink};
     return &module;
 }

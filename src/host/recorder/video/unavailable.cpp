@@ -5,7 +5,7 @@
 
 Availability video_availability(RecordingFormat) {
     return Availability::not_built(
-        "this intro was built without video recording (INTRO_VIDEO=OFF)");
+        "this intro was built without video recording (STARSCROLL_VIDEO=OFF)");
 }
 
 VideoModulePlace find_video_module() {

@@ -21,5 +21,5 @@ struct VideoModule {
 };
 
 // The one symbol the module exports.
-#define INTRO_VIDEO_MODULE_ENTRY "intro_video_module"
+#define STARSCROLL_VIDEO_MODULE_ENTRY "intro_video_module"
 extern "C" const VideoModule* intro_video_module();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // INTRO386.COM: the intro on the PC's own retrace signal and keyboard port.
-#include "driver/intro.h"
+#include "dos/start.h"
+#include "intro/driver/intro.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 

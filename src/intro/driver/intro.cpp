@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The order of everything: start-up, one pass of the loop per frame, and the exit.
-#include "driver/intro.h"
+#include "intro/driver/intro.h"
 
-#include "palette/palette.h"
+#include "intro/palette/palette.h"
+#include "intro/scroller/scroller.h"
+#include "intro/starfield/starfield.h"
 #include "platform/platform.h"
-#include "scroller/scroller.h"
-#include "starfield/starfield.h"
 
 void run_intro() {
     mask_interrupts();

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Feeding the message into the band and moving the band, one frame at a time.
-#include "scroller/scroller.h"
+#include "intro/scroller/scroller.h"
 
+#include "intro/scroller/font.h"
+#include "intro/scroller/message.h"
 #include "platform/platform.h"
-#include "scroller/font.h"
-#include "scroller/message.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scroller/font.h"
+#include "intro/scroller/font.h"
 
 // clang-format off
 inline constexpr char scroll_message[] =

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/intro.h"
-#include "palette/palette.h"
+#include "intro/driver/intro.h"
+#include "intro/palette/palette.h"
+#include "intro/scroller/font.h"
+#include "intro/scroller/message.h"
+#include "intro/scroller/scroller.h"
+#include "intro/starfield/position_table.h"
+#include "intro/starfield/starfield.h"
 #include "platform/display_check.h"
 #include "platform/pc_addresses.h"
 #include "platform/platform.h"
-#include "scroller/font.h"
-#include "scroller/message.h"
-#include "scroller/scroller.h"
-#include "starfield/position_table.h"
-#include "starfield/starfield.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Spawning, perspective projection, shading by depth and retirement of the stars.
-#include "starfield/starfield.h"
+#include "intro/starfield/starfield.h"
 
+#include "intro/scroller/scroller.h"
+#include "intro/starfield/position_table.h"
 #include "platform/platform.h"
-#include "scroller/scroller.h"
-#include "starfield/position_table.h"
 
 namespace {
 

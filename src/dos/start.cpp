@@ -3,6 +3,8 @@
 // DOS loads the program at offset 100h with CS = DS = ES = SS and SP near the top of the
 // segment, but guarantees nothing else: the direction flag, the top half of ESP and the memory
 // behind the loaded image may hold anything, so each is set here before any C++ runs.
+#include "dos/start.h"
+
 extern "C" [[noreturn, gnu::naked, gnu::used, gnu::section(".text.start")]] void start() {
     asm(R"(
         cld

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Start colours, the saved DAC image and the fade to black.
-#include "palette/palette.h"
+#include "intro/palette/palette.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // Its command tail is "N [P ...]": Esc reads as pressed from frame N's key sample on, and at
 // the start of each retrace P (1 for the first) the frame buffer and all 768 DAC components are
 // written to FPPPPP.BIN. TICKS.TXT receives N and the BIOS ticks from retrace 1 to retrace N.
-#include "driver/intro.h"
+#include "dos/start.h"
+#include "intro/driver/intro.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
