@@ -34,9 +34,14 @@ add_custom_command(OUTPUT ${package_files}/${PROJECT_NAME}.6.gz ${package_files}
   COMMAND gzip -9nc ${generated_man_page} > ${package_files}/${PROJECT_NAME}.6.gz
   COMMAND gzip -9nc ${package_files}/changelog > ${package_files}/changelog.gz
   DEPENDS ${generated_man_page} ${package_files}/changelog VERBATIM)
+# The README without the links into docs/, which is not installed.
+add_custom_command(OUTPUT ${package_files}/README.md
+  COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
+          -DOUT=${package_files}/README.md -P ${PROJECT_SOURCE_DIR}/cmake/installed_readme.cmake
+  DEPENDS README.md cmake/installed_readme.cmake VERBATIM)
 add_custom_target(compressed_docs ALL
   DEPENDS ${package_files}/${PROJECT_NAME}.6.gz ${package_files}/changelog.gz
-          ${generated_completion})
+          ${generated_completion} ${package_files}/README.md)
 
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 install(TARGETS ${PROJECT_NAME} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -55,7 +60,7 @@ install(FILES data/icons/${PROJECT_NAME}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${generated_completion} RENAME ${PROJECT_NAME}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${package_files}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(component program video)
   if(component STREQUAL "program")
     set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})

@@ -64,6 +64,8 @@ for file in usr/games/starscroll usr/share/man/man6/starscroll.6.gz \
   usr/share/doc/starscroll/changelog.gz; do
   [ -s "$root/$file" ] || fail "the package has no $file"
 done
+! grep -n '](docs/' "$root/usr/share/doc/starscroll/README.md" ||
+  fail "the installed README links into docs/, which is not installed"
 grep -q '^Icon=starscroll$' "$root/usr/share/applications/starscroll.desktop" ||
   fail "the .desktop file names no icon"
 for size in 16 24 32 48 64 128 256; do

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/drawing/sharp.h"
 #include "host/png/square_pixels.h"
 #include "platform/emulated/display_shape.h"
 
@@ -31,8 +32,9 @@ void append_run(std::string& out, char sixel, int count) {
 std::vector<int> nearest_sources(int size, int source_size) {
     std::vector<int> sources(static_cast<std::size_t>(std::max(size, 0)));
     for (int at = 0; at < size; ++at) {
-        sources[static_cast<std::size_t>(at)] =
-            std::min(source_size - 1, (2 * at + 1) * source_size / (2 * size));
+        sources[static_cast<std::size_t>(at)] = static_cast<int>(
+            nearest_source(static_cast<unsigned>(at), static_cast<unsigned>(source_size),
+                           static_cast<unsigned>(size)));
     }
     return sources;
 }

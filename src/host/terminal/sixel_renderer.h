@@ -70,5 +70,6 @@ class SixelRenderer final : public Renderer {
     std::vector<std::uint8_t> bits_;  // per colour of an image and image column: a sixel's bits
 };
 
-// For each of `size` screen pixels, the picture pixel (of `source_size`) under its centre.
+// For each of `size` screen pixels, the picture pixel (of `source_size`) under its centre: the
+// recorder's sharp (host/drawing/sharp.h).
 std::vector<int> nearest_sources(int size, int source_size);
