@@ -2,6 +2,8 @@
 // The command line: what is accepted and what is refused with a message.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,6 +236,37 @@ TEST(OptionTable, ExitStatuses) {
     }
     EXPECT_EQ(help.find("130  ended at once by a second Ctrl+C or SIGTERM"), std::string::npos);
     EXPECT_NE(help.find("143 for SIGTERM"), std::string::npos);
+}
+
+// README's table of options, the one place outside the program that lists them, names exactly
+// the table's options.
+TEST(OptionTable, ReadmeListsEveryOptionAndNoOther) {
+    std::ifstream readme(STARSCROLL_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "no README.md";
+    std::set<std::string> listed;
+    bool in_table = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("| option |")) {
+            in_table = true;
+        } else if (in_table && !line.starts_with("|")) {
+            break;
+        } else if (in_table) {
+            // Each option's name stands at the start of a code span: `--name ...` or `-h`.
+            for (std::size_t at = line.find("`-"); at != std::string::npos;
+                 at = line.find("`-", at + 1)) {
+                const std::size_t end = line.find_first_of(" `=[", at + 1);
+                listed.insert(line.substr(at + 1, end - at - 1));
+            }
+        }
+    }
+    std::set<std::string> table;
+    for (const OptionSpec& option : option_table()) {
+        table.insert(std::string(option.name));
+        if (!option.short_name.empty()) {
+            table.insert(std::string(option.short_name));
+        }
+    }
+    EXPECT_EQ(listed, table);
 }
 
 }  // namespace
