@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A tool of the build, not installed: writes the manual page and the bash completion from their
-// templates in data/, with the OPTIONS and EXIT STATUS sections and the completion's option
-// lists made from the table of options, so they say what the parser does.
+// templates in data/, with the OPTIONS, KEYS, EXIT STATUS and ENVIRONMENT sections and the
+// completion's option lists made from the program's tables, so they say what --help says.
 //   option_docs man|completion TEMPLATE OUTPUT
 #include <cstdio>
 #include <fstream>
@@ -63,6 +63,47 @@ std::string man_options() {
                 }
             }
         }
+    }
+    return page;
+}
+
+// A paragraph's heading for names listed as --help lists them, "A, B": each bold, the commas
+// not. Words that describe keys rather than name one stay as they are.
+std::string man_names(std::string_view names) {
+    if (names.find(' ') != std::string_view::npos && names.find(", ") == std::string_view::npos) {
+        return roff_literal(names);
+    }
+    std::string heading;
+    for (std::size_t at = 0; at != std::string_view::npos;) {
+        const std::size_t comma = names.find(", ", at);
+        const std::string_view name = names.substr(at, comma - at);
+        heading += (heading.empty() ? "" : " \", \" ") + roff_literal(name);
+        at = comma == std::string_view::npos ? comma : comma + 2;
+    }
+    return (names.find(", ") == std::string_view::npos ? ".B " : ".BR ") + heading;
+}
+
+std::string man_keys() {
+    std::string page;
+    for (const PresenterGroup& group : presenter_groups()) {
+        std::string keys;
+        for (const KeyText& key : key_table()) {
+            if (key.presenter == group.presenter) {
+                keys += std::string(keys.empty() ? ".TP 16\n" : ".TP\n") + man_names(key.keys) +
+                        "\n" + std::string(key.man) + "\n";
+            }
+        }
+        if (!keys.empty()) {
+            page += ".SS In " + std::string(presenter_name(group.presenter)) + "\n" + keys;
+        }
+    }
+    return page + ".PP\n" + std::string(stop_request_text()) + "\n";
+}
+
+std::string man_environment() {
+    std::string page;
+    for (const EnvironmentText& variables : environment_table()) {
+        page += ".TP\n" + man_names(variables.names) + "\n" + std::string(variables.man) + "\n";
     }
     return page;
 }
@@ -172,7 +213,10 @@ int main(int argc, char** argv) {
     std::vector<Placeholder> placeholders;
     if (what == "man") {
         // Whole lines in the template, so the sections keep roff's one request a line.
-        placeholders = {{"@OPTIONS@\n", man_options()}, {"@EXIT_STATUS@\n", man_exit_statuses()}};
+        placeholders = {{"@OPTIONS@\n", man_options()},
+                        {"@KEYS@\n", man_keys()},
+                        {"@EXIT_STATUS@\n", man_exit_statuses()},
+                        {"@ENVIRONMENT@\n", man_environment()}};
     } else if (what == "completion") {
         placeholders = {
             {"@EQUALS_ONLY@", pattern({ValueKind::optional_choice})},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Every option of the command line and every exit status, with their texts for --help and the
-// manual page.
+// Every option of the command line, every key, every exit status and every environment variable,
+// with their texts for --help and the manual page.
 #include "host/option_table.h"
 
 #include <string>
@@ -292,6 +292,64 @@ const ExitStatusText exit_statuses[] = {
      "terminal at the first)."},
 };
 
+const KeyText keys[] = {
+    {Presenter::window, "Esc", "fade out, print the credit and end",
+     "Fade out, print the credit and end."},
+    {Presenter::window, "Alt+Enter, F11", "toggle fullscreen",
+     "Toggle fullscreen. The mouse pointer is hidden while fullscreen, and in the window once it\n"
+     "has rested over the picture for a moment; moving it shows it again."},
+    {Presenter::window, "F6", "switch the look: sharp or crt",
+     "Switch the look between sharp and crt."},
+    {Presenter::window, "Ctrl+F5, PrintScreen",
+     "screenshot: starscroll-NNNN.png and\n"
+     "starscroll-NNNN-4x3.png in the folder starscroll\n"
+     "of the pictures folder",
+     "Screenshot: the picture on screen as\n"
+     ".I starscroll-NNNN.png\n"
+     "(320 \\(mu 200, indexed, with the 5:6 pixel shape) and\n"
+     ".I starscroll-NNNN-4x3.png\n"
+     "(1600 \\(mu 1200, square pixels) in the folder\n"
+     ".I starscroll\n"
+     "of the user's pictures folder (made when missing), under the first number free for both;\n"
+     "the names go to standard error, and the window's title says for a moment where they went."},
+    {Presenter::window, "Pause", "stop the intro until another key is pressed",
+     "Stop the intro until another key is pressed, as the PC's BIOS does."},
+    {Presenter::window, "any other key", "reaches the intro's keyboard port, as on the PC",
+     "Reaches the intro's keyboard port as the PC's scan codes, as on the PC."},
+    {Presenter::terminal, "Esc", "fade out, print the credit and end",
+     "Fade out, print the credit and end."},
+};
+
+const EnvironmentText environment[] = {
+    {"DISPLAY, WAYLAND_DISPLAY", "the desktop the window opens on (X11 first)",
+     "The desktop the window opens on (X11 first)."},
+    {"SDL_VIDEODRIVER",
+     "the video driver SDL tries instead (wayland: Wayland\n"
+     "only)",
+     "The video driver SDL tries instead;\n"
+     ".B wayland\n"
+     "runs the window on Wayland even where X11 is there too."},
+    {"XDG_CONFIG_HOME, HOME",
+     "where user-dirs.dirs names the pictures folder\n"
+     "(XDG_PICTURES_DIR; else ~/Pictures)",
+     "Screenshots go to the pictures folder that\n"
+     ".I user\\-dirs.dirs\n"
+     "in\n"
+     ".B XDG_CONFIG_HOME\n"
+     "(by default\n"
+     ".IR ~/.config )\n"
+     "names as XDG_PICTURES_DIR, else to\n"
+     ".IR ~/Pictures ."},
+    {"TERM, TERM_PROGRAM, COLORTERM, KITTY_WINDOW_ID",
+     "what the terminal can draw: kitty images, sixels,\n"
+     "24-bit colour",
+     "What the terminal can draw: kitty images, sixels, 24-bit colour."},
+    {"TMUX, STY",
+     "inside tmux or screen, which pass no pictures on:\n"
+     "symbols",
+     "Inside tmux or screen, which pass no pictures on, the terminal is drawn in symbols."},
+};
+
 }  // namespace
 
 bool OptionSpec::belongs_to(Presenter presenter) const {
@@ -313,6 +371,18 @@ std::span<const PresenterGroup> presenter_groups() {
 
 std::span<const ExitStatusText> exit_status_table() {
     return exit_statuses;
+}
+
+std::span<const KeyText> key_table() {
+    return keys;
+}
+
+std::string_view stop_request_text() {
+    return "Ctrl+C, SIGTERM or closing the window act as Esc; a second one ends at once.";
+}
+
+std::span<const EnvironmentText> environment_table() {
+    return environment;
 }
 
 std::string_view presenter_name(Presenter presenter) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The command line stated once: every option, its values, the presenter it belongs to and its
-// text in --help and the manual page, and the exit statuses. The parser walks this table, --help
-// is made from it, and so are the manual page's OPTIONS and EXIT STATUS and the bash completion
-// (by option_docs, in the build).
+// text in --help and the manual page, the keys, the exit statuses and the environment. The parser
+// walks this table, --help is made from it, and so are the manual page's OPTIONS, KEYS, EXIT
+// STATUS and ENVIRONMENT and the bash completion (by option_docs, in the build).
 #pragma once
 
 #include <cstdint>
@@ -80,9 +80,32 @@ struct ExitStatusText {
     std::string_view man;
 };
 
+// A key of a live presenter: its names as --help writes them ("Alt+Enter, F11"; words with a
+// space, "any other key", describe keys rather than name one), its lines for --help (each at most
+// 54 columns) and the manual page's roff for its paragraph.
+struct KeyText {
+    Presenter presenter;  // the window or the terminal
+    std::string_view keys;
+    std::string_view help;
+    std::string_view man;
+};
+
+// Environment variables read together: their names as --help writes them ("TMUX, STY"), its
+// lines (each at most 52 columns) and the manual page's roff.
+struct EnvironmentText {
+    std::string_view names;
+    std::string_view help;
+    std::string_view man;
+};
+
 std::span<const OptionSpec> option_table();
 std::span<const PresenterGroup> presenter_groups();
 std::span<const ExitStatusText> exit_status_table();
+// In the order of --help and the manual page, each presenter's keys together.
+std::span<const KeyText> key_table();
+// What else stops a live run, said after the keys, in --help and the page alike.
+std::string_view stop_request_text();
+std::span<const EnvironmentText> environment_table();
 
 // "the window", "the terminal", "recordings": as the refusals name them.
 std::string_view presenter_name(Presenter presenter);

@@ -11,48 +11,21 @@
 
 namespace {
 
-// What --help says beside the table: before the options, and after them the keys and the
-// environment (the manual page says these too; a test holds the two together).
+// What --help says before the options, and at its end.
 constexpr std::string_view help_opening =
     "Usage: starscroll [OPTION]...\n"
     "Play the intro: 250 stars fly out of the depth while a message scrolls through a\n"
     "band; Esc fades it out and the credit is printed. With no option the intro plays\n"
     "in a window, or in the terminal when there is no display.\n";
-
-constexpr std::string_view help_keys =
-    "Keys in the window:\n"
-    "  Esc                     fade out, print the credit and end\n"
-    "  Alt+Enter, F11          toggle fullscreen\n"
-    "  F6                      switch the look: sharp or crt\n"
-    "  Ctrl+F5, PrintScreen    screenshot: starscroll-NNNN.png and\n"
-    "                          starscroll-NNNN-4x3.png in the folder starscroll\n"
-    "                          of the pictures folder\n"
-    "  Pause                   stop the intro until another key is pressed\n"
-    "  any other key           reaches the intro's keyboard port, as on the PC\n"
-    "Keys in the terminal:\n"
-    "  Esc                     fade out, print the credit and end\n"
-    "Ctrl+C, SIGTERM or closing the window act as Esc; a second one ends at once.\n";
-
-constexpr std::string_view help_environment =
-    "Environment:\n"
-    "  DISPLAY, WAYLAND_DISPLAY  the desktop the window opens on (X11 first)\n"
-    "  SDL_VIDEODRIVER           the video driver SDL tries instead (wayland: Wayland\n"
-    "                            only)\n"
-    "  XDG_CONFIG_HOME, HOME     where user-dirs.dirs names the pictures folder\n"
-    "                            (XDG_PICTURES_DIR; else ~/Pictures)\n"
-    "  TERM, TERM_PROGRAM, COLORTERM, KITTY_WINDOW_ID\n"
-    "                            what the terminal can draw: kitty images, sixels,\n"
-    "                            24-bit colour\n"
-    "  TMUX, STY                 inside tmux or screen, which pass no pictures on:\n"
-    "                            symbols\n"
-    "\n"
-    "Full documentation: man 6 starscroll\n";
+constexpr std::string_view help_closing = "Full documentation: man 6 starscroll\n";
 
 // GNU's layout: the option from column 6 (2 with a short name), its text from column 26, or
 // from the next line when the option is wider.
 constexpr std::size_t help_text_column = 26;
-// The exit statuses' texts start at column 9.
+// The exit statuses' texts start at column 9, the environment's at 28 (after the widest pair
+// of names that fits beside them).
 constexpr std::size_t status_text_column = 9;
+constexpr std::size_t environment_text_column = 28;
 
 // `lines` at `column`, the first after `head` (on a line of its own when too wide).
 std::string indented(std::string head, std::string_view lines, std::size_t column) {
@@ -95,11 +68,28 @@ std::string make_usage_text() {
             }
         }
     }
-    text += "\n" + std::string(help_keys) + "\nExit status:\n";
+    text += "\n";
+    for (const PresenterGroup& group : presenter_groups()) {
+        std::string keys;
+        for (const KeyText& key : key_table()) {
+            if (key.presenter == group.presenter) {
+                keys += indented("  " + std::string(key.keys), key.help, help_text_column);
+            }
+        }
+        if (!keys.empty()) {
+            text += "Keys in " + std::string(presenter_name(group.presenter)) + ":\n" + keys;
+        }
+    }
+    text += std::string(stop_request_text()) + "\n\nExit status:\n";
     for (const ExitStatusText& status : exit_status_table()) {
         text += indented("  " + std::string(status.status), status.help, status_text_column);
     }
-    return text + "\n" + std::string(help_environment);
+    text += "\nEnvironment:\n";
+    for (const EnvironmentText& variables : environment_table()) {
+        text +=
+            indented("  " + std::string(variables.names), variables.help, environment_text_column);
+    }
+    return text + "\n" + std::string(help_closing);
 }
 
 std::optional<std::uint64_t> parse_count(std::string_view text, std::uint64_t max) {
