@@ -238,6 +238,54 @@ TEST(OptionTable, ExitStatuses) {
     EXPECT_NE(help.find("143 for SIGTERM"), std::string::npos);
 }
 
+// The entries below `heading` in `help`, up to the next line that is not indented: their names,
+// two columns in, up to their text.
+std::vector<std::string> help_entries(const std::string& help, const std::string& heading) {
+    std::vector<std::string> entries;
+    const std::size_t start = help.find("\n" + heading + "\n");
+    if (start == std::string::npos) {
+        return entries;
+    }
+    for (std::size_t at = start + heading.size() + 2; help.compare(at, 2, "  ") == 0;
+         at = help.find('\n', at) + 1) {
+        const std::string line = help.substr(at, help.find('\n', at) - at);
+        if (line[2] != ' ') {
+            entries.push_back(line.substr(2, line.find("  ", 2) - 2));
+        }
+    }
+    return entries;
+}
+
+// Every key stands in --help under its presenter's list, and every variable under the
+// environment, in the table's order and with nothing besides; the keys belong to the live
+// presenters, the only ones with a list.
+TEST(OptionTable, KeysAndEnvironmentAreTheHelps) {
+    const std::string& help = usage_text();
+    std::vector<std::string> keys;  // "the window: Esc", as --help's lists give them
+    for (const Presenter presenter : {Presenter::window, Presenter::terminal}) {
+        const std::string heading = "Keys in " + std::string(presenter_name(presenter)) + ":";
+        for (const std::string& entry : help_entries(help, heading)) {
+            keys.push_back(std::string(presenter_name(presenter)) + ": " + entry);
+        }
+    }
+    std::vector<std::string> table_keys;
+    for (const KeyText& key : key_table()) {
+        EXPECT_TRUE(key.presenter == Presenter::window || key.presenter == Presenter::terminal)
+            << key.keys;
+        table_keys.push_back(std::string(presenter_name(key.presenter)) + ": " +
+                             std::string(key.keys));
+    }
+    EXPECT_EQ(keys, table_keys);
+    EXPECT_NE(help.find("\n" + std::string(stop_request_text()) + "\n\nExit status:"),
+              std::string::npos);
+
+    std::vector<std::string> table_variables;
+    for (const EnvironmentText& variables : environment_table()) {
+        table_variables.emplace_back(variables.names);
+    }
+    EXPECT_EQ(help_entries(help, "Environment:"), table_variables);
+}
+
 // README's table of options, the one place outside the program that lists them, names exactly
 // the table's options.
 TEST(OptionTable, ReadmeListsEveryOptionAndNoOther) {
