@@ -87,15 +87,20 @@ class WindowProgram : public testing::TestWithParam<Desktop> {
     std::string key_window() const {
         return on_wayland() ? "--classname '^weston'" : "--onlyvisible --name '^starscroll$'";
     }
-    // On Wayland a click in the middle of the output first, where the program's window is, as a
-    // user would click: a compositor that is slow to start (on a loaded machine) may not have
-    // given the new window the keyboard yet.
+    // On X the program's window is given the focus first. On Wayland the X focus stays where it
+    // is: the compositor's output covers its X server's screen, whose focus follows the pointer,
+    // so keys reach the compositor already. Moving that focus to the output by hand makes
+    // weston's X11 backend take the keyboard from the program's window (wl_keyboard.leave), and
+    // under load it now and then never hands it back, so the key reaches nobody. Instead a click
+    // in the middle of the output, where the program's window is, as a user would click, gives
+    // the window the keyboard should the compositor not have yet; the pointer goes to a corner
+    // first, as a move to where it already is would tell the compositor nothing.
     void type(const std::string& xdotool_keys) const {
-        const std::string click = on_wayland() ? "mousemove --window %1 640 512 click 1 " : "";
-        Child typing(
-            {"sh", "-c",
-             "xdotool search " + key_window() + " windowfocus --sync " + click + xdotool_keys},
-            x_env());
+        const std::string focus =
+            on_wayland() ? "mousemove --window %1 0 0 mousemove --window %1 640 512 click 1 "
+                         : "windowfocus --sync ";
+        Child typing({"sh", "-c", "xdotool search " + key_window() + " " + focus + xdotool_keys},
+                     x_env());
         ASSERT_TRUE(typing.wait());
     }
 
