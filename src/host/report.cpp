@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "host/program_name.h"
+#include "host/utf8.h"
 
 namespace {
 
@@ -17,40 +18,6 @@ void spell_byte(std::string& shown, unsigned char byte) {
     shown += "\\x";
     shown += hex[byte >> 4];
     shown += hex[byte & 15];
-}
-
-// How many bytes the UTF-8 character at `at` has, or 0 when these bytes are not one.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    unsigned least = 0;  // the smallest code point of that length, so no overlong form passes
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        least = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        least = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    unsigned code = lead & (0x7fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3fu);
-    }
-    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-        return 0;
-    }
-    return length;
 }
 
 }  // namespace
@@ -79,7 +46,7 @@ std::string visible(std::string_view text) {
             ++at;
             continue;
         }
-        const std::size_t length = utf8_length(text, at);
+        const std::size_t length = decode_utf8(text, at).length;
         // U+0080 to U+009F, the C1 controls, are 0xc2 0x80 to 0xc2 0x9f.
         const bool c1 =
             length == 2 && byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0;

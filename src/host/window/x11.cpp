@@ -22,10 +22,10 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "host/program_name.h"
+#include "host/utf8.h"
 #include "host/window/sdl_handles.h"
 
 namespace {
@@ -87,33 +87,6 @@ bool x_server_without_gpu(SDL_Window* window) {
 
 namespace {
 
-// The character that starts at `at` and how many bytes it takes; a byte that does not start a
-// well-formed character is taken alone, as U+FFFD.
-std::pair<char32_t, std::size_t> next_character(std::string_view text, std::size_t at) {
-    constexpr char32_t replacement = 0xFFFD;
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || at + length > text.size()) {
-        return {replacement, 1};
-    }
-    char32_t code = lead & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            return {replacement, 1};
-        }
-        code = code << 6 | (next & 0x3Fu);
-    }
-    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return {replacement, 1};
-    }
-    return {code, length};
-}
-
 void set_text_property(::Display* display, Window window, Atom name, Atom type,
                        const std::string& text) {
     XChangeProperty(display, window, name, type, 8, PropModeReplace,
@@ -127,8 +100,10 @@ std::string latin1_title(std::string_view utf8, char32_t highest) {
     std::string text;
     text.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
-        const auto [code, length] = next_character(utf8, at);
-        at += length;
+        // A byte that does not start a well-formed character is taken alone, as U+FFFD.
+        const Utf8Character character = decode_utf8(utf8, at);
+        const char32_t code = character.length == 0 ? char32_t{0xFFFD} : character.code;
+        at += character.length == 0 ? 1 : character.length;
         const bool c1_control = code >= 0x80 && code <= 0x9F;
         if (code <= highest && !c1_control) {
             text += static_cast<char>(code);
