@@ -17,11 +17,16 @@
 
 namespace {
 
-// Reports what `react` asks for after a picture at the next wait, which polls the wake
-// descriptor as a real display does.
+constexpr std::uint64_t stop_at = 10;
+constexpr std::uint64_t fade = 64;
+
+// Calls `at_stop` once, at the first picture it shows from `stop_at` on (the mailbox keeps only
+// the newest picture, so a display slowed by a loaded machine may never show that very one), and
+// reports what it asks for at the next wait, which polls the wake descriptor as a real display
+// does.
 class ScriptedDisplay final : public LiveDisplay {
   public:
-    std::function<UserRequests(std::uint64_t picture)> react;
+    std::function<UserRequests()> at_stop;
     bool ends_with_hang_up = false;
 
     int waits = 0;
@@ -39,8 +44,9 @@ class ScriptedDisplay final : public LiveDisplay {
     }
     bool show(const StoredPicture& picture) override {
         ++shown;
-        if (react) {
-            pending_ = react(picture.number);
+        if (at_stop && !stopped_ && picture.number >= stop_at) {
+            stopped_ = true;
+            pending_ = at_stop();
         }
         return true;
     }
@@ -49,6 +55,7 @@ class ScriptedDisplay final : public LiveDisplay {
 
   private:
     UserRequests pending_;
+    bool stopped_ = false;
 };
 
 // The credit goes to a file of its own, to be read back.
@@ -70,15 +77,10 @@ Ended run(ScriptedDisplay& display, const Options& options = {}) {
     return result;
 }
 
-constexpr std::uint64_t stop_at = 10;
-constexpr std::uint64_t fade = 64;
-
 TEST(RunLive, OneStopRequestFadesHandsBackAndPrintsTheCreditTwoEndAtOnce) {
     for (const int closes : {1, 2}) {
         ScriptedDisplay display;
-        display.react = [closes](std::uint64_t picture) {
-            return picture == stop_at ? UserRequests{closes, false} : UserRequests{};
-        };
+        display.at_stop = [closes] { return UserRequests{closes, false}; };
         const Ended ended = run(display);
         const std::uint64_t retraces = ended.outcome.retraces.begun.size();
         EXPECT_EQ(display.hand_backs, 1) << closes;
@@ -98,12 +100,7 @@ TEST(RunLive, OneStopRequestFadesHandsBackAndPrintsTheCreditTwoEndAtOnce) {
 
 TEST(RunLive, AFailingDisplayEndsTheRunWithItsErrorAndStillHandsBack) {
     ScriptedDisplay display;
-    display.react = [](std::uint64_t picture) -> UserRequests {
-        if (picture == stop_at) {
-            throw std::runtime_error("cannot draw");
-        }
-        return {};
-    };
+    display.at_stop = []() -> UserRequests { throw std::runtime_error("cannot draw"); };
     const Ended ended = run(display);
     EXPECT_EQ(ended.outcome.error, "cannot draw");
     EXPECT_EQ(display.hand_backs, 1);
@@ -131,10 +128,8 @@ TEST(RunLiveDeathTest, AHangUpEndsAtOnceOnlyWhereItTakesTheViewerAway) {
             {
                 ScriptedDisplay display;
                 display.ends_with_hang_up = takes_viewer;
-                display.react = [](std::uint64_t picture) {
-                    if (picture == stop_at) {
-                        ::raise(SIGHUP);
-                    }
+                display.at_stop = [] {
+                    ::raise(SIGHUP);
                     return UserRequests{};
                 };
                 const Ended ended = run(display);
