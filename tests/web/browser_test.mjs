@@ -125,7 +125,9 @@ test("a click shows the controls and the intro goes on; a double click toggles f
   await restControls(page);
   await page.locator("#screen").dispatchEvent("pointerdown");  // a click without the mouse moving
   const end = page.getByRole("button", { name: "End", exact: true });
-  assert.equal(await end.evaluate((button) => getComputedStyle(button.parentElement).opacity), "1");
+  // Shown, once their fade in is over (a loaded machine may still be in the middle of it).
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("controls")).opacity === "1",
+                             null, { timeout: 5000 });
   const made = (await state(page)).made;
   await page.waitForTimeout(500);
   assert.equal((await state(page)).ended, null, "a click is no Esc");
