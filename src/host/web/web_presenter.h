@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser presenter: each retrace hands the picture to the page, gives the browser its turn
-// until the retrace's absolute deadline when paced, then takes the keys the page queued.
+// The browser presenter: each retrace hands the picture to the page (and keeps it, with its time,
+// for smooth motion), gives the browser its turn until the retrace's absolute deadline when
+// paced, then takes the keys the page queued.
 #pragma once
 
 #include <array>
@@ -37,6 +38,9 @@ class WebPresenter final : public Presenter {
     WebSettings settings_;
     std::optional<FrameLimit> limit_;
     RetraceClock clock_;
+    // When the next picture comes on the VGA screen, on the clock the page's animation frames
+    // are timed by: the last retrace's deadline, or the moment a hold ended.
+    RetraceClock::TimePoint next_start_;
     RgbaPicture rgba_;
     // The most scan codes taken from the page at one retrace.
     std::array<std::uint8_t, 64> typed_{};
