@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's motion in headless Chromium, whose animation frames come at 60 Hz: for each motion
 // (exact, smooth) and look (sharp, crt) at WIDTH x HEIGHT, over SECONDS each, how many of the
-// display's refreshes the page kept (an animation frame that came a refresh late lost one), and
+// display's refreshes the page kept (an animation frame that came a refresh late lost one), the
+// median time from a frame's start to the end of the page's drawing in it, and
 // with sharp how far the band moved each refresh: the centroid of its light over the columns
 // that move (its coefficient of variation is the judder; exact moves by one or two pictures, 2 or
 // 4 pixels).
@@ -26,7 +27,7 @@ async function measure(motion, look) {
   await page.waitForFunction(() => window.intro.made > 200, null, { timeout: 60000 });
   const figures = await page.evaluate(([span, first, rows]) => new Promise((resolve) => {
     const screen = document.getElementById("screen").getContext("2d");
-    const intervals = [], profiles = [];
+    const intervals = [], profiles = [], late = [];
     let last = null, drawn = 0, shown = window.intro.shown;
     const start = performance.now(), made = window.intro.made;
     // The band's light in each column, in linear terms.
@@ -39,13 +40,14 @@ async function measure(motion, look) {
       return columns;
     }
     function frame(now) {
+      late.push(performance.now() - now);  // the page's own drawing ran in this frame before it
       if (last !== null) intervals.push(now - last);
       last = now;
       if (window.intro.shown !== shown || window.intro.span) drawn++;
       shown = window.intro.shown;
       if (window.intro.look === "sharp") profiles.push(profile());
       if (now - start < span * 1000) requestAnimationFrame(frame);
-      else resolve({ intervals, profiles, drawn, made: window.intro.made - made, span: (now - start) / 1000 });
+      else resolve({ intervals, profiles, late, drawn, made: window.intro.made - made, span: (now - start) / 1000 });
     }
     requestAnimationFrame(frame);
   }), [Number(seconds), bandFirstRow, bandRows]);
@@ -85,6 +87,7 @@ for (const look of ["sharp", "crt"]) {
     // Each interval is a whole number of refreshes; all but the first of them were lost.
     const refreshes = run.intervals.reduce((sum, interval) => sum + Math.max(1, Math.round(interval / refresh)), 0);
     const kept = run.intervals.length / refreshes;
+    const drawing = [...run.late].sort((a, b) => a - b)[run.late.length >> 1];
     let band = "";
     if (run.profiles.length > 1) {
       const steps = run.profiles.slice(1).map((profile, i) => step(run.profiles[i], profile))
@@ -93,7 +96,8 @@ for (const look of ["sharp", "crt"]) {
       band = `  band step ${mean.toFixed(3)} px, cv ${cv.toFixed(3)}`;
     }
     console.log(`${motion.padEnd(6)} ${look.padEnd(5)}  display ${(1000 / refresh).toFixed(2)} Hz  kept ${kept.toFixed(4)}` +
-                ` of ${refreshes} refreshes  made ${(run.made / run.span).toFixed(2)}/s${band}`);
+                ` of ${refreshes} refreshes  made ${(run.made / run.span).toFixed(2)}/s` +
+                `  frame's script ${drawing.toFixed(2)} ms${band}`);
   }
 }
 await browser.close();
