@@ -101,6 +101,14 @@ TEST(SpanPicture, DrawsAgainOnlyWhenThePictureChanges) {
     // After the newest picture's period the newest stays; long before the oldest, the oldest.
     EXPECT_EQ(kept->draw({200, 201}, true), last_kept);
     EXPECT_EQ(kept->draw({1, 2}, true), last_kept) << "no picture kept there: the newest";
+    // A span far longer than the pictures kept shows its newest part.
+    EXPECT_EQ(kept->draw({50, last_kept + 0.5}, true), last_kept);
+    const std::vector<Rgb> want =
+        definition_colours({static_cast<double>(first_kept), last_kept + 0.5});
+    for (std::size_t pixel = 0; pixel < frame_buffer_size; ++pixel) {
+        const std::uint8_t* got = &kept->rgba()[pixel * 4];
+        ASSERT_EQ((Rgb{got[0], got[1], got[2]}), want[pixel]) << pixel;
+    }
 }
 
 TEST(SpanPicture, ItsClockRunsWithThePicturesStarts) {

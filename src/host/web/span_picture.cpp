@@ -80,6 +80,8 @@ motion::Span SpanPicture::refresh_span(double from_ms, double to_ms) const {
 }
 
 std::uint64_t SpanPicture::draw(motion::Span span, bool again) {
+    // Of a span longer than the pictures kept (a page the browser throttled), its newest part.
+    span.begin = std::max(span.begin, span.end - static_cast<double>(kept_pictures));
     std::array<motion::PictureShare, kept_pictures + 2> shares{};
     const std::size_t count = std::min(motion::picture_shares(span, shares), shares.size());
     std::array<const StoredPicture*, kept_pictures> pictures{};
