@@ -24,8 +24,10 @@ if (!chromiumPath) {
 
 const periodMs = 1000 * 1796 / 125875;  // the VGA's retrace period
 const frameMs = 16;                      // the test clock's animation frames
-// As in look_test.mjs: the shaders add in single precision and keep 8 bits between passes.
-const crtTolerance = 1;
+// look_test.mjs allows the shaders 1 level: they add in single precision and keep 8 bits
+// between passes. A span's light reaches them as 8-bit colours too (the picture's texture, as
+// the window's shaders take it), whose rounding can add one more where light is blended.
+const crtTolerance = 2;
 
 let browser, server;
 const errors = [];
@@ -147,9 +149,14 @@ test("the crt look is drawn from the span's light", async () => {
   frames.forEach(({ span, canvas }, index) => {
     const got = Buffer.from(canvas.rgb, "base64");
     assert.equal(got.length, want[index].length);
-    let worst = 0;
-    for (let i = 0; i < got.length; i++) worst = Math.max(worst, Math.abs(got[i] - want[index][i]));
-    console.log(`crt ${width} x ${height}, span ${span.begin.toFixed(3)}..${span.end.toFixed(3)}: at most ${worst} off`);
+    let worst = 0, beyondOne = 0;
+    for (let i = 0; i < got.length; i++) {
+      const difference = Math.abs(got[i] - want[index][i]);
+      worst = Math.max(worst, difference);
+      if (difference > 1) beyondOne++;
+    }
+    console.log(`crt ${width} x ${height}, span ${span.begin.toFixed(3)}..${span.end.toFixed(3)}: ` +
+                `at most ${worst} off, ${beyondOne} of ${got.length} channels more than 1`);
     assert.ok(worst <= crtTolerance, `span ${span.begin}..${span.end}: ${worst} levels off`);
   });
   await page.close();
