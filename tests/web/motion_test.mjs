@@ -3,8 +3,8 @@
 // frames 16 ms apart, a 62.5 Hz display): the page finds the display's rate and chooses smooth
 // motion; each refresh's span follows from its frames' times, the spans tile the intro's clock,
 // and the canvas is the definition's picture of that span (motion_reference), byte for byte
-// sharp and within the look's tolerance crt; the Motion control, ?motion= and the choice
-// remembered pick the motion.
+// sharp and within the look's tolerance crt; the same on the browser's own 60 Hz frames; the
+// Motion control, ?motion= and the choice remembered pick the motion.
 // Usage: node motion_test.mjs BUILD_DIR MOTION_REFERENCE NODE_MODULES; exits 77 without a browser.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -138,6 +138,40 @@ test("at 62.5 Hz the page chooses smooth, and each refresh is the definition's p
               `the canvas of span ${span.begin}..${span.end} differs from the definition's`);
   });
   await page.close();
+});
+
+test("on the browser's own 60 Hz frames each refresh is the definition's picture of its span", async () => {
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(`${server.origin}/index.html`);
+  await page.waitForFunction(() => window.intro.motion === "smooth" && window.intro.made > 100);
+  // Each frame's span and canvas read in the same frame, just after the page drew it.
+  const frames = await page.evaluate((count) => new Promise((resolve) => {
+    const screen = document.getElementById("screen").getContext("2d");
+    const frames = [];
+    let last = null;
+    function frame() {
+      const span = window.intro.span;
+      if (span && span.to !== last) {
+        last = span.to;
+        const rgba = screen.getImageData(0, 0, 320, 200).data;
+        let text = "";
+        for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+        frames.push({ span: { ...span }, canvas: { rgb: btoa(text) } });
+      }
+      if (frames.length < count) requestAnimationFrame(frame);
+      else resolve(frames);
+    }
+    requestAnimationFrame(frame);
+  }), 6);
+  await page.close();
+  const hz = 1000 / ((frames.at(-1).span.to - frames[0].span.to) / (frames.length - 1));
+  assert.ok(hz > 50 && hz < 70, `${hz} Hz`);
+  const want = definitionPictures(frames.map(({ span }) => span));
+  frames.forEach(({ span, canvas }, index) => {
+    assert.ok(Buffer.from(canvas.rgb, "base64").equals(want[index]),
+              `the canvas of span ${span.begin}..${span.end} differs from the definition's`);
+  });
 });
 
 test("the crt look is drawn from the span's light", async () => {
