@@ -18,9 +18,7 @@ constexpr unsigned hold_poll_ms = 20;
 }  // namespace
 
 WebPresenter::WebPresenter(const WebSettings& settings)
-    : settings_(settings),
-      clock_(RetraceClock::Clock::now()),
-      next_start_(RetraceClock::Clock::now()) {
+    : settings_(settings), next_start_(RetraceClock::Clock::now()), clock_(next_start_) {
     if (settings_.loop_frames) {
         limit_.emplace(*settings_.loop_frames);
     }

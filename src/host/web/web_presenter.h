@@ -37,10 +37,10 @@ class WebPresenter final : public Presenter {
 
     WebSettings settings_;
     std::optional<FrameLimit> limit_;
-    RetraceClock clock_;
     // When the next picture comes on the VGA screen, on the clock the page's animation frames
-    // are timed by: the last retrace's deadline, or the moment a hold ended.
+    // are timed by: the last retrace's deadline, or the moment a hold ended (the clock's origin).
     RetraceClock::TimePoint next_start_;
+    RetraceClock clock_;
     RgbaPicture rgba_;
     // The most scan codes taken from the page at one retrace.
     std::array<std::uint8_t, 64> typed_{};
