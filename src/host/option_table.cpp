@@ -12,6 +12,8 @@ namespace {
 constexpr Choice on_off[] = {{"on", 1}, {"off", 0}};
 constexpr Choice looks[] = {{"sharp", static_cast<int>(Look::sharp)},
                             {"crt", static_cast<int>(Look::crt)}};
+constexpr Choice motions[] = {{"exact", static_cast<int>(Motion::exact)},
+                              {"smooth", static_cast<int>(Motion::smooth)}};
 constexpr Choice aspects[] = {{"4:3", static_cast<int>(PixelAspect::four_by_three)},
                               {"square", static_cast<int>(PixelAspect::square)}};
 // The first is what a bare --integer-scale means.
@@ -118,6 +120,30 @@ const OptionSpec options[] = {
                       "left."}},
     },
     {
+        .name = "--fps",
+        .kind = ValueKind::count,
+        .value_name = "N",
+        .min = min_recorded_fps,
+        .max = max_recorded_fps,
+        .set = [](Options& o, const OptionValue& v) { o.fps = static_cast<unsigned>(v.count); },
+        .mentions = {{Presenter::recorder,
+                      "N frames a second (24 to 240; a GIF at most 50), each\n"
+                      "the light the screen gave off in its 1/N s, so the\n"
+                      "motion stays smooth where 70.086 cannot be shown;\n"
+                      "video, GIF and PNG sequences (Y4M stays exact; by\n"
+                      "default every picture is one frame at 70.086)",
+                      "Record \\fIN\\fR frames a second (24 to 240; a GIF, whose delays are\n"
+                      "hundredths of a second, at most 50) instead of one frame for each of\n"
+                      "the VGA's 70.086 pictures a second. Frame \\fIi\\fR shows the light\n"
+                      "the monitor gave off from \\fIi\\fR/\\fIN\\fR to (\\fIi\\fR+1)/\\fIN\\fR\n"
+                      "seconds: each picture within it weighted by its time on screen, in\n"
+                      "linear light, so the band and the stars move by the same step every\n"
+                      "frame, as they would on a display at that rate, and no picture is\n"
+                      "lost. For video, GIF and PNG sequences, sharp or crt; YUV4MPEG2 stays\n"
+                      "the exact stream, and \\-\\-fps with it, a still, the window or the\n"
+                      "terminal is refused."}},
+    },
+    {
         .name = "--fullscreen",
         .set = [](Options& o, const OptionValue&) { o.fullscreen = true; },
         .mentions = {{Presenter::window, "start fullscreen", "Start in desktop fullscreen."}},
@@ -200,6 +226,32 @@ const OptionSpec options[] = {
                       "the phosphor stripes and a little glow (plain pixels\n"
                       "below 3 device pixels a line)",
                       look_man_window}},
+    },
+    {
+        .name = "--motion",
+        .kind = ValueKind::choice,
+        .choices = motions,
+        .set = [](Options& o, const OptionValue& v) { o.motion = static_cast<Motion>(v.choice); },
+        .mentions = {{Presenter::window,
+                      "exact: each refresh the newest picture; smooth: the\n"
+                      "light of the refresh's own moment, so the band moves\n"
+                      "evenly at 60 or 144 Hz (default: smooth where the\n"
+                      "display's rate is known and not within 0.5 % of a\n"
+                      "multiple of 70.086 Hz, with --vsync on; the terminal\n"
+                      "always shows exact)",
+                      "How motion is shown on a display whose refreshes do not fall on the\n"
+                      "VGA's 70.086 Hz retraces. exact: each refresh shows the newest\n"
+                      "picture, so at 60 Hz one picture in seven is never seen and the band\n"
+                      "jumps every sixth refresh. smooth: each refresh shows the light the\n"
+                      "VGA monitor gave off during that refresh's own span of time, every\n"
+                      "picture weighted by its time on screen within it, in linear light;\n"
+                      "a pixel that does not change keeps its exact colour. By default\n"
+                      "smooth where the display's refresh rate is known, vsync is on and\n"
+                      "the rate is not within 0.5 % of a whole multiple of 70.086 Hz, and\n"
+                      "exact otherwise (with\n"
+                      ".B \\-\\-vsync off\n"
+                      "a variable-rate display follows the retraces itself). The terminal\n"
+                      "always shows exact: its pictures are the DAC's own colours."}},
     },
     {
         .name = "--terminal",

@@ -18,7 +18,7 @@ enum class Presenter : std::uint8_t { none, recorder, window, terminal, any };
 
 enum class ValueKind : std::uint8_t {
     none,             // a flag: --quiet
-    count,            // a whole number from 1 to OptionSpec::max: --frames N
+    count,            // a whole number from OptionSpec::min to max: --frames N
     file_name,        // any text but the empty one: --record FILE
     window_size,      // WxH within the window's limits: --geometry 1280x960
     choice,           // one of OptionSpec::choices: --look crt
@@ -55,6 +55,7 @@ struct OptionSpec {
     ValueKind kind = ValueKind::none;
     std::string_view value_name = {};  // as the help writes the value; choices: "a|b" when empty
     std::span<const Choice> choices = {};
+    std::uint64_t min = 1;          // count: the smallest value
     std::uint64_t max = 0;          // count: the largest value
     std::string_view example = {};  // file_name: what the message for an empty one offers
     OptionSetter set = nullptr;

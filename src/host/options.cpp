@@ -92,7 +92,8 @@ std::string make_usage_text() {
     return text + "\n" + std::string(help_closing);
 }
 
-std::optional<std::uint64_t> parse_count(std::string_view text, std::uint64_t max) {
+std::optional<std::uint64_t> parse_count(std::string_view text, std::uint64_t max,
+                                         std::uint64_t min = 1) {
     if (text.empty() || text.size() > 10) {
         return std::nullopt;
     }
@@ -103,7 +104,7 @@ std::optional<std::uint64_t> parse_count(std::string_view text, std::uint64_t ma
         }
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (value == 0 || value > max) {
+    if (value < min || value > max) {
         return std::nullopt;
     }
     return value;
@@ -142,12 +143,12 @@ std::string read_value(const OptionSpec& option, std::string_view text, OptionVa
         case ValueKind::none:
             break;
         case ValueKind::count:
-            if (const auto count = parse_count(text, option.max)) {
+            if (const auto count = parse_count(text, option.max, option.min)) {
                 value.count = *count;
                 return "";
             }
-            return name + " needs a whole number from 1 to " + std::to_string(option.max) +
-                   ", not " + quoted;
+            return name + " needs a whole number from " + std::to_string(option.min) + " to " +
+                   std::to_string(option.max) + ", not " + quoted;
         case ValueKind::file_name:
             if (text.empty()) {
                 return name + " needs a file name, e.g. " + std::string(option.example);

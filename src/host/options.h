@@ -20,6 +20,9 @@ enum class TerminalMode { automatic, kitty, sixel, symbols, sextants, quadrants,
 enum class IntegerScale { off, vertical, both };
 // How the picture is drawn: its pixels sharp, or as a VGA monitor shows them (host/look).
 enum class Look { sharp, crt };
+// How a display whose refreshes miss the retraces shows motion: exact, the newest picture at
+// each refresh; smooth, the light of the refresh's own span of time (host/look/motion_light.h).
+enum class Motion { exact, smooth };
 
 struct WindowSize {
     int width = 0;
@@ -35,6 +38,7 @@ struct Options {
     // The recorder.
     std::optional<std::string> record;  // where the pictures go
     std::optional<unsigned> scale;      // whole-number upscaling of video recordings
+    std::optional<unsigned> fps;        // frames a second, each the light of its span; else 70.086
     bool quiet = false;                 // no progress bar
 
     // The window and the recorder.
@@ -46,6 +50,7 @@ struct Options {
     IntegerScale integer_scale = IntegerScale::off;
     std::optional<WindowSize> geometry;  // the first window's size, instead of the chosen one
     PixelAspect aspect = PixelAspect::four_by_three;
+    std::optional<Motion> motion;  // else chosen by the display's rate (motion::chosen_motion)
 
     // The terminal.
     bool terminal = false;
@@ -64,6 +69,10 @@ inline constexpr std::uint64_t default_recorded_frames =
     std::uint64_t{scroll_message_length} * glyph_width / scroll_step_pixels;
 static_assert(default_recorded_frames == 768);
 inline constexpr unsigned max_scale = 16;
+// Recordings at a chosen rate; a GIF's delays are hundredths of a second, so at most 50.
+inline constexpr unsigned min_recorded_fps = 24;
+inline constexpr unsigned max_recorded_fps = 240;
+inline constexpr unsigned max_gif_fps = 50;
 // A GIF without --scale: 640 x 480.
 inline constexpr unsigned default_gif_scale = 2;
 inline constexpr int min_window_width = 320;

@@ -288,29 +288,41 @@ test("on a phone held upright the credit screen fills the width", async () => {
 
 // A page that cannot run says why in one line on the page, as well as in the console; a setting
 // meant for tests is not taken from a link.
-test("the page shows its own problems in one line", async () => {
+test("the page shows its own problems in one line, its address's settings read by the program's own parser", async () => {
   const bare = fs.mkdtempSync(`${os.tmpdir()}/intro-page-`);
   fs.copyFileSync(`${buildDir}/index.html`, `${bare}/index.html`);
   const without = await serveFolder(bare);
+  const frames = "starscroll: --frames needs a whole number from 1 to 1000000000, not";
   const cases = [
-    { where: `${origin}/index.html?frames=0`, line: "starscroll: --frames needs a picture number from 1" },
-    { where: `${origin}/index.html?frames=abc`, line: "starscroll: --frames needs a picture number from 1" },
-    { where: `${origin}/index.html?look=round`, line: "starscroll: look is sharp or crt, not 'round'" },
+    { query: "?frames=0", line: `${frames} '0'` },
+    { query: "?frames=abc", line: `${frames} 'abc'` },
+    // A NUL does not end the value, and the program's limit holds.
+    { query: "?frames=5%00", line: `${frames} '5\\x00'` },
+    { query: "?frames=70%00abc", line: `${frames} '70\\x00abc'` },
+    { query: "?frames=1000000001", line: `${frames} '1000000001'` },
+    { query: "?look=round", line: "starscroll: --look is sharp or crt, not 'round'" },
+    { query: "?motion=fast", line: "starscroll: --motion is exact or smooth, not 'fast'" },
+    // A long value is cut short, so the reason stays on the screen.
+    { query: `?look=${"x".repeat(20000)}`,
+      line: `starscroll: --look is sharp or crt, not '${"x".repeat(32)}\u2026' (20000 characters)` },
     { where: `${without.origin}/index.html`,
       line: "starscroll: intro.js could not be loaded; put it beside this page" },
   ];
   try {
-    for (const { where, line } of cases) {
+    for (const { query, where = `${origin}/index.html${query}`, line } of cases) {
       const page = await browser.newPage();
       const errors = [];
       page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
       await page.goto(where);
       await page.waitForFunction(() => window.intro?.problem || document.getElementById("text")?.textContent.trim(),
                                  null, { timeout: 30000 });
-      const shown = (await page.locator("#text").textContent()).split("\n").map((row) => row.trim())
-        .filter((row) => row !== "" && row !== "_");  // the cursor stands on the line below
-      assert.deepEqual(shown, [line], where);
-      assert.ok(errors.some((text) => text.includes(line)), `${where}: the console has the line`);
+      // The line as the 80-column text screen wraps it, the cursor on the row below it.
+      const rows = (await page.locator("#text").textContent()).split("\n");
+      const shown = rows.map((row) => row.padEnd(80)).join("").replace(/\s*_?\s*$/, "");
+      assert.equal(shown, line, where.slice(0, 100));
+      assert.ok(rows.slice(0, Math.ceil(line.length / 80)).join("").startsWith("starscroll: "));
+      assert.ok(errors.some((text) => text.includes(line)), `${where.slice(0, 100)}: the console has the line`);
+      if (query) assert.equal(await page.evaluate(() => window.intro.ended), 2, "the status of a bad option");
       await page.close();
     }
     // ?hold would freeze the page for good; the published page takes no such setting.

@@ -11,7 +11,8 @@ import { pathToFileURL } from "node:url";
 export async function serveFolder(folder) {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
   const requests = [];
-  const server = http.createServer((request, response) => {
+  // Room for an address with a very long setting, as a visitor may paste.
+  const server = http.createServer({ maxHeaderSize: 64 * 1024 }, (request, response) => {
     const name = new URL(request.url, "http://127.0.0.1").pathname;
     requests.push(name);
     const file = path.join(folder, name === "/" ? "index.html" : path.normalize(name));

@@ -46,7 +46,8 @@ test("Esc pressed while picture N is on the canvas ends the loop at frame N", as
   const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
   await page.clock.install({ time: 0 });
   await page.clock.pauseAt(1000);
-  await page.goto(`${server.origin}/index.html`);
+  // The picture on the canvas is one picture: the exact motion.
+  await page.goto(`${server.origin}/index.html?motion=exact`);
 
   // Far enough in for the band to move, then, a millisecond at a time, the first moment the
   // newest picture is the one on the canvas: the intro waits for that picture's retrace.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's looks in headless Chromium: the CRT look drawn through WebGL agrees with the look's
 // model (crt_reference) at three canvas sizes, and in bands of rows; the control, ?look= and the remembered choice
-// pick the look; a browser without WebGL keeps the sharp canvas and says why.
+// pick the look; a browser without WebGL keeps the sharp canvas and says why, and so does one
+// whose context was lost, until it comes back.
 // Usage: node look_test.mjs BUILD_DIR STARSCROLL_BINARY CRT_REFERENCE NODE_MODULES; 77 without a browser.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -191,6 +192,38 @@ test("without WebGL the CRT look stays on the sharp canvas, and the page says so
     assert.ok(Buffer.from(pixels).equals(toRgba(pictures[still])), "the sharp picture differs");
   } finally {
     await plain.close();
+  }
+});
+
+test("the CRT look comes back with its WebGL context; until then the picture stays sharp and says why", async () => {
+  const { pictures } = recordPictures(introBinary, still + 1);
+  const context = await browser.newContext({ viewport: { width: 1200, height: 900 }, reducedMotion: "reduce" });
+  try {
+    const page = await open(context, "?look=crt");
+    const loss = await page.evaluateHandle(() =>
+      document.getElementById("crt").getContext("webgl").getExtension("WEBGL_lose_context"));
+    await loss.evaluate((extension) => extension.loseContext());
+    await page.waitForFunction(() => window.intro.look === "sharp");
+    assert.deepEqual(await shown(page), { look: "sharp", sharp: true, crt: false, control: "sharp" });
+    assert.ok(await page.locator("#look-note").isVisible(), "the hint says why");
+    assert.match(await page.locator("#look-note").textContent(), /lost/);
+    await page.waitForFunction((n) => window.intro.shown === n, still);
+    const pixels = await page.evaluate(() => Array.from(
+      document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data));
+    assert.ok(Buffer.from(pixels).equals(toRgba(pictures[still])), "the sharp picture meanwhile");
+
+    await loss.evaluate((extension) => extension.restoreContext());
+    await page.waitForFunction(() => window.intro.look === "crt");
+    assert.deepEqual(await shown(page), { look: "crt", sharp: false, crt: true, control: "crt" });
+    assert.ok(await page.locator("#look-note").isHidden());
+    const drawn = await readCrt(page);
+    const got = Buffer.from(drawn.rgb, "base64");
+    const want = modelPicture(drawn.width, drawn.height);
+    let worst = 0;
+    for (let i = 0; i < want.length; i++) worst = Math.max(worst, Math.abs(got[i] - want[i]));
+    assert.ok(worst <= tolerance, `the look drawn again, ${worst} levels off the model`);
+  } finally {
+    await context.close();
   }
 });
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/look/motion_light.h"
+
 namespace crt {
 
 namespace {
@@ -98,6 +100,22 @@ void compute_source_light(std::span<const std::uint8_t, frame_buffer_size> pixel
             }
         }
     }
+    out.compute_glow();
+}
+
+void compute_source_light(const motion::SpanLight& light, SourceLight& out) {
+    for (int row = 0; row < picture_height; ++row) {
+        for (int column = 0; column < picture_width; ++column) {
+            const auto pixel = static_cast<std::size_t>(row * picture_width + column);
+            for (int channel = 0; channel < 3; ++channel) {
+                out.light_[SourceLight::at(channel, row, column)] = light.light(pixel, channel);
+            }
+        }
+    }
+    out.compute_glow();
+}
+
+void SourceLight::compute_glow() {
     for (int channel = 0; channel < 3; ++channel) {
         for (int row = 0; row < picture_height; ++row) {
             for (int column = 0; column < picture_width; ++column) {
@@ -110,11 +128,10 @@ void compute_source_light(std::span<const std::uint8_t, frame_buffer_size> pixel
                             continue;  // nothing lit beyond the picture
                         }
                         sum += glow_taps[static_cast<std::size_t>(dy + 1)] *
-                               glow_taps[static_cast<std::size_t>(dx + 1)] *
-                               out.light(channel, r, c);
+                               glow_taps[static_cast<std::size_t>(dx + 1)] * light(channel, r, c);
                     }
                 }
-                out.glow_[SourceLight::at(channel, row, column)] = static_cast<float>(sum);
+                glow_[at(channel, row, column)] = static_cast<float>(sum);
             }
         }
     }

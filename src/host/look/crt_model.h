@@ -27,6 +27,10 @@
 #include "platform/emulated/dac_colours.h"
 #include "platform/platform.h"
 
+namespace motion {
+class SpanLight;
+}
+
 namespace crt {
 
 // Light is added in linear terms; the DAC's levels and the colours sent to a display are
@@ -103,6 +107,8 @@ class SourceLight {
     friend void compute_source_light(std::span<const std::uint8_t, frame_buffer_size> pixels,
                                      std::span<const std::uint8_t, dac_components> dac,
                                      SourceLight& out);
+    friend void compute_source_light(const motion::SpanLight& light, SourceLight& out);
+    void compute_glow();
     static std::size_t at(int channel, int row, int column) {
         return static_cast<std::size_t>((channel * screen_height + row) * screen_width + column);
     }
@@ -111,6 +117,8 @@ class SourceLight {
 };
 void compute_source_light(std::span<const std::uint8_t, frame_buffer_size> pixels,
                           std::span<const std::uint8_t, dac_components> dac, SourceLight& out);
+// The same from the light of a span (host/look/motion_light.h): the look over blended light.
+void compute_source_light(const motion::SpanLight& light, SourceLight& out);
 
 // The look itself: the colour of device pixel (x, y) of a picture drawn target_width x
 // target_height device pixels large.

@@ -5,6 +5,8 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
+
 namespace {
 
 // clang-format off
@@ -17,6 +19,27 @@ EM_JS(void, js_show_picture, (double number, const std::uint8_t* pixels, const s
 EM_JS(void, js_describe, (const char* message, std::size_t length), {
     const host = Module["host"];
     if (host["message"]) host["message"](String.fromCharCode(...HEAPU8.subarray(message, message + length)));
+});
+EM_JS(void, js_share_span_rgba, (const std::uint8_t* rgba), {
+    const host = Module["host"];
+    if (host["spanPicture"]) host["spanPicture"](new Uint8ClampedArray(HEAPU8.buffer, rgba, 256000));
+});
+// Each setting as UTF-8 bytes, NULs kept: its size first, then the bytes themselves.
+EM_JS(int, js_address_count, (), {
+    const settings = Module["host"]["address"];
+    Module["addressSettings"] = settings ? settings() : [];
+    return Module["addressSettings"].length;
+});
+EM_JS(int, js_address_part_size, (int index, int part), {
+    Module["addressPart"] = new TextEncoder().encode(Module["addressSettings"][index][part]);
+    return Module["addressPart"].length;
+});
+EM_JS(void, js_address_part_copy, (char* out), {
+    HEAPU8.set(Module["addressPart"], out);
+});
+EM_JS(void, js_settings_accepted, (), {
+    const host = Module["host"];
+    if (host["settingsAccepted"]) host["settingsAccepted"]();
 });
 EM_JS(int, js_take_scan_code, (), {
     return Module["host"]["takeScanCode"]();
@@ -41,6 +64,28 @@ void page_show_picture(std::uint64_t number, const std::uint8_t* pixels, const s
 
 void page_describe(const char* message, std::size_t length) {
     js_describe(message, length);
+}
+
+void page_share_span_rgba(const std::uint8_t* rgba) {
+    js_share_span_rgba(rgba);
+}
+
+std::vector<std::pair<std::string, std::string>> page_address_settings() {
+    const auto part = [](int index, int which) {
+        std::string bytes(static_cast<std::size_t>(js_address_part_size(index, which)), '\0');
+        js_address_part_copy(bytes.data());
+        return bytes;
+    };
+    std::vector<std::pair<std::string, std::string>> settings;
+    const int count = js_address_count();
+    for (int index = 0; index < count; ++index) {
+        settings.emplace_back(part(index, 0), part(index, 1));
+    }
+    return settings;
+}
+
+void page_settings_accepted() {
+    js_settings_accepted();
 }
 
 int page_take_scan_code() {

@@ -8,6 +8,7 @@
 
 #include "host/shown_retrace.h"
 #include "host/web/page.h"
+#include "host/web/span_picture.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr unsigned hold_poll_ms = 20;
 }  // namespace
 
 WebPresenter::WebPresenter(const WebSettings& settings)
-    : settings_(settings), clock_(RetraceClock::Clock::now()) {
+    : settings_(settings), next_start_(RetraceClock::Clock::now()), clock_(next_start_) {
     if (settings_.loop_frames) {
         limit_.emplace(*settings_.loop_frames);
     }
@@ -28,6 +29,10 @@ void WebPresenter::retrace(const Picture& picture, Keyboard& keyboard) {
         picture, keyboard, limit_,
         [&] {
             rgba_.convert(picture);
+            // The page's animation frames are timed by performance.now(), which is this clock.
+            page_span_picture().keep(
+                picture,
+                std::chrono::duration<double, std::milli>(next_start_.time_since_epoch()).count());
             page_show_picture(picture.number, picture.pixels.data(), picture.dac.data(),
                               rgba_.bytes().data());
         },
@@ -43,12 +48,14 @@ void WebPresenter::wait_for_retrace(std::uint64_t number) {
         const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
         // A zero sleep still yields, so a slow device keeps its page responsive.
         page_sleep(milliseconds > 0 ? static_cast<unsigned>(milliseconds) : 0U);
+        next_start_ = deadline;
     }
     if (settings_.hold_picture == number || settings_.still_picture == number) {
         while (page_holding()) {
             page_sleep(hold_poll_ms);
         }
-        clock_ = RetraceClock(RetraceClock::Clock::now());  // go on from here, not catch up
+        next_start_ = RetraceClock::Clock::now();
+        clock_ = RetraceClock(next_start_);  // go on from here, not catch up
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser presenter: each retrace hands the picture to the page, gives the browser its turn
-// until the retrace's absolute deadline when paced, then takes the keys the page queued.
+// The browser presenter: each retrace hands the picture to the page (and keeps it, with its time,
+// for smooth motion), gives the browser its turn until the retrace's absolute deadline when
+// paced, then takes the keys the page queued.
 #pragma once
 
 #include <array>
@@ -36,6 +37,9 @@ class WebPresenter final : public Presenter {
 
     WebSettings settings_;
     std::optional<FrameLimit> limit_;
+    // When the next picture comes on the VGA screen, on the clock the page's animation frames
+    // are timed by: the last retrace's deadline, or the moment a hold ended (the clock's origin).
+    RetraceClock::TimePoint next_start_;
     RetraceClock clock_;
     RgbaPicture rgba_;
     // The most scan codes taken from the page at one retrace.
