@@ -185,7 +185,7 @@ int run_foreign_window(const Options& options) {
     if (!outcome.error.empty()) {
         return report_failure(exit_failure, outcome.error);
     }
-    // Ended as a screensaver is, by its signal: no failure, and xscreensaver's log would call
-    // any other status abnormal.
+    // Ended as a screensaver is, by its signal, which is no failure; xscreensaver does not look
+    // at the status, a shell or a wrapper script would.
     return outcome.handed_back ? outcome.exit_code : 0;
 }
