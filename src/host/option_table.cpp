@@ -221,11 +221,14 @@ const OptionSpec options[] = {
         .set = [](Options& o, const OptionValue&) { o.root = true; },
         .mentions = {{Presenter::window,
                       "the same in XSCREENSAVER_WINDOW when set, else in the\n"
-                      "root window: XScreenSaver's and MATE's screensaver",
+                      "root window: XScreenSaver's and MATE's screensaver\n"
+                      "(--window-id, when given too, wins)",
                       "As \\-\\-window\\-id, in the window that\n"
                       ".B XSCREENSAVER_WINDOW\n"
                       "names when set (XScreenSaver and mate\\-screensaver set it for their\n"
-                      "screensavers), else in the screen's root window."}},
+                      "screensavers), else in the screen's root window. With\n"
+                      "\\-\\-window\\-id too, which XScreenSaver's settings add for their\n"
+                      "preview, the window it names."}},
     },
     {
         .name = "--terminal",

@@ -200,15 +200,12 @@ std::string check_combination(const Options& o, std::span<const OptionSpec* cons
     if (o.record && terminal_given) {
         return "--record and --terminal cannot be combined";
     }
-    if (o.window_id && o.root) {
-        return "--window-id and --root cannot be combined";
-    }
     // Another program's window has the size and the place that program gives it.
     for (const OptionSpec* option : given) {
         if ((o.window_id || o.root) && !o.record && !o.terminal &&
             (option->name == "--fullscreen" || option->name == "--geometry")) {
             return std::string(option->name) + " does not apply to another program's window (" +
-                   (o.root ? "--root" : "--window-id") + ")";
+                   (o.window_id ? "--window-id" : "--root") + ")";
         }
     }
     // The window is the default; the terminal may still stand in for it when there is no

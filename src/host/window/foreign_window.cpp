@@ -62,11 +62,13 @@ std::string watch(::Display* display, Window window, WindowSize& size) {
 ForeignWindowPlace foreign_window_place(const Options& options) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
-        throw WindowError(std::string(options.root ? "--root" : "--window-id") +
+        throw WindowError(std::string(options.window_id ? "--window-id" : "--root") +
                           " draws on an X display, and DISPLAY is not set");
     }
     ForeignWindowPlace place{display, options.window_id.value_or(0)};
-    if (options.root) {
+    // XScreenSaver's settings add --window-id for their preview to a command line that says
+    // --root: the window named wins, as with XScreenSaver's own screensavers.
+    if (options.root && !options.window_id) {
         const char* saver = std::getenv("XSCREENSAVER_WINDOW");
         if (saver != nullptr && *saver != '\0') {
             const auto id = parse_window_id(saver);
