@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 #include <poll.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +58,14 @@ std::string watch(::Display* display, Window window, WindowSize& size) {
 
 }  // namespace
 
+struct ForeignWindowDisplay::Events {
+    explicit Events(::Display* display_) : display(display_) {}
+    Events(const Events&) = delete;
+    Events& operator=(const Events&) = delete;
+    ~Events() { XCloseDisplay(display); }
+    ::Display* display;
+};
+
 ForeignWindowPlace foreign_window_place(const Options& options) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -85,21 +92,18 @@ ForeignWindowPlace foreign_window_place(const Options& options) {
 ForeignWindowDisplay::ForeignWindowDisplay(const Options& options, const ForeignWindowPlace& place)
     : options_(options) {
     guard_x11_faults();  // the X server going away is one line, the window destroyed a close
-    events_ = XOpenDisplay(place.display_name.c_str());
-    if (events_ == nullptr) {
+    ::Display* display = XOpenDisplay(place.display_name.c_str());
+    if (display == nullptr) {
         throw WindowError("cannot open the display " + visible(place.display_name));
     }
-    const Window window = place.window != 0 ? place.window : DefaultRootWindow(events_);
+    events_ = std::make_unique<Events>(display);
+    const Window window = place.window != 0 ? place.window : DefaultRootWindow(display);
     window_ = static_cast<std::uint32_t>(window);
-    if (const std::string problem = watch(events_, window, size_); !problem.empty()) {
-        XCloseDisplay(events_);
-        events_ = nullptr;
+    if (const std::string problem = watch(display, window, size_); !problem.empty()) {
         throw WindowError(problem);
     }
     auto pixels = x11_window_pixels(place.display_name.c_str(), window, [this] { return size_; });
     if (!pixels) {
-        XCloseDisplay(events_);
-        events_ = nullptr;
         throw WindowError("cannot draw in the window " + hex_id(window_) +
                           ": its pixels are not 32-bit RGB");
     }
@@ -117,15 +121,16 @@ Layout ForeignWindowDisplay::layout() const {
 // Nothing is typed here, so the wait is for the wake pipe and the window's events alone.
 UserRequests ForeignWindowDisplay::take_events(const Waiting& waiting, KeyQueue&) {
     UserRequests requests;
-    if (XPending(events_) == 0) {
+    ::Display* display = events_->display;
+    if (XPending(display) == 0) {
         pollfd ready[] = {{waiting.wake_descriptor, POLLIN, 0},
-                          {ConnectionNumber(events_), POLLIN, 0}};
+                          {ConnectionNumber(display), POLLIN, 0}};
         ::poll(ready, 2, static_cast<int>(waiting.timeout.count()));
     }
     bool redraw = false;
-    while (XPending(events_) > 0) {
+    while (XPending(display) > 0) {
         XEvent event;
-        XNextEvent(events_, &event);
+        XNextEvent(display, &event);
         switch (event.type) {
             case ConfigureNotify:
                 if (event.xconfigure.window == window_ &&
@@ -164,10 +169,7 @@ bool ForeignWindowDisplay::show(const StoredPicture& picture) {
 
 void ForeignWindowDisplay::hand_back() {
     drawing_.reset();
-    if (events_ != nullptr) {
-        XCloseDisplay(events_);
-        events_ = nullptr;
-    }
+    events_.reset();
 }
 
 int run_foreign_window(const Options& options) {

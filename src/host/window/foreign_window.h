@@ -13,8 +13,6 @@
 #include "host/live/live_display.h"
 #include "host/options.h"
 
-struct _XDisplay;  // Xlib's Display, kept out of scope here
-
 // Where the window is: the display to connect to and the window's id there, 0 for the root
 // window of its default screen.
 struct ForeignWindowPlace {
@@ -42,8 +40,11 @@ class ForeignWindowDisplay final : public LiveDisplay {
   private:
     Layout layout() const;
 
+    // A connection of our own for the window's events (Xlib's names stay in the .cpp).
+    struct Events;
+
     Options options_;
-    _XDisplay* events_ = nullptr;  // a connection of our own, for the window's events
+    std::unique_ptr<Events> events_;
     std::uint32_t window_ = 0;
     WindowSize size_;
     std::unique_ptr<PictureDrawing> drawing_;
