@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,7 +95,7 @@ class PictureFinder {
 
 // The picture `window` shows at `width` x `height`, once it shows one of the intro's: waits for
 // up to 30 s, since the window takes the new size and the next picture in its own time.
-std::uint64_t wait_for_picture(const std::string& display, unsigned long window, int width,
+std::uint64_t wait_for_picture(const std::function<test_support::Screen()>& read, int width,
                                int height, Look look, Clock::time_point started) {
     PictureFinder finder(width, height, look);
     const auto give_up = Clock::now() + 30s;
@@ -102,7 +103,7 @@ std::uint64_t wait_for_picture(const std::string& display, unsigned long window,
         // No picture is later than the VGA's pace since the program started.
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         const auto latest = static_cast<std::uint64_t>(seconds * 70.086) + 2;
-        const test_support::Screen shown = test_support::read_window(display, window);
+        const test_support::Screen shown = read();
         if (shown.width == width && shown.height == height) {
             if (const std::uint64_t number = finder.find(shown.pixels, latest)) {
                 return number;
@@ -242,12 +243,12 @@ TEST_P(ForeignWindow, ThePicturesAppearFollowTheResizeAndTheRunEndsSilently) {
     const Clock::time_point started = Clock::now();
     Child program(launch);
 
-    const std::uint64_t first =
-        wait_for_picture(server.display(), window.id(), c.width, c.height, c.look, started);
+    const auto read = [&] { return test_support::read_window(server.display(), window.id()); };
+    const std::uint64_t first = wait_for_picture(read, c.width, c.height, c.look, started);
     EXPECT_NE(first, 0u) << "the window never showed one of the intro's pictures";
     ASSERT_TRUE(window.resize(c.new_width, c.new_height));
     const std::uint64_t resized =
-        wait_for_picture(server.display(), window.id(), c.new_width, c.new_height, c.look, started);
+        wait_for_picture(read, c.new_width, c.new_height, c.look, started);
     EXPECT_GT(resized, first) << "the resized window never showed a later picture";
 
     switch (c.ending) {
@@ -266,6 +267,11 @@ TEST_P(ForeignWindow, ThePicturesAppearFollowTheResizeAndTheRunEndsSilently) {
     EXPECT_EQ(outcome->status, 0);
     EXPECT_EQ(outcome->err, "");
     EXPECT_EQ(outcome->out, "");
+    // At once: the window keeps a picture of the loop, not one of the fade.
+    if (c.ending != Ending::window_gone) {
+        EXPECT_NE(wait_for_picture(read, c.new_width, c.new_height, c.look, started), 0u)
+            << "the window was left with a picture that is not one of the loop's";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForeignWindow, testing::ValuesIn(cases),
@@ -323,6 +329,105 @@ TEST(ForeignWindowRefusals, OneLineEach) {
         EXPECT_EQ(outcome->status, refusal.status) << outcome->err;
         EXPECT_EQ(outcome->err.rfind(refusal.line, 0), 0u) << outcome->err;
         EXPECT_EQ(std::count(outcome->err.begin(), outcome->err.end(), '\n'), 1) << outcome->err;
+    }
+}
+
+// Debian's xscreensaver runs the program as it runs its own screensavers: "starscroll --root"
+// from the user's list, in the window it covers the screen with, given by XSCREENSAVER_WINDOW;
+// deactivated, it ends the program with SIGTERM, and nothing reaches its log but its own lines.
+// xscreensaver runs no screensaver as root, so a root's test runs it as nobody.
+TEST(Xscreensaver, RunsTheProgramAndEndsItSilently) {
+    if (!test_support::tool_on_path("xscreensaver") ||
+        !test_support::tool_on_path("xscreensaver-command")) {
+        GTEST_SKIP() << "xscreensaver is not installed (Debian package xscreensaver)";
+    }
+    const bool as_nobody = ::geteuid() == 0;
+    const std::filesystem::path home = test_support::fresh_test_folder("xscreensaver");
+    {
+        std::ofstream settings(home / ".xscreensaver");
+        settings << "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\n"
+                    "splash: False\nprograms: " STARSCROLL_BINARY " --root \\n\n";
+    }
+    if (as_nobody) {
+        Launch launch({STARSCROLL_BINARY, "--version"});
+        launch.as_nobody = true;
+        Child nobody(launch);
+        const auto outcome = nobody.wait();
+        if (!outcome || outcome->status != 0) {
+            GTEST_SKIP() << "user nobody cannot run " STARSCROLL_BINARY;
+        }
+        std::filesystem::permissions(home, std::filesystem::perms::all);
+        ASSERT_EQ(::chown(home.c_str(), test_support::nobody, test_support::nobody), 0);
+        ASSERT_EQ(
+            ::chown((home / ".xscreensaver").c_str(), test_support::nobody, test_support::nobody),
+            0);
+    }
+    // A small screen, since each picture the search reaches is drawn at its size.
+    Xvfb server({"-screen", "0", "640x480x24"});
+    if (!server.ok()) {
+        GTEST_SKIP() << server.problem();
+    }
+    const std::map<std::string, std::string> env{{"DISPLAY", server.display()},
+                                                 {"HOME", home.string()}};
+    const auto launch_as_user = [&](std::vector<std::string> command, Stream err) {
+        Launch launch(std::move(command), env, {"WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW"});
+        launch.as_nobody = as_nobody;
+        launch.err = std::move(err);
+        return launch;
+    };
+    Launch saver_launch =
+        launch_as_user({"xscreensaver", "-no-splash", "-verbose"}, Stream::file(home / "log"));
+    saver_launch.own_process_group = true;
+    saver_launch.ends_with_the_test = true;
+    Child saver(saver_launch);
+
+    // Once xscreensaver answers, it runs the first screensaver of the list, before the answer.
+    bool selected = false;
+    Clock::time_point started;
+    for (int tries = 0; tries < 100 && !selected; ++tries) {
+        started = Clock::now();
+        Child select(launch_as_user({"xscreensaver-command", "-select", "1"}, Stream::captured()));
+        const auto outcome = select.wait(10s);
+        selected = outcome && outcome->status == 0;
+        if (!selected) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ASSERT_TRUE(selected) << test_support::read_text(home / "log");
+    const std::uint64_t shown =
+        wait_for_picture([&] { return test_support::read_screen(server.display(), 640, 480); }, 640,
+                         480, Look::sharp, started);
+    EXPECT_NE(shown, 0u) << "the screen never showed one of the intro's pictures\n"
+                         << test_support::read_text(home / "log");
+
+    // "forked "COMMAND" in pid N on window W", as xscreensaver 6.06 notes it.
+    const std::string forked = "forked \"" STARSCROLL_BINARY " --root\" in pid ";
+    std::string log = test_support::read_text(home / "log");
+    const std::size_t at = log.find(forked);
+    ASSERT_NE(at, std::string::npos) << log;
+    const auto pid = static_cast<pid_t>(std::stol(log.substr(at + forked.size())));
+    Child deactivate(launch_as_user({"xscreensaver-command", "-deactivate"}, Stream::captured()));
+    ASSERT_TRUE(deactivate.wait(10s));
+    // It ends the program with SIGTERM; the program is gone soon after (xscreensaver or, once it
+    // has gone too, init reaps it).
+    const auto gone = [pid] {
+        const std::string stat = test_support::read_text("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t state = stat.rfind(") ");
+        return stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
+    };
+    for (int tries = 0; tries < 200 && !gone(); ++tries) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(gone()) << "the program still runs after xscreensaver ended it";
+    saver.signal(SIGTERM);
+    saver.wait(10s);
+    log = test_support::read_text(home / "log");
+    // Its stderr is xscreensaver's: no line of ours there.
+    EXPECT_EQ(log.find("starscroll:"), std::string::npos) << log;
+    // Where xscreensaver saw the end before its own, it notes the status.
+    const std::string ended = "(" STARSCROLL_BINARY ") exited abnormally with status ";
+    if (const std::size_t noted = log.find(ended); noted != std::string::npos) {
+        EXPECT_EQ(log.substr(noted + ended.size(), 2), "0\n") << log;
     }
 }
 
