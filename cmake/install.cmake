@@ -43,36 +43,6 @@ add_custom_target(compressed_docs ALL
   DEPENDS ${package_files}/${PROJECT_NAME}.6.gz ${package_files}/changelog.gz
           ${generated_completion} ${package_files}/README.md)
 
-# The screensaver, where Debian 12's xscreensaver looks: its hacks in libexec/xscreensaver (on the
-# PATH it gives them), its settings' pages in share/xscreensaver/config, and the screensaver
-# entries mate-screensaver lists in share/applications/screensavers. The hack is the program
-# itself, through a link made when installing, so that it leads to wherever the program went;
-# the entry names the hack by its installed path, as xscreensaver-data's entries do.
-install(FILES data/xscreensaver/${PROJECT_NAME}.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(CODE "
-  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  set(hack_dir \"${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
-  set(program \"${CMAKE_INSTALL_BINDIR}/${PROJECT_NAME}\")
-  foreach(place hack_dir program)
-    if(NOT IS_ABSOLUTE \"\${\${place}}\")
-      set(\${place} \"\${prefix}/\${\${place}}\")
-    endif()
-  endforeach()
-  file(RELATIVE_PATH link \"\${hack_dir}\" \"\${program}\")
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${hack_dir}\")
-  message(STATUS \"Installing: \$ENV{DESTDIR}\${hack_dir}/${PROJECT_NAME} -> \${link}\")
-  file(CREATE_LINK \"\${link}\" \"\$ENV{DESTDIR}\${hack_dir}/${PROJECT_NAME}\" SYMBOLIC)
-  set(entries \"\$ENV{DESTDIR}\${prefix}/${CMAKE_INSTALL_DATADIR}/applications/screensavers\")
-  file(READ \"${PROJECT_SOURCE_DIR}/data/xscreensaver/${PROJECT_NAME}.desktop.in\" entry)
-  string(REPLACE \"@SCREENSAVER@\" \"\${hack_dir}/${PROJECT_NAME}\" entry \"\${entry}\")
-  message(STATUS \"Installing: \${entries}/${PROJECT_NAME}.desktop\")
-  file(MAKE_DIRECTORY \"\${entries}\")
-  file(WRITE \"\${entries}/${PROJECT_NAME}.desktop\" \"\${entry}\")
-  file(CHMOD \"\${entries}/${PROJECT_NAME}.desktop\"
-       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-")
-
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 install(TARGETS ${PROJECT_NAME} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${package_files}/${PROJECT_NAME}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -91,6 +61,20 @@ install(FILES data/icons/${PROJECT_NAME}.svg
 install(FILES ${generated_completion} RENAME ${PROJECT_NAME}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${package_files}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The screensaver, where Debian 12's xscreensaver looks: its hacks in libexec/xscreensaver (on the
+# PATH it gives them), its settings' pages in share/xscreensaver/config, and the screensaver
+# entries mate-screensaver lists in share/applications/screensavers. The hack is a link to the
+# program, and the entry names the hack by its path, both made when installing
+# (cmake/install_screensaver.cmake), so that they follow the prefix given then.
+install(FILES data/xscreensaver/${PROJECT_NAME}.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(CODE "
+  set(screensaver_name ${PROJECT_NAME})
+  set(screensaver_dir \"${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+  set(screensaver_program_dir \"${CMAKE_INSTALL_BINDIR}\")
+  set(screensaver_entries_dir \"${CMAKE_INSTALL_DATADIR}/applications/screensavers\")
+  set(screensaver_entry \"${PROJECT_SOURCE_DIR}/data/xscreensaver/${PROJECT_NAME}.desktop.in\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/install_screensaver.cmake\")")
 foreach(component program video)
   if(component STREQUAL "program")
     set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
