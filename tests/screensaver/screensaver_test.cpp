@@ -65,9 +65,14 @@ std::uint64_t fingerprint(const std::vector<std::uint32_t>& pixels) {
 // each picture there; each picture drawn once, when the search first reaches it.
 class PictureFinder {
   public:
-    PictureFinder(int width, int height, Look look) : width_(width), height_(height), look_(look) {}
+    // Looks at the pictures from `earliest` on.
+    PictureFinder(int width, int height, Look look, std::uint64_t earliest)
+        : width_(width),
+          height_(height),
+          look_(look),
+          drawn_up_to_(std::max<std::uint64_t>(earliest, 1) - 1) {}
 
-    // The number of the picture `pixels` is, among the first `latest`; 0 when none.
+    // The number of the picture `pixels` is, up to `latest`; 0 when none.
     std::uint64_t find(const std::vector<std::uint32_t>& pixels, std::uint64_t latest) {
         const auto& pictures = intro_pictures().pictures;
         for (; drawn_up_to_ < std::min(latest, kept_pictures); ++drawn_up_to_) {
@@ -87,15 +92,17 @@ class PictureFinder {
     int width_;
     int height_;
     Look look_;
-    std::uint64_t drawn_up_to_ = 0;
+    std::uint64_t drawn_up_to_;
     std::unordered_map<std::uint64_t, std::uint64_t> numbers_;  // the first picture of each look
 };
 
-// The picture `window` shows at `width` x `height`, once it shows one of the intro's: waits for
-// up to 30 s, since the window takes the new size and the next picture in its own time.
+// The picture `read` shows at `width` x `height`, once it shows one of the intro's from
+// `earliest` on: waits for up to 30 s, since the window takes the new size and the next picture
+// in its own time.
 std::uint64_t wait_for_picture(const std::function<test_support::Screen()>& read, int width,
-                               int height, Look look, Clock::time_point started) {
-    PictureFinder finder(width, height, look);
+                               int height, Look look, Clock::time_point started,
+                               std::uint64_t earliest = 1) {
+    PictureFinder finder(width, height, look, earliest);
     const auto give_up = Clock::now() + 30s;
     while (Clock::now() < give_up) {
         // No picture is later than the VGA's pace since the program started.
@@ -246,8 +253,8 @@ TEST_P(ForeignWindow, ThePicturesAppearFollowTheResizeAndTheRunEndsSilently) {
     EXPECT_NE(first, 0u) << "the window never showed one of the intro's pictures";
     ASSERT_TRUE(window.resize(c.new_width, c.new_height));
     const std::uint64_t resized =
-        wait_for_picture(read, c.new_width, c.new_height, c.look, started);
-    EXPECT_GT(resized, first) << "the resized window never showed a later picture";
+        wait_for_picture(read, c.new_width, c.new_height, c.look, started, first + 1);
+    EXPECT_NE(resized, 0u) << "the resized window never showed a later picture";
 
     switch (c.ending) {
         case Ending::sigterm:
@@ -267,7 +274,7 @@ TEST_P(ForeignWindow, ThePicturesAppearFollowTheResizeAndTheRunEndsSilently) {
     EXPECT_EQ(outcome->out, "");
     // At once: the window keeps a picture of the loop, not one of the fade.
     if (c.ending != Ending::window_gone) {
-        EXPECT_NE(wait_for_picture(read, c.new_width, c.new_height, c.look, started), 0u)
+        EXPECT_NE(wait_for_picture(read, c.new_width, c.new_height, c.look, started, resized), 0u)
             << "the window was left with a picture that is not one of the loop's";
     }
 }
