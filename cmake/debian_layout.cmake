@@ -8,6 +8,11 @@ foreach(program IN LISTS programs)
   get_filename_component(usr "${bin}" DIRECTORY)
   file(MAKE_DIRECTORY "${usr}/games")
   file(RENAME "${program}" "${usr}/games/${CPACK_PACKAGE_NAME}")
+  # The screensaver's link follows the program.
+  if(IS_SYMLINK "${usr}/libexec/xscreensaver/${CPACK_PACKAGE_NAME}")
+    file(CREATE_LINK "../../games/${CPACK_PACKAGE_NAME}"
+         "${usr}/libexec/xscreensaver/${CPACK_PACKAGE_NAME}" SYMBOLIC)
+  endif()
   file(GLOB left "${bin}/*")
   if(NOT left)
     file(REMOVE_RECURSE "${bin}")

@@ -61,6 +61,20 @@ install(FILES data/icons/${PROJECT_NAME}.svg
 install(FILES ${generated_completion} RENAME ${PROJECT_NAME}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${package_files}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The screensaver, where Debian 12's xscreensaver looks: its hacks in libexec/xscreensaver (on the
+# PATH it gives them), its settings' pages in share/xscreensaver/config, and the screensaver
+# entries mate-screensaver lists in share/applications/screensavers. The hack is a link to the
+# program, and the entry names the hack by its path, both made when installing
+# (cmake/install_screensaver.cmake), so that they follow the prefix given then.
+install(FILES data/xscreensaver/${PROJECT_NAME}.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(CODE "
+  set(screensaver_name ${PROJECT_NAME})
+  set(screensaver_dir \"${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+  set(screensaver_program_dir \"${CMAKE_INSTALL_BINDIR}\")
+  set(screensaver_entries_dir \"${CMAKE_INSTALL_DATADIR}/applications/screensavers\")
+  set(screensaver_entry \"${PROJECT_SOURCE_DIR}/data/xscreensaver/${PROJECT_NAME}.desktop.in\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/install_screensaver.cmake\")")
 foreach(component program video)
   if(component STREQUAL "program")
     set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})

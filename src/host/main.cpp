@@ -78,6 +78,9 @@ int run(int argc, char** argv) {
     if (options.terminal) {
         return run_terminal(options);
     }
+    if (options.window_id || options.root) {
+        return run_foreign_window(options);
+    }
     // The window is the default; without a display, a terminal on standard output will do.
     const Availability window = window_availability();
     if (window.available()) {

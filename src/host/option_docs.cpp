@@ -44,6 +44,7 @@ std::string man_heading(const OptionSpec& option) {
             return ".BI " + name + " \" W\" x H";
         case ValueKind::count:
         case ValueKind::file_name:
+        case ValueKind::window_id:
             break;
     }
     return ".BI " + name + " \" " + roff_literal(option.value_name) + "\"";
@@ -221,7 +222,8 @@ int main(int argc, char** argv) {
         placeholders = {
             {"@EQUALS_ONLY@", pattern({ValueKind::optional_choice})},
             {"@FILE_NAMES@", pattern({ValueKind::file_name})},
-            {"@FREE_VALUES@", pattern({ValueKind::count, ValueKind::window_size})},
+            {"@FREE_VALUES@",
+             pattern({ValueKind::count, ValueKind::window_size, ValueKind::window_id})},
             {"@CHOICES@\n", completion_choices()},
             {"@NAMES@", completion_names()},
         };

@@ -254,6 +254,35 @@ const OptionSpec options[] = {
                       "always shows exact: its pictures are the DAC's own colours."}},
     },
     {
+        .name = "--window-id",
+        .kind = ValueKind::window_id,
+        .value_name = "ID",
+        .set = [](Options& o, const OptionValue& v) { o.window_id = v.window_id; },
+        .mentions = {{Presenter::window,
+                      "draw in the X window ID (0x1a00007) that another\n"
+                      "program made, as a screensaver, until a signal ends it",
+                      "Draw in the X window \\fIID\\fR (hexadecimal as \\fB0x1a00007\\fR, or\n"
+                      "decimal) that another program made, as XScreenSaver's settings do\n"
+                      "for their preview: the window's size is followed, the intro loops\n"
+                      "until the first signal (SIGTERM, Ctrl+C), which ends the run at once\n"
+                      "and silently, with status 0, without the fade or the credit. The\n"
+                      "processor draws; no title, no fullscreen, no keys of the window's."}},
+    },
+    {
+        .name = "--root",
+        .set = [](Options& o, const OptionValue&) { o.root = true; },
+        .mentions = {{Presenter::window,
+                      "the same in XSCREENSAVER_WINDOW when set, else in the\n"
+                      "root window: XScreenSaver's and MATE's screensaver\n"
+                      "(--window-id, when given too, wins)",
+                      "As \\-\\-window\\-id, in the window that\n"
+                      ".B XSCREENSAVER_WINDOW\n"
+                      "names when set (XScreenSaver and mate\\-screensaver set it for their\n"
+                      "screensavers), else in the screen's root window. With\n"
+                      "\\-\\-window\\-id too, which XScreenSaver's settings add for their\n"
+                      "preview, the window it names."}},
+    },
+    {
         .name = "--terminal",
         .set = [](Options& o, const OptionValue&) { o.terminal = true; },
         .mentions = {{Presenter::terminal, "draw in the terminal instead of a window",
@@ -324,7 +353,8 @@ const PresenterGroup groups[] = {
 
 static_assert(exit_failure == 1 && exit_usage == 2, "the statuses below name them");
 const ExitStatusText exit_statuses[] = {
-    {"0", "the intro ran to its end", "The intro ran to its end."},
+    {"0", "the intro ran to its end, or in another program's window to a signal",
+     "The intro ran to its end, or, in another program's window, to a signal."},
     {"1",
      "something could not be done or was refused (no display, no terminal,\n"
      "a file not written, a limit of the system, no usable video module)",
@@ -392,6 +422,13 @@ const EnvironmentText environment[] = {
      ".IR ~/.config )\n"
      "names as XDG_PICTURES_DIR, else to\n"
      ".IR ~/Pictures ."},
+    {"XSCREENSAVER_WINDOW",
+     "with --root, the window to draw in, as XScreenSaver\n"
+     "sets it for its screensavers",
+     "With \\-\\-root, the X window to draw in (its id, as\n"
+     ".B \\-\\-window\\-id\n"
+     "takes it), as XScreenSaver sets it for its screensavers; without it the\n"
+     "root window."},
     {"TERM, TERM_PROGRAM, COLORTERM, KITTY_WINDOW_ID",
      "what the terminal can draw: kitty images, sixels,\n"
      "24-bit colour",

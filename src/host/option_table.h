@@ -23,6 +23,7 @@ enum class ValueKind : std::uint8_t {
     window_size,      // WxH within the window's limits: --geometry 1280x960
     choice,           // one of OptionSpec::choices: --look crt
     optional_choice,  // the same, only as --name=value; left out, the first choice
+    window_id,        // an X window's id: --window-id 0x1a00007
 };
 
 struct Choice {
@@ -36,6 +37,7 @@ struct OptionValue {
     WindowSize size;
     std::string_view text;
     int choice = 0;
+    std::uint32_t window_id = 0;
 };
 
 using OptionSetter = void (*)(Options&, const OptionValue&);

@@ -164,6 +164,12 @@ std::string read_value(const OptionSpec& option, std::string_view text, OptionVa
                    "x" + std::to_string(min_window_height) + " to " +
                    std::to_string(max_window_side) + "x" + std::to_string(max_window_side) +
                    ", not " + quoted;
+        case ValueKind::window_id:
+            if (const auto id = parse_window_id(text)) {
+                value.window_id = *id;
+                return "";
+            }
+            return name + " is an X window's id, as 0x1a00007 or in decimal, not " + quoted;
         case ValueKind::choice:
         case ValueKind::optional_choice:
             for (const Choice& choice : option.choices) {
@@ -195,6 +201,14 @@ std::string check_combination(const Options& o, std::span<const OptionSpec* cons
     if (o.record && terminal_given) {
         return "--record and --terminal cannot be combined";
     }
+    // Another program's window has the size and the place that program gives it.
+    for (const OptionSpec* option : given) {
+        if ((o.window_id || o.root) && !o.record && !o.terminal &&
+            (option->name == "--fullscreen" || option->name == "--geometry")) {
+            return std::string(option->name) + " does not apply to another program's window (" +
+                   (o.window_id ? "--window-id" : "--root") + ")";
+        }
+    }
     // The window is the default; the terminal may still stand in for it when there is no
     // display, but what the command line asked for is the window.
     const Presenter chosen = o.record     ? Presenter::recorder
@@ -223,6 +237,33 @@ std::string check_combination(const Options& o, std::span<const OptionSpec* cons
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> parse_window_id(std::string_view text) {
+    unsigned base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const unsigned digit = c >= '0' && c <= '9'                 ? unsigned(c - '0')
+                               : base == 16 && c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
+                               : base == 16 && c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
+                                                                    : base;
+        if (digit >= base) {
+            return std::nullopt;
+        }
+        value = value * base + digit;
+    }
+    constexpr std::uint64_t largest_id = 0x1FFFFFFF;
+    if (value == 0 || value > largest_id) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
 
 const std::string& usage_text() {
     static const std::string text = make_usage_text();

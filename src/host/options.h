@@ -51,6 +51,10 @@ struct Options {
     std::optional<WindowSize> geometry;  // the first window's size, instead of the chosen one
     PixelAspect aspect = PixelAspect::four_by_three;
     std::optional<Motion> motion;  // else chosen by the display's rate (motion::chosen_motion)
+    // A window another program made (a screensaver's) instead of our own: by its id, or the
+    // root window (XSCREENSAVER_WINDOW's, when set).
+    std::optional<std::uint32_t> window_id;
+    bool root = false;
 
     // The terminal.
     bool terminal = false;
@@ -78,6 +82,9 @@ inline constexpr unsigned default_gif_scale = 2;
 inline constexpr int min_window_width = 320;
 inline constexpr int min_window_height = 200;
 inline constexpr int max_window_side = 16384;
+
+// An X window's id as XScreenSaver writes it (0x1a00007) or in decimal; X's ids have 29 bits.
+std::optional<std::uint32_t> parse_window_id(std::string_view text);
 
 // The arguments after the program's name.
 ParsedOptions parse_options(std::span<const std::string_view> arguments);

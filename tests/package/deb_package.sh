@@ -61,9 +61,16 @@ games=$root/usr/games/starscroll
 for file in usr/games/starscroll usr/share/man/man6/starscroll.6.gz \
   usr/share/applications/starscroll.desktop usr/share/bash-completion/completions/starscroll \
   usr/share/doc/starscroll/README.md usr/share/doc/starscroll/copyright \
-  usr/share/doc/starscroll/changelog.gz; do
+  usr/share/doc/starscroll/changelog.gz usr/share/xscreensaver/config/starscroll.xml \
+  usr/share/applications/screensavers/starscroll.desktop; do
   [ -s "$root/$file" ] || fail "the package has no $file"
 done
+# XScreenSaver's hack is a link to the program, which the layout moved to /usr/games.
+[ "$(readlink "$root/usr/libexec/xscreensaver/starscroll")" = ../../games/starscroll ] ||
+  fail "usr/libexec/xscreensaver/starscroll does not lead to usr/games/starscroll"
+grep -qx 'TryExec=/usr/libexec/xscreensaver/starscroll' \
+  "$root/usr/share/applications/screensavers/starscroll.desktop" ||
+  fail "the screensaver's entry does not name the installed hack"
 ! grep -n '](docs/' "$root/usr/share/doc/starscroll/README.md" ||
   fail "the installed README links into docs/, which is not installed"
 grep -q '^Icon=starscroll$' "$root/usr/share/applications/starscroll.desktop" ||

@@ -23,4 +23,8 @@ struct Screen {
 // The top left `width` x `height` of the screen of `display_name` (":3").
 Screen read_screen(const std::string& display_name, int width, int height);
 
+// The whole of `window` (by its id), as another client reads it from the server; empty when
+// there is no such window.
+Screen read_window(const std::string& display_name, unsigned long window);
+
 }  // namespace test_support

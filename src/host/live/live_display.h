@@ -60,4 +60,8 @@ class LiveDisplay {
     // Whether a hang-up takes the viewer away with it (the terminal's, not a window's): the run
     // then ends at once, without the fade.
     virtual bool hang_up_ends_the_show() const { return false; }
+
+    // Whether the first stop request (a signal, a close) ends the run at once, without the fade:
+    // a screensaver's, which is ended so and whose screen is taken back at once.
+    virtual bool stop_ends_the_show() const { return false; }
 };

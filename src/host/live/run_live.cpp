@@ -64,6 +64,9 @@ bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
         if (display.hang_up_ends_the_show() && hung_up()) {
             return false;  // nobody is watching: no fade
         }
+        if (display.stop_ends_the_show() && closes + interrupt_requests() > 0) {
+            return false;
+        }
         // A stop after the program was told to end is not obeyed: stopped, it could not end.
         if (take_stop_request() && !give_up_waiting()) {
             display.suspend();

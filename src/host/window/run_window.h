@@ -11,6 +11,10 @@ Availability window_availability(Probe probe = Probe::here);
 
 int run_window(const Options& options);
 
+// The intro in another program's window (--window-id, --root), as a screensaver: until a signal
+// ends it at once, silently, with status 0 (src/host/window/foreign_window.h).
+int run_foreign_window(const Options& options);
+
 // Ends SDL's video subsystem, as the end of a run does, so that the next window_availability()
 // looks at the desktop again.
 void end_window_video();

@@ -11,3 +11,7 @@ Availability window_availability(Probe) {
 int run_window(const Options&) {
     return report_failure(exit_failure, window_availability().why_not());
 }
+
+int run_foreign_window(const Options&) {
+    return report_failure(exit_failure, window_availability().why_not());
+}

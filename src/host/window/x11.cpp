@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/program_name.h"
@@ -231,10 +232,40 @@ bool succeeds_after_sync(::Display* display) {
     return !request_failed.load();
 }
 
+// What the window shows in its top left `width` x `height`, as the server has it.
+Capture read_window(::Display* display, Window window, int width, int height) {
+    Capture capture;
+    XImage* shown = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (shown == nullptr) {
+        return capture;
+    }
+    capture.width = shown->width;
+    capture.height = shown->height;
+    capture.pixels.resize(static_cast<std::size_t>(shown->width) *
+                          static_cast<std::size_t>(shown->height));
+    for (int y = 0; y < shown->height; ++y) {
+        std::uint32_t* row = capture.pixels.data() + static_cast<std::size_t>(y * shown->width);
+        if (shown->bits_per_pixel == 32) {
+            std::memcpy(row, shown->data + static_cast<std::ptrdiff_t>(y) * shown->bytes_per_line,
+                        static_cast<std::size_t>(shown->width) * 4);
+        } else {
+            for (int x = 0; x < shown->width; ++x) {
+                row[x] = static_cast<std::uint32_t>(XGetPixel(shown, x, y));
+            }
+        }
+        for (int x = 0; x < shown->width; ++x) {
+            row[x] |= 0xFF000000u;  // the window has no alpha: it is opaque
+        }
+    }
+    XDestroyImage(shown);
+    return capture;
+}
+
 class SharedPixels final : public WindowPixels {
   public:
-    SharedPixels(SDL_Window* sdl_window, ::Display* display, Window window, XVisualInfo visual)
-        : sdl_window_(sdl_window), display_(display), window_(window), visual_(visual) {
+    SharedPixels(WindowSizeNow size_now, ::Display* display, Window window, XVisualInfo visual)
+        : size_now_(std::move(size_now)), display_(display), window_(window), visual_(visual) {
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         XSetGraphicsExposures(display_, gc_, False);  // no NoExpose event for each put
         completion_ = XShmGetEventBase(display_) + ShmCompletion;
@@ -254,17 +285,13 @@ class SharedPixels final : public WindowPixels {
 
     // Whether an image of the window's size can be shared at all.
     bool make_image() {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSizeInPixels(sdl_window_, &width, &height);
-        return make_image(width, height);
+        const WindowSize size = size_now_();
+        return make_image(size.width, size.height);
     }
 
     PixelRows pixels() override {
         wait_until_taken();
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSizeInPixels(sdl_window_, &width, &height);
+        const auto [width, height] = size_now_();
         bool kept = image_ != nullptr && image_->width == width && image_->height == height;
         if (!kept && !make_image(width, height)) {
             throw WindowError("cannot share the window's pixels with the X server");
@@ -306,36 +333,10 @@ class SharedPixels final : public WindowPixels {
 
     Capture read_back() override {
         wait_until_taken();
-        Capture capture;
         if (image_ == nullptr) {
-            return capture;
+            return {};
         }
-        XImage* shown = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(image_->width),
-                                  static_cast<unsigned>(image_->height), AllPlanes, ZPixmap);
-        if (shown == nullptr) {
-            return capture;
-        }
-        capture.width = shown->width;
-        capture.height = shown->height;
-        capture.pixels.resize(static_cast<std::size_t>(shown->width) *
-                              static_cast<std::size_t>(shown->height));
-        for (int y = 0; y < shown->height; ++y) {
-            std::uint32_t* row = capture.pixels.data() + static_cast<std::size_t>(y * shown->width);
-            if (shown->bits_per_pixel == 32) {
-                std::memcpy(row,
-                            shown->data + static_cast<std::ptrdiff_t>(y) * shown->bytes_per_line,
-                            static_cast<std::size_t>(shown->width) * 4);
-            } else {
-                for (int x = 0; x < shown->width; ++x) {
-                    row[x] = static_cast<std::uint32_t>(XGetPixel(shown, x, y));
-                }
-            }
-            for (int x = 0; x < shown->width; ++x) {
-                row[x] |= 0xFF000000u;  // the window has no alpha: it is opaque
-            }
-        }
-        XDestroyImage(shown);
-        return capture;
+        return read_window(display_, window_, image_->width, image_->height);
     }
 
     std::string name() const override { return "processor, X shared memory"; }
@@ -424,7 +425,7 @@ class SharedPixels final : public WindowPixels {
         }
     }
 
-    SDL_Window* sdl_window_;
+    WindowSizeNow size_now_;
     ::Display* display_;
     Window window_;
     XVisualInfo visual_;
@@ -438,22 +439,103 @@ class SharedPixels final : public WindowPixels {
     std::vector<XRectangle> clip_;
 };
 
+// Where memory cannot be shared (a remote display, a server without MIT-SHM): the pixels in
+// our own memory, each rectangle sent in a request of its own through the connection. Only for
+// windows SDL did not make, which have no SDL surface to fall back on.
+class PlainPixels final : public WindowPixels {
+  public:
+    PlainPixels(WindowSizeNow size_now, ::Display* display, Window window, XVisualInfo visual)
+        : size_now_(std::move(size_now)), display_(display), window_(window), visual_(visual) {
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+        XSetGraphicsExposures(display_, gc_, False);
+    }
+    PlainPixels(const PlainPixels&) = delete;
+    PlainPixels& operator=(const PlainPixels&) = delete;
+    ~PlainPixels() override {
+        release_image();
+        XFreeGC(display_, gc_);
+        XCloseDisplay(display_);
+    }
+
+    PixelRows pixels() override {
+        const auto [width, height] = size_now_();
+        const bool kept = image_ != nullptr && image_->width == width && image_->height == height;
+        if (!kept) {
+            release_image();
+            if (width <= 0 || height <= 0) {
+                throw WindowError("the window has no pixels to draw in");
+            }
+            words_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+            image_ = XCreateImage(display_, visual_.visual, static_cast<unsigned>(visual_.depth),
+                                  ZPixmap, 0, reinterpret_cast<char*>(words_.data()),
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                  width * 4);
+            if (image_ == nullptr || image_->bits_per_pixel != 32) {
+                release_image();
+                throw WindowError("the window's pixels are not 32-bit RGB");
+            }
+        }
+        return {words_.data(), static_cast<std::size_t>(image_->bytes_per_line), image_->width,
+                image_->height, kept};
+    }
+
+    // A round trip after the puts, so that the pictures never queue up in the connection faster
+    // than the server takes them.
+    void send(std::span<const Rect> areas) override {
+        if (image_ == nullptr) {
+            return;
+        }
+        for (const Rect& area : areas) {
+            XPutImage(display_, window_, gc_, image_, area.x, area.y, area.x, area.y,
+                      static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
+        }
+        XSync(display_, False);
+    }
+
+    Capture read_back() override {
+        if (image_ == nullptr) {
+            return {};
+        }
+        return read_window(display_, window_, image_->width, image_->height);
+    }
+
+    std::string name() const override { return "processor, X requests"; }
+
+  private:
+    void release_image() {
+        if (image_ != nullptr) {
+            image_->data = nullptr;  // words_, not Xlib's to free
+            XDestroyImage(image_);
+            image_ = nullptr;
+        }
+    }
+
+    WindowSizeNow size_now_;
+    ::Display* display_;
+    Window window_;
+    XVisualInfo visual_;
+    GC gc_{};
+    XImage* image_ = nullptr;
+    std::vector<std::uint32_t> words_;
+};
+
 }  // namespace
 
-std::unique_ptr<WindowPixels> x11_shared_pixels(SDL_Window* window) {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return nullptr;
-    }
-    ::Display* own = XOpenDisplay(DisplayString(info.info.x11.display));
+namespace {
+
+enum class Sharing { required, preferred };
+
+// A connection of our own to the window's display and the window's visual, which must be 32-bit
+// RGB; then its pixels shared with the server, or, where sharing is only preferred, sent.
+std::unique_ptr<WindowPixels> pixels_of(const char* display_name, Window window,
+                                        WindowSizeNow size_now, Sharing sharing) {
+    ::Display* own = XOpenDisplay(display_name);
     if (own == nullptr) {
         return nullptr;
     }
     XWindowAttributes attributes{};
     XVisualInfo visual{};
-    const bool usable = XShmQueryExtension(own) == True &&
-                        XGetWindowAttributes(own, info.info.x11.window, &attributes) != 0 &&
+    const bool usable = XGetWindowAttributes(own, window, &attributes) != 0 &&
                         XMatchVisualInfo(own, XScreenNumberOfScreen(attributes.screen),
                                          attributes.depth, TrueColor, &visual) != 0 &&
                         attributes.visual->red_mask == 0xFF0000u &&
@@ -464,9 +546,44 @@ std::unique_ptr<WindowPixels> x11_shared_pixels(SDL_Window* window) {
         return nullptr;
     }
     visual.visual = attributes.visual;
-    auto pixels = std::make_unique<SharedPixels>(window, own, info.info.x11.window, visual);
-    if (!pixels->make_image()) {
-        return nullptr;  // closes our connection
+    if (XShmQueryExtension(own) == True) {
+        auto shared = std::make_unique<SharedPixels>(size_now, own, window, visual);
+        if (shared->make_image()) {
+            return shared;
+        }
+        if (sharing == Sharing::required) {
+            return nullptr;  // closes our connection
+        }
+        shared.reset();
+        own = XOpenDisplay(display_name);
+        if (own == nullptr) {
+            return nullptr;
+        }
+    } else if (sharing == Sharing::required) {
+        XCloseDisplay(own);
+        return nullptr;
     }
-    return pixels;
+    return std::make_unique<PlainPixels>(std::move(size_now), own, window, visual);
+}
+
+}  // namespace
+
+std::unique_ptr<WindowPixels> x11_window_pixels(const char* display_name, unsigned long window,
+                                                WindowSizeNow size_now) {
+    return pixels_of(display_name, window, std::move(size_now), Sharing::preferred);
+}
+
+std::unique_ptr<WindowPixels> x11_shared_pixels(SDL_Window* window) {
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    const auto size_now = [window] {
+        WindowSize size;
+        SDL_GetWindowSizeInPixels(window, &size.width, &size.height);
+        return size;
+    };
+    return pixels_of(DisplayString(info.info.x11.display), info.info.x11.window, size_now,
+                     Sharing::required);
 }

@@ -6,12 +6,14 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/drawing/window_pixels.h"
+#include "host/options.h"
 #include "host/png/png_decoder.h"
 
 // Whether the window's X server cannot draw for a GPU at all: without DRI (Mesa's drivers) or
@@ -67,3 +69,12 @@ void settle_x11_faults();
 // on another video driver, or where the server cannot share memory with us (a remote display,
 // a server without the extension, a visual that is not 32-bit RGB).
 std::unique_ptr<WindowPixels> x11_shared_pixels(SDL_Window* window);
+
+// The size of a window's drawable area now, as whoever watches the window knows it.
+using WindowSizeNow = std::function<WindowSize()>;
+
+// The pixels of any window on the display `display_name` (one SDL did not make: a
+// screensaver's), whose size `size_now` tells: shared as above, or else sent through the
+// connection. Nullptr when the window's visual is not 32-bit RGB or the display cannot be had.
+std::unique_ptr<WindowPixels> x11_window_pixels(const char* display_name, unsigned long window,
+                                                WindowSizeNow size_now);
