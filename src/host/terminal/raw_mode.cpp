@@ -104,24 +104,34 @@ std::string closing_of(std::string_view sent) {
 }
 
 TerminalGeometry believable_geometry(const winsize& size) {
+    return believable_geometry(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+}
+
+TerminalGeometry believable_geometry(long columns, long rows, long width_px, long height_px) {
     TerminalGeometry geometry;
-    if (size.ws_col == 0 || size.ws_row == 0) {
+    if (columns <= 0 || rows <= 0) {
         return geometry;
     }
-    geometry.columns = std::min<int>(size.ws_col, most_columns);
-    geometry.rows = std::min<int>(size.ws_row, most_rows);
-    const int cell_width = size.ws_xpixel / size.ws_col;
-    const int cell_height = size.ws_ypixel / size.ws_row;
+    geometry.columns = static_cast<int>(std::min<long>(columns, most_columns));
+    geometry.rows = static_cast<int>(std::min<long>(rows, most_rows));
+    if (width_px <= 0 || height_px <= 0) {
+        return geometry;
+    }
+    const long cell_width = width_px / columns;
+    const long cell_height = height_px / rows;
     if (cell_width < 1 || cell_height < 1) {
         return geometry;  // no pixels said, or fewer than cells: the usual cell stands in
     }
-    const double shrink =
-        std::min({1.0, static_cast<double>(widest_cell_px) / cell_width,
-                  static_cast<double>(tallest_cell_px) / cell_height,
-                  static_cast<double>(most_pixels_across) / (geometry.columns * cell_width),
-                  static_cast<double>(most_pixels_down) / (geometry.rows * cell_height)});
-    geometry.cell_width_px = std::max(1, static_cast<int>(cell_width * shrink));
-    geometry.cell_height_px = std::max(1, static_cast<int>(cell_height * shrink));
+    const double shrink = std::min(
+        {1.0, static_cast<double>(widest_cell_px) / static_cast<double>(cell_width),
+         static_cast<double>(tallest_cell_px) / static_cast<double>(cell_height),
+         static_cast<double>(most_pixels_across) /
+             static_cast<double>(geometry.columns * cell_width),
+         static_cast<double>(most_pixels_down) / static_cast<double>(geometry.rows * cell_height)});
+    geometry.cell_width_px =
+        std::max(1, static_cast<int>(static_cast<double>(cell_width) * shrink));
+    geometry.cell_height_px =
+        std::max(1, static_cast<int>(static_cast<double>(cell_height) * shrink));
     return geometry;
 }
 

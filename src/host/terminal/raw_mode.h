@@ -21,6 +21,8 @@ std::string closing_of(std::string_view sent);
 // at most 64 x 128 pixels and 4096 x 4096 pixels in all, so nothing drawn for it can take
 // memory or time without end. Cells of unknown size when it reports no pixels.
 TerminalGeometry believable_geometry(const winsize& size);
+// The same for sizes from elsewhere (the terminal's answers), which may be any number at all.
+TerminalGeometry believable_geometry(long columns, long rows, long width_px, long height_px);
 
 class RawMode {
   public:

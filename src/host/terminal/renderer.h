@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/terminal/fit.h"
 #include "platform/emulated/presenter.h"
@@ -13,6 +14,11 @@ struct TerminalGeometry {
     int rows = 24;
     int cell_width_px = 0;  // 0 when the terminal does not say
     int cell_height_px = 0;
+    // Pictures drawn through tmux to the terminal outside: they are wrapped for it, and placed
+    // from the pane's top-left cell there (0-based).
+    bool through_tmux = false;
+    int origin_column = 0;
+    int origin_row = 0;
 
     // The cells' size in pixels, guessed when the terminal does not say.
     CellSize cell_size() const {
@@ -20,6 +26,11 @@ struct TerminalGeometry {
                                                        : CellSize{};
     }
 };
+
+// Appends an image's escape sequence (with the cursor move that places it, `row` and `column`
+// 0-based in the pane), wrapped for the terminal outside when the pane is tmux's.
+void append_image(std::string& out, const TerminalGeometry& geometry, int row, int column,
+                  std::string_view image);
 
 class Renderer {
   public:
