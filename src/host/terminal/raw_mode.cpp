@@ -83,7 +83,9 @@ std::string closing_of(std::string_view sent) {
             continue;
         }
         const char next = sent[at + 1];
-        if (in_string) {
+        if (in_string && next == '\x1b') {
+            ++at;  // an ESC doubled inside tmux's passthrough, never its end
+        } else if (in_string) {
             in_string = next != '\\';
         } else if (next == 'P' || next == '_') {
             in_string = true;
@@ -133,6 +135,28 @@ TerminalGeometry believable_geometry(long columns, long rows, long width_px, lon
     geometry.cell_height_px =
         std::max(1, static_cast<int>(static_cast<double>(cell_height) * shrink));
     return geometry;
+}
+
+TerminalGeometry measured_geometry(TerminalGeometry pane, const TerminalAnswers& answers,
+                                   bool through_tmux) {
+    if (pane.cell_width_px > 0 && !through_tmux) {
+        return pane;
+    }
+    long cell_width = answers.cell_width_px;
+    long cell_height = answers.cell_height_px;
+    const long columns = through_tmux ? answers.columns : pane.columns;
+    const long rows = through_tmux ? answers.rows : pane.rows;
+    if (cell_width <= 0 && answers.text_width_px > 0 && columns > 0 && rows > 0) {
+        cell_width = answers.text_width_px / columns;
+        cell_height = answers.text_height_px / rows;
+    }
+    if (cell_width <= 0 || cell_height <= 0) {
+        return pane;
+    }
+    // Bounded as the terminal's own report is; numbers this large cannot overflow a long.
+    const TerminalGeometry believed = believable_geometry(
+        pane.columns, pane.rows, cell_width * pane.columns, cell_height * pane.rows);
+    return believed.cell_width_px > 0 ? believed : pane;
 }
 
 RawMode::RawMode(int input, int output) : input_(input), output_(output) {

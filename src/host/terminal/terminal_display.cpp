@@ -35,31 +35,6 @@ bool could_pass_through(TerminalMode requested) {
            requested == TerminalMode::kitty;
 }
 
-// What the cells measure: the terminal's report with the pane's size when it has them, else its
-// answers (a cell's size, or its text area's over its cells); through tmux the answers of the
-// terminal outside come first, since tmux makes up a size for cells it was not told.
-TerminalGeometry measured(TerminalGeometry pane, const TerminalAnswers& answers,
-                          bool through_tmux) {
-    if (pane.cell_width_px > 0 && !through_tmux) {
-        return pane;
-    }
-    long cell_width = answers.cell_width_px;
-    long cell_height = answers.cell_height_px;
-    const long columns = through_tmux ? answers.columns : pane.columns;
-    const long rows = through_tmux ? answers.rows : pane.rows;
-    if (cell_width <= 0 && answers.text_width_px > 0 && columns > 0 && rows > 0) {
-        cell_width = answers.text_width_px / columns;
-        cell_height = answers.text_height_px / rows;
-    }
-    if (cell_width <= 0 || cell_height <= 0) {
-        return pane;
-    }
-    // Bounded as the terminal's own report is; numbers this large cannot overflow a long.
-    const TerminalGeometry believed = believable_geometry(
-        pane.columns, pane.rows, cell_width * pane.columns, cell_height * pane.rows);
-    return believed.cell_width_px > 0 ? believed : pane;
-}
-
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(const Options& options) {
@@ -114,7 +89,8 @@ void TerminalDisplay::refit() {
     if (drawing_.through_tmux) {
         ask_pane_place();
     }
-    TerminalGeometry geometry = measured(raw_mode_->geometry(), answers_, drawing_.through_tmux);
+    TerminalGeometry geometry =
+        measured_geometry(raw_mode_->geometry(), answers_, drawing_.through_tmux);
     geometry.through_tmux = drawing_.through_tmux;
     geometry.origin_column = std::max(0, answers_.cursor_column - 1);
     geometry.origin_row = std::max(0, answers_.cursor_row - 1);
