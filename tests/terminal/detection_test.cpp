@@ -247,7 +247,7 @@ TEST(Detection, PassesPicturesThroughTmuxOnlyWhenTheTerminalOutsideAnswered) {
     // The sixel limits are those of the terminal outside.
     const TerminalAnswers limited{true, true, "XTerm(379)", 16};
     EXPECT_EQ(choose_drawing(automatic, in_tmux, tmux, limited).sixel,
-              (SixelLimits{.colour_registers = 16, .keeps_pixels_below = true}));
+              (SixelLimits{.colour_registers = 16}));
 }
 
 TEST(Terminfo, ATerminalWithoutACursorMoveIsKnownByItsDescription) {

@@ -98,7 +98,9 @@ status = os.path.join(folder, "status")
 # The program's own process number is noted, so that the run can hold it still for a screenshot.
 # Inside tmux the pane stays a while after the run, for a screenshot of what is left.
 linger = 4 if terminal.get("tmux") else 1
-run = (f"script -q -f -c 'echo $$ >{folder}/pid; exec {intro} --terminal --frames {FRAMES} "
+# Through tmux the run lasts while the pane is hidden, shown again and resized.
+frames = 1400 if terminal.get("passthrough") else FRAMES
+run = (f"script -q -f -c 'echo $$ >{folder}/pid; exec {intro} --terminal --frames {frames} "
        f"2>{folder}/stderr' {log}; echo $? >{status}.tmp; mv {status}.tmp {status}; sleep {linger}")
 tmux_socket = os.path.join(folder, "tmux-socket")
 
@@ -108,9 +110,18 @@ def tmux(*arguments):
                           env=dict(os.environ, TMUX="")).stdout
 
 
+def pane_place():
+    """The program's pane and the cells' size, on the terminal outside."""
+    return tmux("display", "-p", "-t", "{left}", "#{pane_left} #{pane_top} #{pane_width} "
+                "#{pane_height} #{client_cell_width} #{client_cell_height}")
+
+
 def inside_tmux(command):
     """tmux in the terminal, the program in the left of two panes, passthrough as the table says."""
-    return ["tmux", "-S", tmux_socket, "-f", "/dev/null", "new-session", "sh", "-c", command,
+    # The program starts once the panes are made, so that it sees its pane's size at once
+    # (script, between it and tmux, may miss a resize while it starts).
+    return ["tmux", "-S", tmux_socket, "-f", "/dev/null", "new-session", "sh", "-c",
+            "sleep 1; " + command,
             ";", "set", "-g", "allow-passthrough", "on" if terminal["passthrough"] else "off",
             ";", "split-window", "-h", "-l", "30", "sleep 600", ";", "select-pane", "-L"]
 
@@ -197,13 +208,26 @@ def in_x_server():
     if terminal.get("tmux"):
         # The program's pane and the cells' size, on the terminal outside.
         with open(os.path.join(folder, "pane"), "w") as out:
-            out.write(tmux("display", "-p", "-t", "{left}", "#{pane_left} #{pane_top} #{pane_width} "
-                           "#{pane_height} #{client_cell_width} #{client_cell_height}"))
+            out.write(pane_place())
     shutil.copy(log, log + ".held")
     # script stops itself when the program stops; both go on.
     parent = int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
     os.kill(pid, signal.SIGCONT)
     os.kill(parent, signal.SIGCONT)
+    if terminal.get("passthrough"):
+        # Another window over the pane's, then the pane shown again; then made narrower.
+        tmux("new-window", "sleep 600")
+        time.sleep(1)
+        shoot(f"{folder}/away.ppm")
+        tmux("select-window", "-t", "{start}")
+        time.sleep(1.5)
+        shoot(f"{folder}/again.ppm")
+        tmux("resize-pane", "-t", "{left}", "-L", "10")
+        time.sleep(1.5)
+        shoot(f"{folder}/narrower.ppm")
+        with open(os.path.join(folder, "narrower-pane"), "w") as out:
+            out.write(pane_place())
+        tmux("send-keys", "-t", "{left}", "Escape")
     while time.monotonic() < until and not os.path.exists(status):
         time.sleep(0.2)
     if terminal.get("tmux"):
@@ -510,17 +534,30 @@ else:
         if (right - left) * (bottom - top) < 0.9 * 416 * 312:
             problems.append(f"the picture fills only {right - left} x {bottom - top}")
     if check_pane:
-        pane_left, pane_top, pane_width, pane_height, cell_width, cell_height = map(
-            int, open(os.path.join(folder, "pane")).read().split())
-        # The pane's place on the screenshot, with a border of a few pixels the terminal keeps.
-        box = (pane_left * cell_width, pane_top * cell_height,
-               (pane_left + pane_width) * cell_width + 4, (pane_top + pane_height) * cell_height + 4)
-        extent = check_shape(shot, problems, box)
-        whole = black_extent(shot)
-        if whole is not None and extent is not None and (
-                whole[2] > box[2] or whole[3] > box[3]):
-            problems.append(f"the picture reaches out of its pane: {whole} beyond {box}")
-        # A picture's string, its ESC doubled inside tmux's (questions may go through unanswered).
+        def pane_box(place):
+            """The pane's place on the screenshot, with a border of a few pixels the terminal
+            keeps."""
+            pane_left, pane_top, pane_width, pane_height, cell_width, cell_height = map(
+                int, open(os.path.join(folder, place)).read().split())
+            return (pane_left * cell_width, pane_top * cell_height,
+                    (pane_left + pane_width) * cell_width + 4,
+                    (pane_top + pane_height) * cell_height + 4)
+
+        def check_in_pane(shot, box, when):
+            extent = check_shape(shot, problems, box)
+            whole = black_extent(shot)
+            if whole is not None and extent is not None and (whole[2] > box[2] or whole[3] > box[3]):
+                problems.append(f"{when}, the picture reaches out of its pane: {whole} beyond {box}")
+
+        box = pane_box("pane")
+        check_in_pane(shot, box, "while it plays")
+        if terminal["passthrough"]:
+            away = black_extent(read_ppm(os.path.join(folder, "away.ppm")))
+            if away is not None and terminal["pictures"] == "sixel":
+                problems.append(f"the picture is over another window of tmux: {away}")
+            check_in_pane(read_ppm(os.path.join(folder, "again.ppm")), box, "shown again")
+            check_in_pane(read_ppm(os.path.join(folder, "narrower.ppm")),
+                          pane_box("narrower-pane"), "in a narrower pane")
         through = b"\x1b\x1bP0;1;0q" in out or b"\x1b\x1b_G" in out
         if terminal["passthrough"] and not through:
             problems.append("no picture went through tmux, though it lets them pass")

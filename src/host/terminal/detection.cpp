@@ -119,10 +119,13 @@ Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& e
                          : !multiplexed && draws_sextants(environment, answers)) {
         drawing.symbols = CellSymbols::sextants;
     }
-    drawing.sixel = {.colour_registers = drawing_terminal.colour_registers,
-                     .width_px = drawing_terminal.graphic_width,
-                     .height_px = drawing_terminal.graphic_height,
-                     .keeps_pixels_below = starts_with(drawing_terminal.version, "XTerm(")};
+    drawing.sixel = {
+        .colour_registers = drawing_terminal.colour_registers,
+        .width_px = drawing_terminal.graphic_width,
+        .height_px = drawing_terminal.graphic_height,
+        // Through tmux every picture goes whole: tmux draws over it when it shows
+        // another window, and says nothing when it shows the pane again.
+        .keeps_pixels_below = !passed_on && starts_with(drawing_terminal.version, "XTerm(")};
     drawing.through_tmux = passed_on;
 
     switch (requested) {

@@ -2,7 +2,6 @@
 // What every way of drawing in the terminal offers the presenter: a picture in, bytes out.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,4 +47,8 @@ class Renderer {
 
     // One line for the user once the terminal is theirs again, or nothing.
     virtual std::string note_after_leaving() const { return {}; }
+
+    // Whether what the last draw sent erased a picture outside the pane, through tmux, where
+    // tmux is to draw its other panes again.
+    virtual bool erased_outside_the_pane() { return false; }
 };

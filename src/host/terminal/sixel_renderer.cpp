@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/drawing/sharp.h"
+#include "host/terminal/terminal_answers.h"
 #include "platform/emulated/display_shape.h"
 
 namespace {
@@ -39,6 +40,20 @@ std::vector<int> nearest_sources(int size, int source_size) {
 }
 
 void SixelRenderer::resize(const TerminalGeometry& geometry) {
+    if (geometry_.through_tmux && placement_.width_px > 0 && !clear_) {
+        // The last image's cells, erased character by character (ECH), which also takes a
+        // sixel away in xterm; the panes beside are drawn again by tmux afterwards.
+        const CellSize cell = geometry_.cell_size();
+        const int columns = (placement_.width_px + cell.width_px - 1) / cell.width_px;
+        const int rows = (placement_.height_px + cell.height_px - 1) / cell.height_px;
+        std::string erase;
+        for (int row = 0; row < rows; ++row) {
+            erase += "\x1b[" + std::to_string(geometry_.origin_row + placement_.row + row + 1) +
+                     ';' + std::to_string(geometry_.origin_column + placement_.column + 1) +
+                     "H\x1b[" + std::to_string(columns) + 'X';
+        }
+        erase_ = through_tmux(erase);
+    }
     geometry_ = geometry;
     const CellSize cell = geometry.cell_size();
     cell_height_px_ = cell.height_px;
@@ -116,6 +131,9 @@ void SixelRenderer::draw(const StoredPicture& picture, std::string& out) {
         last = static_cast<int>(source_rows_.size()) - 1;
     }
     if (clear_) {
+        out += erase_;
+        erased_outside_ = !erase_.empty();
+        erase_.clear();
         out += "\x1b[0m\x1b[2J";
         clear_ = false;
     }

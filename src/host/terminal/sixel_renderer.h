@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/renderer.h"
@@ -32,6 +33,7 @@ class SixelRenderer final : public Renderer {
 
     void resize(const TerminalGeometry& geometry) override;
     void draw(const StoredPicture& picture, std::string& out) override;
+    bool erased_outside_the_pane() override { return std::exchange(erased_outside_, false); }
 
     // Where the image is and how large: its top-left cell (0-based), its size in screen pixels,
     // and the whole screen pixels across that each picture pixel has at least (0 when the
@@ -60,6 +62,10 @@ class SixelRenderer final : public Renderer {
     int cell_height_px_ = 20;
     Placement placement_;
     bool clear_ = true;
+    // Through tmux, the cells of the last image, to be erased on the terminal outside before the
+    // next (sixels stay where tmux only writes text over them); and whether that was done.
+    std::string erase_;
+    bool erased_outside_ = false;
     DacColours colours_;
     // For each image column (with how many screen columns it spans) its picture column, and
     // for each image row its picture row.

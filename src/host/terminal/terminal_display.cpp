@@ -15,6 +15,7 @@
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/sixel_renderer.h"
 #include "host/terminal/symbols_renderer.h"
+#include "host/terminal/tmux_client.h"
 
 namespace {
 
@@ -159,7 +160,11 @@ bool TerminalDisplay::show(const StoredPicture& picture) {
     out_.clear();
     renderer_->draw(picture, out_);
     // A stalled terminal is waited for until a second interrupt, or not at all after a hang-up.
-    return raw_mode_->write_all(out_, give_up_waiting);
+    const bool written = raw_mode_->write_all(out_, give_up_waiting);
+    if (written && renderer_->erased_outside_the_pane()) {
+        redraw_tmux_clients();  // what the erasing took from the panes beside
+    }
+    return written;
 }
 
 void TerminalDisplay::suspend() {
@@ -180,6 +185,7 @@ void TerminalDisplay::hand_back() {
     }
     std::string farewell;
     renderer_->clean_up(farewell);
+
     try {
         raw_mode_->restore(farewell);
     } catch (...) {

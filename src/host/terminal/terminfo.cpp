@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -91,7 +90,12 @@ bool terminal_description_lacks_cursor_move(const std::string& term,
         return false;  // no name of a description; never a path to read
     }
     for (const std::string& folder : description_folders(environment)) {
-        std::ifstream file(folder + "/" + term.front() + "/" + term, std::ios::binary);
+        std::string path = folder;
+        path += '/';
+        path += term.front();
+        path += '/';
+        path += term;
+        std::ifstream file(path, std::ios::binary);
         if (!file) {
             continue;
         }
