@@ -431,12 +431,16 @@ const EnvironmentText environment[] = {
      "root window."},
     {"TERM, TERM_PROGRAM, COLORTERM, KITTY_WINDOW_ID",
      "what the terminal can draw: kitty images, sixels,\n"
-     "24-bit colour",
-     "What the terminal can draw: kitty images, sixels, 24-bit colour."},
+     "24-bit colour; TERM=dumb, or a terminal that\n"
+     "cannot move its cursor, is refused",
+     "What the terminal can draw: kitty images, sixels, 24-bit colour. With TERM=dumb, or a\n"
+     "terminal whose description has no cursor move, the terminal is refused."},
     {"TMUX, STY",
-     "inside tmux or screen, which pass no pictures on:\n"
-     "symbols",
-     "Inside tmux or screen, which pass no pictures on, the terminal is drawn in symbols."},
+     "inside tmux, pictures pass to the terminal outside\n"
+     "where allow-passthrough is on, else symbols;\n"
+     "inside screen, symbols",
+     "Inside tmux, pictures pass to the terminal outside where its allow-passthrough option is\n"
+     "on, else the terminal is drawn in symbols; inside screen, in symbols."},
 };
 
 }  // namespace

@@ -54,6 +54,41 @@ std::string drawn_terminal() {
            status_text(ended) + ", line settings " + pty.settings();
 }
 
+// A terminal that answers every question with numbers past any terminal's (and an environment
+// of such numbers): the program reads them as no answer, draws, and hands the terminal back.
+std::string absurd_answers() {
+    Pty pty({24, 80, 0, 0});  // no pixels, so the cells' size is asked for too
+    const fs::path err = scratch / "absurd-answers.err";
+    Launch launch = intro_launch({"--terminal", "--frames", "70"}, err);
+    launch.env = terminal_env();
+    launch.env["VTE_VERSION"] = "99999999999999999999999";
+    launch.in = Stream::descriptor(pty.terminal());
+    launch.out = Stream::descriptor(pty.terminal());
+    Child child(launch);
+    // Each set of questions ends in the device attributes; each is answered once it is whole.
+    const auto answer_when_asked = [&pty](const std::string& answers) {
+        std::string seen;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (seen.find("\x1b[c") == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
+            seen += pty.read_output(50ms);
+        }
+        pty.type(answers);
+        return seen.find("\x1b[c") != std::string::npos;
+    };
+    const bool asked =
+        answer_when_asked(
+            "\x1bP>|XTerm(99999999999999999999)\x1b\\"
+            "\x1b[4;99999999999999999999;4294967296t\x1b[6;4294967296;2147483648t"
+            "\x1b[8;99999999999999999999;1t\x1b[?62;99999999999999999999;4c") &&
+        answer_when_asked("\x1b[?1;0;99999999999999999999S\x1b[?2;0;4294967296;1S\x1b[?62;4c");
+    pty.discard_output();
+    const auto ended = finish(child, 60s);
+    return std::string(asked ? "asked twice" : "not asked") + ", " + status_text(ended) +
+           ", line settings " + pty.settings() + ", stderr " +
+           (stderr_text(err).empty() ? "empty" : stderr_text(err));
+}
+
 // How many times strace counted the program waiting for or reading a descriptor; -1 when it
 // counted nothing.
 long waits_and_reads(const fs::path& counts) {
@@ -148,6 +183,10 @@ std::vector<Case> terminal_cases() {
          [] {
              return huge_terminal({65535, 65535, 65535, 65535}, "kitty");
          }},
+        {cause,
+         "a terminal answering with numbers past belief (?1;0;99999999999999999999S, "
+         "?2;0;4294967296;1S, 4;99999999999999999999;4294967296t, ...), VTE_VERSION likewise",
+         "asked twice, status 0, line settings as before, stderr empty", absurd_answers},
         {cause, "the picture on the terminal, standard input /dev/null",
          "raw while drawing, status 0, line settings as before", drawn_terminal},
         {cause, "the terminal's keyboard hung up",

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png/square_pixels.h"
+#include "host/drawing/sharp.h"
 #include "host/terminal/fit.h"
 #include "host/terminal/kitty_renderer.h"
 #include "host/terminal/raw_mode.h"
@@ -364,18 +364,21 @@ TEST(KittyRenderer, SendsThePixelsThemselvesOverTheFittedCells) {
     EXPECT_EQ(again, "") << "the same picture is not sent twice";
 }
 
-TEST(SixelRenderer, PlacesWholePixelBlocksCentredWithinWhatTheTerminalTakes) {
+TEST(SixelRenderer, PlacesTheLargestFourByThreeImageCentredWithinWhatTheTerminalTakes) {
     struct Case {
         TerminalGeometry geometry;
         SixelLimits limits;
         SixelRenderer::Placement expected;
     };
     const std::vector<Case> cases = {
-        // xterm's 6 x 13 cells at 160 x 50: 640 x 480 (3 x 720 would not fit in 49 rows).
-        {{160, 50, 6, 13}, {}, {26, 6, 640, 480, 2}},
+        // xterm's 6 x 13 cells at 160 x 50: 49 rows of 13 pixels, 637 down, 849 across.
+        {{160, 50, 6, 13}, {}, {9, 0, 849, 636, 2}},
         {{160, 50, 6, 13}, {16, 800, 480, true}, {26, 6, 640, 480, 2}},
-        {{160, 50, 6, 13}, {16, 600, 480, true}, {53, 15, 320, 240, 1}},  // a smaller largest image
-        {{80, 24, 6, 13}, {}, {13, 2, 320, 240, 1}},
+        {{160, 50, 6, 13}, {16, 600, 480, true}, {30, 7, 600, 450, 1}},  // a smaller largest image
+        // 80 x 24, the first size of xterm -ti vt340, konsole and foot: 91 % of the 416 x 312
+        // that all 24 rows would give, the last row kept free.
+        {{80, 24, 6, 13}, {}, {6, 0, 398, 298, 1}},
+        {{80, 24, 9, 19}, {}, {7, 0, 582, 436, 1}},
         {{20, 10, 10, 20}, {}, {0, 0, 200, 150, 0}},  // too small: shrunk, still 4:3
     };
     for (const Case& c : cases) {
@@ -387,9 +390,9 @@ TEST(SixelRenderer, PlacesWholePixelBlocksCentredWithinWhatTheTerminalTakes) {
 }
 
 // Every screen pixel of the image shows its picture pixel's DAC colour (as near as a percentage
-// says it), each picture pixel N columns wide and its rows repeated as the recordings' --scale
-// repeats them; a second picture paints only what changed and leaves the screen as a fresh
-// drawing of it would; a terminal of 16 colour registers gets as many images as that takes.
+// says it), the picture pixel under its centre (the recorder's sharp, columns and rows alike); a
+// second picture paints only what changed and leaves the screen as a fresh drawing of it would; a
+// terminal of 16 colour registers gets as many images as that takes.
 TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
     const TerminalGeometry geometry{
         .columns = 160, .rows = 50, .cell_width_px = 6, .cell_height_px = 13};
@@ -407,7 +410,6 @@ TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
 
     const auto expect_shows = [](const test_support::PixelScreen& screen,
                                  const StoredPicture& picture, const SixelRenderer::Placement& at) {
-        const SquarePixels square{static_cast<unsigned>(at.scale)};
         int wrong = 0;
         for (int y = 0; y < screen.height; ++y) {
             for (int x = 0; x < screen.width; ++x) {
@@ -415,10 +417,12 @@ TEST(SixelRenderer, PaintsTheDacColoursExactlyAndThenOnlyWhatChanged) {
                 const int iy = y - at.row * screen.cell_height;
                 std::uint32_t expected = test_support::PixelScreen::unset;
                 if (ix >= 0 && ix < at.width_px && iy >= 0 && iy < at.height_px) {
+                    const unsigned row = nearest_source(static_cast<unsigned>(iy), screen_height,
+                                                        static_cast<unsigned>(at.height_px));
+                    const unsigned column = nearest_source(static_cast<unsigned>(ix), screen_width,
+                                                           static_cast<unsigned>(at.width_px));
                     const std::size_t entry =
-                        picture.pixels[square.source_row(static_cast<unsigned>(iy)) * screen_width +
-                                       static_cast<unsigned>(ix / at.scale)] *
-                        std::size_t{3};
+                        picture.pixels[row * screen_width + column] * std::size_t{3};
                     expected = 0;
                     for (std::size_t c = 0; c < 3; ++c) {
                         const int percent =

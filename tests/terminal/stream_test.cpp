@@ -26,6 +26,10 @@ std::string first_imbalance(const std::string& out) {
             continue;
         }
         const std::string here = out.substr(at, 8);
+        if (in_string && out[at + 1] == '\x1b') {
+            ++at;  // doubled inside tmux's passthrough
+            continue;
+        }
         if (out[at + 1] == '\\') {
             if (!in_string) {
                 return "a terminator without a string at " + std::to_string(at);
@@ -87,10 +91,76 @@ TEST(Stream, APictureCutShortIsClosedAndOnlyThen) {
         {"\x1b_Ga=T,m=1;AAAA\x1b\\\x1b_Gm=0;AA", "\x1b\\"},
         {"\x1b_Ga=T,m=0;AAAA\x1b\\", ""},
         {"\x1b[?2026h\x1bP0;1;0q#1", "\x1b\\\x1b[?2026l"},
+        // Through tmux: the inner terminator, its ESC doubled, does not end tmux's string.
+        {"\x1bPtmux;\x1b\x1bP0;1;0q#1\x1b\x1b\\", "\x1b\\"},
+        {"\x1bPtmux;\x1b\x1bP0;1;0q#1\x1b\x1b\\\x1b\\", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(closing_of(c.sent), c.closing) << c.sent.substr(1);
         EXPECT_EQ(first_imbalance(c.sent + c.closing), "") << c.sent.substr(1);
+    }
+}
+
+// What tmux passes on to the terminal outside (its passthrough strings, unwrapped), and what it
+// keeps for the pane.
+std::pair<std::string, std::string> outside_and_pane(const std::string& out) {
+    const std::string opening = "\x1bPtmux;";
+    std::string outside;
+    std::string pane;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        if (out.compare(at, opening.size(), opening) != 0) {
+            pane += out[at++];
+            continue;
+        }
+        at += opening.size();
+        while (at < out.size() && !(out[at] == '\x1b' && out[at + 1] == '\\')) {
+            at += out[at] == '\x1b' ? 1 : 0;  // the first of a doubled ESC
+            outside += out[at++];
+        }
+        at += 2;
+    }
+    return {outside, pane};
+}
+
+// Through tmux, pictures reach the terminal outside whole, each placed from the pane's
+// top-left cell there; the pane itself gets only the clearing of its screen.
+TEST(Stream, PicturesThroughTmuxGoWholeToThePanesPlaceOutside) {
+    auto picture = std::make_unique<StoredPicture>();
+    picture->dac[2 * 3] = 52;
+    std::fill_n(picture->pixels.begin() + 90 * screen_width, 9 * screen_width, std::uint8_t{2});
+    std::vector<std::pair<const char*, std::unique_ptr<Renderer>>> renderers;
+    renderers.emplace_back("kitty", std::make_unique<KittyRenderer>());
+    renderers.emplace_back("sixel",
+                           std::make_unique<SixelRenderer>(SixelLimits{.colour_registers = 16}));
+    for (const auto& [name, renderer] : renderers) {
+        renderer->resize({.columns = 60,
+                          .rows = 20,
+                          .cell_width_px = 8,
+                          .cell_height_px = 16,
+                          .through_tmux = true,
+                          .origin_column = 41,
+                          .origin_row = 3});
+        std::string out;
+        renderer->draw(*picture, out);
+        renderer->clean_up(out);
+        EXPECT_EQ(first_imbalance(out), "") << name;
+        const auto [outside, pane] = outside_and_pane(out);
+        EXPECT_EQ(pane, "\x1b[0m\x1b[2J") << name;
+        EXPECT_EQ(first_imbalance(outside), "") << name;
+        // Every cursor move lands inside the pane's place: rows 4..23, columns 42..101.
+        for (std::size_t move = outside.find("\x1b["); move != std::string::npos;
+             move = outside.find("\x1b[", move + 1)) {
+            const std::size_t end = outside.find_first_of("ABCDEFGHJKSTfhlmq", move + 2);
+            if (end == std::string::npos || outside[end] != 'H') {
+                continue;
+            }
+            const std::string place = outside.substr(move + 2, end - move - 2);
+            const int row = std::stoi(place);
+            const int column = std::stoi(place.substr(place.find(';') + 1));
+            EXPECT_TRUE(row >= 4 && row <= 23 && column >= 42 && column <= 101)
+                << name << " at " << place;
+        }
     }
 }
 

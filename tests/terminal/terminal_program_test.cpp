@@ -321,6 +321,21 @@ TEST_F(TmuxPane, TheProgressBarFitsANarrowTerminal) {
     EXPECT_TRUE(bars().empty()) << "bars left behind:\n" << capture();
 }
 
+// A terminal that cannot move its cursor gets no escape at all: one line, and --record offered.
+TEST_F(TmuxPane, RefusesATerminalThatCannotMoveItsCursor) {
+    for (const char* term : {"dumb", "lpr"}) {
+        start(std::string("TERM=") + term, "", 200);
+        ASSERT_TRUE(ended()) << capture();
+        EXPECT_EQ(status(), 1) << term;
+        const std::string line = std::string("starscroll: --terminal: this terminal (TERM=") +
+                                 term +
+                                 ") cannot move its cursor; record the intro instead with --record";
+        EXPECT_NE(capture().find(line), std::string::npos) << capture();
+        expect_terminal_restored();
+        tmux("kill-server");
+    }
+}
+
 TEST(TerminalProgram, RefusesWhenStandardOutputIsNoTerminal) {
     const fs::path dir = test_support::fresh_test_folder("intro-no-terminal");
     const test_support::Outcome outcome =

@@ -4,8 +4,9 @@
 
 #include <chafa.h>
 
-#include <cstdlib>
 #include <string_view>
+
+#include "host/terminal/terminfo.h"
 
 extern char** environ;
 
@@ -65,27 +66,48 @@ bool draws_sextants(const std::vector<std::string>& environment, const TerminalA
     const std::string vte = variable(environment, "VTE_VERSION");
     return term == "xterm-kitty" || !variable(environment, "KITTY_WINDOW_ID").empty() ||
            starts_with(term, "foot") || program == "WezTerm" || program == "ghostty" ||
-           !variable(environment, "KONSOLE_VERSION").empty() ||
-           (!vte.empty() && std::atoi(vte.c_str()) >= 6000);
+           !variable(environment, "KONSOLE_VERSION").empty() || believed_number(vte) >= 6000;
+}
+
+bool inside_screen(const std::vector<std::string>& environment) {
+    const std::string term = variable(environment, "TERM");
+    return !variable(environment, "STY").empty() || starts_with(term, "screen");
 }
 
 }  // namespace
+
+bool inside_tmux(const std::vector<std::string>& environment, const TerminalAnswers& answers) {
+    return !variable(environment, "TMUX").empty() || starts_with(answers.version, "tmux ");
+}
+
+std::string why_terminal_cannot_draw(const std::vector<std::string>& environment) {
+    const std::string term = variable(environment, "TERM");
+    if (term == "dumb") {
+        return "this terminal (TERM=dumb) cannot move its cursor";
+    }
+    if (!term.empty() && terminal_description_lacks_cursor_move(term, environment)) {
+        return "this terminal (TERM=" + term + ") cannot move its cursor";
+    }
+    return {};
+}
 
 bool worth_asking(TerminalMode requested) {
     return requested == TerminalMode::automatic || requested == TerminalMode::sixel;
 }
 
 Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& environment,
-                       const TerminalAnswers& answers) {
+                       const TerminalAnswers& answers, const TerminalAnswers& outside) {
     const std::string term = variable(environment, "TERM");
     const std::string program = variable(environment, "TERM_PROGRAM");
     const std::string colour_term = variable(environment, "COLORTERM");
     const ChafaVerdict chafa = ask_chafa(environment);
     // A multiplexer in between passes no pictures on, and what the terminal outside draws is
-    // not known.
-    const bool multiplexed = !variable(environment, "TMUX").empty() ||
-                             !variable(environment, "STY").empty() || starts_with(term, "tmux") ||
-                             starts_with(term, "screen");
+    // not known, unless tmux passed the questions on and the terminal outside answered.
+    const bool tmux = inside_tmux(environment, answers) || starts_with(term, "tmux");
+    const bool passed_on = tmux && outside.answered;
+    const bool multiplexed = (tmux && !passed_on) || inside_screen(environment);
+    // What answered for the terminal that draws.
+    const TerminalAnswers& drawing_terminal = passed_on ? outside : answers;
 
     Drawing drawing;
     drawing.depth = colour_term == "truecolor" || colour_term == "24bit" || chafa.direct_colour
@@ -93,13 +115,18 @@ Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& e
                         : ColourDepth::indexed_256;
     if (term == "linux") {
         drawing.symbols = CellSymbols::half_blocks;  // its fonts have no quadrants
-    } else if (!multiplexed && draws_sextants(environment, answers)) {
+    } else if (passed_on ? draws_sextants({}, outside)
+                         : !multiplexed && draws_sextants(environment, answers)) {
         drawing.symbols = CellSymbols::sextants;
     }
-    drawing.sixel = {.colour_registers = answers.colour_registers,
-                     .width_px = answers.graphic_width,
-                     .height_px = answers.graphic_height,
-                     .keeps_pixels_below = starts_with(answers.version, "XTerm(")};
+    drawing.sixel = {
+        .colour_registers = drawing_terminal.colour_registers,
+        .width_px = drawing_terminal.graphic_width,
+        .height_px = drawing_terminal.graphic_height,
+        // Through tmux every picture goes whole: tmux draws over it when it shows
+        // another window, and says nothing when it shows the pane again.
+        .keeps_pixels_below = !passed_on && starts_with(drawing_terminal.version, "XTerm(")};
+    drawing.through_tmux = passed_on;
 
     switch (requested) {
         case TerminalMode::automatic:
@@ -116,8 +143,16 @@ Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& e
             drawing.mode = requested;
             return drawing;
     }
-    if (multiplexed) {
+    if (passed_on) {
+        // The terminal outside, by what it answered through tmux (its environment is tmux's).
+        drawing.mode =
+            starts_with(outside.version, "kitty(") || starts_with(outside.version, "ghostty")
+                ? TerminalMode::kitty
+            : outside.sixel ? TerminalMode::sixel
+                            : TerminalMode::symbols;
+    } else if (multiplexed) {
         drawing.mode = TerminalMode::symbols;
+        drawing.passthrough_refused = tmux;
     } else if (chafa.kitty || term == "xterm-kitty" ||
                !variable(environment, "KITTY_WINDOW_ID").empty() || program == "ghostty") {
         drawing.mode = TerminalMode::kitty;

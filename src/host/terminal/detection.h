@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Which way of drawing the terminal takes, judged from its environment (TERM, TERM_PROGRAM,
 // KITTY_WINDOW_ID, KONSOLE_VERSION, VTE_VERSION, COLORTERM, TMUX, STY), chafa's database of
-// terminals and what the terminal answered about itself.
+// terminals and what the terminal answered about itself; inside tmux, what the terminal outside
+// answered through it.
 #pragma once
 
 #include <string>
@@ -19,13 +20,26 @@ struct Drawing {
     // and the common fonts have, elsewhere; half blocks on the Linux console.
     CellSymbols symbols = CellSymbols::quadrants;
     SixelLimits sixel;
+    // Pictures go through tmux to the terminal outside, which answered through it.
+    bool through_tmux = false;
+    // Inside tmux, which passed no question on: pictures could pass once it allows them.
+    bool passthrough_refused = false;
 
     bool operator==(const Drawing&) const = default;
 };
 
-// `environment` holds "NAME=value" entries; `requested` is what --terminal-mode asked for.
+// `environment` holds "NAME=value" entries; `requested` is what --terminal-mode asked for;
+// `outside` what the terminal outside tmux answered through it (nothing when not asked or not
+// passed on).
 Drawing choose_drawing(TerminalMode requested, const std::vector<std::string>& environment,
-                       const TerminalAnswers& answers = {});
+                       const TerminalAnswers& answers = {}, const TerminalAnswers& outside = {});
+
+// Whether the program runs inside tmux: by its environment or by the name it answers with.
+bool inside_tmux(const std::vector<std::string>& environment, const TerminalAnswers& answers);
+
+// What a terminal that cannot draw the intro is: TERM=dumb, or a terminal description without a
+// cursor move; nothing when it can.
+std::string why_terminal_cannot_draw(const std::vector<std::string>& environment);
 
 // Whether the terminal's answers could change the choice: the mode was left to us, or sixels
 // were asked for, whose limits the terminal tells.

@@ -5,6 +5,9 @@
 #include <zlib.h>
 
 #include <stdexcept>
+#include <string_view>
+
+#include "host/terminal/terminal_answers.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ void append_base64(std::string& out, const std::uint8_t* data, std::size_t size)
 }
 
 void KittyRenderer::resize(const TerminalGeometry& geometry) {
+    geometry_ = geometry;
     area_ = fit_four_by_three(geometry.columns, geometry.rows, geometry.cell_size().aspect());
     clear_ = true;
     last_rgb_.clear();
@@ -68,22 +72,25 @@ void KittyRenderer::draw(const StoredPicture& picture, std::string& out) {
         out += "\x1b[0m\x1b[2J";
         clear_ = false;
     }
-    out += "\x1b[" + std::to_string(area_.row + 1) + ';' + std::to_string(area_.column + 1) + 'H';
     // Image 1 in placement 1: each transmission replaces the picture in place. q=2 keeps the
     // terminal's replies out of the keyboard input; C=1 leaves the cursor where it is.
+    image_.clear();
     for (std::size_t at = 0; at < encoded_.size() || at == 0; at += chunk_size) {
         const bool last = at + chunk_size >= encoded_.size();
-        out += "\x1b_G";
+        image_ += "\x1b_G";
         if (at == 0) {
-            out += "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=" + std::to_string(area_.columns) +
-                   ",r=" + std::to_string(area_.rows) + ',';
+            image_ +=
+                "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=" + std::to_string(area_.columns) +
+                ",r=" + std::to_string(area_.rows) + ',';
         }
-        out += last ? "m=0;" : "m=1;";
-        out.append(encoded_, at, chunk_size);
-        out += "\x1b\\";
+        image_ += last ? "m=0;" : "m=1;";
+        image_.append(encoded_, at, chunk_size);
+        image_ += "\x1b\\";
     }
+    append_image(out, geometry_, area_.row, area_.column, image_);
 }
 
 void KittyRenderer::clean_up(std::string& out) {
-    out += "\x1b_Ga=d,d=A,q=2\x1b\\";  // every image of ours, with its data
+    constexpr std::string_view delete_ours = "\x1b_Ga=d,d=A,q=2\x1b\\";  // with their data
+    out += geometry_.through_tmux ? through_tmux(delete_ours) : std::string(delete_ours);
 }

@@ -21,6 +21,7 @@ class KittyRenderer final : public Renderer {
     const CellArea& area() const { return area_; }
 
   private:
+    TerminalGeometry geometry_;
     CellArea area_;
     bool clear_ = true;
     DacColours colours_;
@@ -28,6 +29,7 @@ class KittyRenderer final : public Renderer {
     std::vector<std::uint8_t> last_rgb_;  // what is on the screen
     std::vector<std::uint8_t> compressed_;
     std::string encoded_;
+    std::string image_;
 };
 
 void append_base64(std::string& out, const std::uint8_t* data, std::size_t size);

@@ -83,7 +83,9 @@ std::string closing_of(std::string_view sent) {
             continue;
         }
         const char next = sent[at + 1];
-        if (in_string) {
+        if (in_string && next == '\x1b') {
+            ++at;  // an ESC doubled inside tmux's passthrough, never its end
+        } else if (in_string) {
             in_string = next != '\\';
         } else if (next == 'P' || next == '_') {
             in_string = true;
@@ -104,25 +106,57 @@ std::string closing_of(std::string_view sent) {
 }
 
 TerminalGeometry believable_geometry(const winsize& size) {
+    return believable_geometry(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+}
+
+TerminalGeometry believable_geometry(long columns, long rows, long width_px, long height_px) {
     TerminalGeometry geometry;
-    if (size.ws_col == 0 || size.ws_row == 0) {
+    if (columns <= 0 || rows <= 0) {
         return geometry;
     }
-    geometry.columns = std::min<int>(size.ws_col, most_columns);
-    geometry.rows = std::min<int>(size.ws_row, most_rows);
-    const int cell_width = size.ws_xpixel / size.ws_col;
-    const int cell_height = size.ws_ypixel / size.ws_row;
+    geometry.columns = static_cast<int>(std::min<long>(columns, most_columns));
+    geometry.rows = static_cast<int>(std::min<long>(rows, most_rows));
+    if (width_px <= 0 || height_px <= 0) {
+        return geometry;
+    }
+    const long cell_width = width_px / columns;
+    const long cell_height = height_px / rows;
     if (cell_width < 1 || cell_height < 1) {
         return geometry;  // no pixels said, or fewer than cells: the usual cell stands in
     }
-    const double shrink =
-        std::min({1.0, static_cast<double>(widest_cell_px) / cell_width,
-                  static_cast<double>(tallest_cell_px) / cell_height,
-                  static_cast<double>(most_pixels_across) / (geometry.columns * cell_width),
-                  static_cast<double>(most_pixels_down) / (geometry.rows * cell_height)});
-    geometry.cell_width_px = std::max(1, static_cast<int>(cell_width * shrink));
-    geometry.cell_height_px = std::max(1, static_cast<int>(cell_height * shrink));
+    const double shrink = std::min(
+        {1.0, static_cast<double>(widest_cell_px) / static_cast<double>(cell_width),
+         static_cast<double>(tallest_cell_px) / static_cast<double>(cell_height),
+         static_cast<double>(most_pixels_across) /
+             static_cast<double>(geometry.columns * cell_width),
+         static_cast<double>(most_pixels_down) / static_cast<double>(geometry.rows * cell_height)});
+    geometry.cell_width_px =
+        std::max(1, static_cast<int>(static_cast<double>(cell_width) * shrink));
+    geometry.cell_height_px =
+        std::max(1, static_cast<int>(static_cast<double>(cell_height) * shrink));
     return geometry;
+}
+
+TerminalGeometry measured_geometry(TerminalGeometry pane, const TerminalAnswers& answers,
+                                   bool through_tmux) {
+    if (pane.cell_width_px > 0 && !through_tmux) {
+        return pane;
+    }
+    long cell_width = answers.cell_width_px;
+    long cell_height = answers.cell_height_px;
+    const long columns = through_tmux ? answers.columns : pane.columns;
+    const long rows = through_tmux ? answers.rows : pane.rows;
+    if (cell_width <= 0 && answers.text_width_px > 0 && columns > 0 && rows > 0) {
+        cell_width = answers.text_width_px / columns;
+        cell_height = answers.text_height_px / rows;
+    }
+    if (cell_width <= 0 || cell_height <= 0) {
+        return pane;
+    }
+    // Bounded as the terminal's own report is; numbers this large cannot overflow a long.
+    const TerminalGeometry believed = believable_geometry(
+        pane.columns, pane.rows, cell_width * pane.columns, cell_height * pane.rows);
+    return believed.cell_width_px > 0 ? believed : pane;
 }
 
 RawMode::RawMode(int input, int output) : input_(input), output_(output) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/terminal/renderer.h"
+#include "host/terminal/terminal_answers.h"
 
 // What a terminal needs after `sent` to be outside any string (sixel, kitty graphics) and any
 // synchronised update again: nothing when `sent` closed each it opened, so no terminator goes
@@ -21,6 +22,15 @@ std::string closing_of(std::string_view sent);
 // at most 64 x 128 pixels and 4096 x 4096 pixels in all, so nothing drawn for it can take
 // memory or time without end. Cells of unknown size when it reports no pixels.
 TerminalGeometry believable_geometry(const winsize& size);
+// The same for sizes from elsewhere (the terminal's answers), which may be any number at all.
+TerminalGeometry believable_geometry(long columns, long rows, long width_px, long height_px);
+
+// What the cells measure: the terminal's report (`pane`) when it has their pixels, else its
+// answers (a cell's size, or its text area's over its cells), bounded as a report is; through
+// tmux the answers of the terminal outside come first, since tmux makes up a size for cells it
+// was not told.
+TerminalGeometry measured_geometry(TerminalGeometry pane, const TerminalAnswers& answers,
+                                   bool through_tmux);
 
 class RawMode {
   public:

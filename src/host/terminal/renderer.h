@@ -2,8 +2,8 @@
 // What every way of drawing in the terminal offers the presenter: a picture in, bytes out.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/terminal/fit.h"
 #include "platform/emulated/presenter.h"
@@ -13,6 +13,11 @@ struct TerminalGeometry {
     int rows = 24;
     int cell_width_px = 0;  // 0 when the terminal does not say
     int cell_height_px = 0;
+    // Pictures drawn through tmux to the terminal outside: they are wrapped for it, and placed
+    // from the pane's top-left cell there (0-based).
+    bool through_tmux = false;
+    int origin_column = 0;
+    int origin_row = 0;
 
     // The cells' size in pixels, guessed when the terminal does not say.
     CellSize cell_size() const {
@@ -20,6 +25,11 @@ struct TerminalGeometry {
                                                        : CellSize{};
     }
 };
+
+// Appends an image's escape sequence (with the cursor move that places it, `row` and `column`
+// 0-based in the pane), wrapped for the terminal outside when the pane is tmux's.
+void append_image(std::string& out, const TerminalGeometry& geometry, int row, int column,
+                  std::string_view image);
 
 class Renderer {
   public:
@@ -37,4 +47,8 @@ class Renderer {
 
     // One line for the user once the terminal is theirs again, or nothing.
     virtual std::string note_after_leaving() const { return {}; }
+
+    // Whether what the last draw sent erased a picture outside the pane, through tmux, where
+    // tmux is to draw its other panes again.
+    virtual bool erased_outside_the_pane() { return false; }
 };

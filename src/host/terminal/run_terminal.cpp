@@ -11,13 +11,17 @@
 #include "host/interrupt_requests.h"
 #include "host/live/run_live.h"
 #include "host/report.h"
+#include "host/terminal/detection.h"
 #include "host/terminal/terminal_display.h"
 
 Availability terminal_availability() {
+    constexpr const char* record_instead = "; record the intro instead with --record out/f%05d.png";
     if (::isatty(STDOUT_FILENO) != 1) {
-        return Availability::unusable(
-            "standard output is not a terminal; record the intro instead with --record "
-            "out/f%05d.png");
+        return Availability::unusable(std::string("standard output is not a terminal") +
+                                      record_instead);
+    }
+    if (const std::string why = why_terminal_cannot_draw(process_environment()); !why.empty()) {
+        return Availability::unusable(why + record_instead);
     }
     return Availability::yes();
 }
@@ -35,7 +39,7 @@ int run_terminal(const Options& options) {
         return report_failure(exit_failure, failure.what());
     }
     const LiveOutcome outcome = run_live(options, *display);
-    if (const std::string note = display->note_after_leaving(); !note.empty()) {
+    for (const std::string& note : display->notes_after_leaving()) {
         report_note(note);
     }
     return report_outcome(outcome);

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "host/drawing/sharp.h"
-#include "host/png/square_pixels.h"
+#include "host/terminal/terminal_answers.h"
 #include "platform/emulated/display_shape.h"
 
 namespace {
@@ -40,6 +40,21 @@ std::vector<int> nearest_sources(int size, int source_size) {
 }
 
 void SixelRenderer::resize(const TerminalGeometry& geometry) {
+    if (geometry_.through_tmux && placement_.width_px > 0 && !clear_) {
+        // The last image's cells, erased character by character (ECH), which also takes a
+        // sixel away in xterm; the panes beside are drawn again by tmux afterwards.
+        const CellSize cell = geometry_.cell_size();
+        const int columns = (placement_.width_px + cell.width_px - 1) / cell.width_px;
+        const int rows = (placement_.height_px + cell.height_px - 1) / cell.height_px;
+        std::string erase;
+        for (int row = 0; row < rows; ++row) {
+            erase += "\x1b[" + std::to_string(geometry_.origin_row + placement_.row + row + 1) +
+                     ';' + std::to_string(geometry_.origin_column + placement_.column + 1) +
+                     "H\x1b[" + std::to_string(columns) + 'X';
+        }
+        erase_ = through_tmux(erase);
+    }
+    geometry_ = geometry;
     const CellSize cell = geometry.cell_size();
     cell_height_px_ = cell.height_px;
     const int screen_width_px = geometry.columns * cell.width_px;
@@ -51,35 +66,25 @@ void SixelRenderer::resize(const TerminalGeometry& geometry) {
         width_px = std::min(width_px, limits_.width_px);
         height_px = std::min(height_px, limits_.height_px);
     }
-    const SquarePixels square{1};
-    const int scale = std::min(width_px / static_cast<int>(square.width()),
-                               height_px / static_cast<int>(square.height()));
+    // The largest 4:3 image that fits, with square screen pixels; each picture column and row
+    // spans as many screen pixels as nearest sampling gives it, so they differ by one at most.
+    Placement placement;
+    placement.width_px =
+        std::max(1, std::min(width_px, height_px * display_shape.across / display_shape.down));
+    placement.height_px =
+        std::max(1, placement.width_px * display_shape.down / display_shape.across);
+    placement.scale = placement.width_px / screen_width;
     source_columns_.clear();
     column_repeats_.clear();
-    source_rows_.clear();
-    Placement placement;
-    placement.scale = scale;
-    if (scale >= 1) {
-        const SquarePixels scaled{static_cast<unsigned>(scale)};
-        placement.width_px = static_cast<int>(scaled.width());
-        placement.height_px = static_cast<int>(scaled.height());
-        for (int x = 0; x < screen_width; ++x) {
-            source_columns_.push_back(x);
-            column_repeats_.push_back(scale);
+    for (const int source : nearest_sources(placement.width_px, screen_width)) {
+        if (!source_columns_.empty() && source_columns_.back() == source) {
+            ++column_repeats_.back();
+        } else {
+            source_columns_.push_back(source);
+            column_repeats_.push_back(1);
         }
-        for (unsigned y = 0; y < scaled.height(); ++y) {
-            source_rows_.push_back(static_cast<int>(scaled.source_row(y)));
-        }
-    } else {
-        // Too small for a picture pixel a screen pixel: every so many columns and rows, at 4:3.
-        placement.width_px =
-            std::max(1, std::min(width_px, height_px * display_shape.across / display_shape.down));
-        placement.height_px =
-            std::max(1, placement.width_px * display_shape.down / display_shape.across);
-        source_columns_ = nearest_sources(placement.width_px, screen_width);
-        column_repeats_.assign(source_columns_.size(), 1);
-        source_rows_ = nearest_sources(placement.height_px, screen_height);
     }
+    source_rows_ = nearest_sources(placement.height_px, screen_height);
     // Centred, to the cell, since an image starts at the cursor's cell.
     placement.column = (screen_width_px - placement.width_px) / 2 / cell.width_px;
     placement.row = (screen_height_px - placement.height_px) / 2 / cell.height_px;
@@ -126,6 +131,9 @@ void SixelRenderer::draw(const StoredPicture& picture, std::string& out) {
         last = static_cast<int>(source_rows_.size()) - 1;
     }
     if (clear_) {
+        out += erase_;
+        erased_outside_ = !erase_.empty();
+        erase_.clear();
         out += "\x1b[0m\x1b[2J";
         clear_ = false;
     }
@@ -137,7 +145,8 @@ void SixelRenderer::draw(const StoredPicture& picture, std::string& out) {
 // One image over rows [first_row, end_row) of the picture's screen pixels, painting the
 // changed pixels only; as many images as the terminal's colour registers need.
 void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_row,
-                           const std::vector<std::uint32_t>& colour_of_index, std::string& out) {
+                           const std::vector<std::uint32_t>& colour_of_index,
+                           std::string& picture_out) {
     // The distinct colours to paint, each a register.
     std::vector<std::uint32_t> colours;
     std::array<int, dac_entries> colour_of_pixel_index{};
@@ -169,11 +178,8 @@ void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_
         const std::size_t group_end =
             std::min(colours.size(), group + static_cast<std::size_t>(registers));
         const std::size_t group_size = group_end - group;
-        out += "\x1b[";
-        append_number(out, placement_.row + first_row / cell_height_px_ + 1);
-        out += ';';
-        append_number(out, placement_.column + 1);
-        out += 'H';
+        image_.clear();
+        std::string& out = image_;
         // P2 = 1: the pixels an image does not set keep what the screen shows there.
         out += "\x1bP0;1;0q\"1;1;";
         append_number(out, placement_.width_px);
@@ -244,5 +250,7 @@ void SixelRenderer::encode(const StoredPicture& picture, int first_row, int end_
             }
         }
         out += "\x1b\\";
+        append_image(picture_out, geometry_, placement_.row + first_row / cell_height_px_,
+                     placement_.column, image_);
     }
 }

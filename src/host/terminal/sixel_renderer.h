@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The picture as sixels, written straight from its palette indices with the DAC's own colours:
-// every colour as the protocol can say it (a percentage a component), none merged. Each picture
-// pixel becomes a block of whole screen pixels (N columns, its rows repeated so that the picture
-// is 4:3 with square pixels, as the recordings' --scale makes it), centred in the terminal.
+// every colour as the protocol can say it (a percentage a component), none merged. The image is
+// the largest 4:3 one that fits, centred in the terminal; each picture pixel becomes a block of
+// whole screen pixels, its columns and rows repeated as evenly as they go (the recorder's sharp).
 // Where the terminal keeps the pixels an image does not set, only the pixels whose colour changed
 // are painted after the first picture, over the last one.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/renderer.h"
@@ -32,10 +33,11 @@ class SixelRenderer final : public Renderer {
 
     void resize(const TerminalGeometry& geometry) override;
     void draw(const StoredPicture& picture, std::string& out) override;
+    bool erased_outside_the_pane() override { return std::exchange(erased_outside_, false); }
 
     // Where the image is and how large: its top-left cell (0-based), its size in screen pixels,
-    // and the screen pixels across for each picture pixel (0 when the terminal is too small for
-    // one and the picture is shrunk).
+    // and the whole screen pixels across that each picture pixel has at least (0 when the
+    // terminal is too small for one and the picture is shrunk).
     struct Placement {
         int column = 0;
         int row = 0;
@@ -53,12 +55,17 @@ class SixelRenderer final : public Renderer {
     static constexpr std::uint32_t nothing_shown = 0xFFFFFFFF;
 
     void encode(const StoredPicture& picture, int first_row, int end_row,
-                const std::vector<std::uint32_t>& colours, std::string& out);
+                const std::vector<std::uint32_t>& colours, std::string& picture_out);
 
     SixelLimits limits_;
+    TerminalGeometry geometry_;
     int cell_height_px_ = 20;
     Placement placement_;
     bool clear_ = true;
+    // Through tmux, the cells of the last image, to be erased on the terminal outside before the
+    // next (sixels stay where tmux only writes text over them); and whether that was done.
+    std::string erase_;
+    bool erased_outside_ = false;
     DacColours colours_;
     // For each image column (with how many screen columns it spans) its picture column, and
     // for each image row its picture row.
@@ -67,6 +74,7 @@ class SixelRenderer final : public Renderer {
     std::vector<int> source_rows_;
     std::vector<std::uint32_t> shown_;  // the colour each picture pixel was last painted in
     std::vector<std::uint8_t> changed_;
+    std::string image_;
     std::vector<std::uint8_t> bits_;  // per colour of an image and image column: a sixel's bits
 };
 
