@@ -40,7 +40,7 @@ function(add_intro_tree name tree)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${tree}
-    CMAKE_ARGS ${tree_CMAKE_ARGS}
+    CMAKE_ARGS -DSTARSCROLL_WARNINGS_AS_ERRORS=${STARSCROLL_WARNINGS_AS_ERRORS} ${tree_CMAKE_ARGS}
     CMAKE_CACHE_ARGS ${tree_CMAKE_CACHE_ARGS}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> ${target_option}
     BUILD_BYPRODUCTS ${tree_BYPRODUCTS}
