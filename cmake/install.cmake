@@ -8,6 +8,8 @@ include(GNUInstallDirs)
 # (option_docs); the compressed manual page, made with gzip -9n as Debian's tools make it (no
 # name or time inside, so the same sources give the same package).
 set(package_files ${CMAKE_BINARY_DIR}/package)
+# Ninja makes the folder of a command's output; Make does not.
+file(MAKE_DIRECTORY ${package_files})
 set(generated_man_page ${package_files}/${PROJECT_NAME}.6)
 set(generated_completion ${package_files}/${PROJECT_NAME}.bash-completion)
 add_custom_command(OUTPUT ${generated_man_page}
