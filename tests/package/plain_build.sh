@@ -49,6 +49,11 @@ run cmake -S "$source" -B "$tree" -DSTARSCROLL_TESTS=OFF -DSTARSCROLL_BENCHMARKS
 run cmake --build "$tree" --parallel 2
 DESTDIR=$root run cmake --install "$tree"
 
+# Of the warnings a packager's compiler may give, these are faults of the code: two types of one
+# name in the program, which the link-time optimiser sees.
+! grep -q -e '\[-Wodr\]' "$scratch/build.log" ||
+  fail "the program breaks the one-definition rule: $(grep -m 1 -e '-Wodr' "$scratch/build.log")"
+
 # Each hardening measure once: the flags' own, or the build's where they chose none.
 python3 - "$tree/compile_commands.json" <<'PY' || fail "hardening given twice or not at all"
 import json, re, sys
