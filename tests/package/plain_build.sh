@@ -43,9 +43,7 @@ tree=$scratch/build root=$scratch/root
 run() {
   "${offline[@]}" "$@" >>"$scratch/build.log" 2>&1 || { tail -n 40 "$scratch/build.log" >&2; fail "$* failed"; }
 }
-# Only the program: the tests, benchmarks, DOS programs and web page are the project's own.
-run cmake -S "$source" -B "$tree" -DSTARSCROLL_TESTS=OFF -DSTARSCROLL_BENCHMARKS=OFF \
-  -DSTARSCROLL_DOS_PROGRAMS=OFF -DSTARSCROLL_WEB_PAGE=OFF
+run cmake -S "$source" -B "$tree"
 run cmake --build "$tree" --parallel 2
 DESTDIR=$root run cmake --install "$tree"
 

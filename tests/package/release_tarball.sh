@@ -54,8 +54,7 @@ tree=$scratch/unpacked/$name
 [ ! -e "$tree/.git" ] || fail "the tarball holds .git"
 log=$scratch/build.log
 {
-  cmake -S "$tree" -B "$scratch/build" -DSTARSCROLL_TESTS=OFF -DSTARSCROLL_BENCHMARKS=OFF \
-    -DSTARSCROLL_DOS_PROGRAMS=OFF -DSTARSCROLL_WEB_PAGE=OFF &&
+  cmake -S "$tree" -B "$scratch/build" &&
     cmake --build "$scratch/build" --parallel 2
 } >"$log" 2>&1 || { tail -n 40 "$log" >&2; fail "the unpacked tarball does not build"; }
 "$scratch/build/starscroll" --record "$scratch/still.png" --frames 200 --quiet >/dev/null ||
