@@ -14,7 +14,7 @@ source=$1 tree=$2 scratch=$3 icons=$4
 rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "deb_package: $*" >&2; exit 1; }
-if ! git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$source" && pwd -P)" ]; then
   echo "deb_package: $source is no git checkout, which the release tarball is made from"
   exit 77
 fi

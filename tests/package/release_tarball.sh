@@ -8,7 +8,7 @@
 set -euo pipefail
 source=$1 scratch=$2 reference=$3
 fail() { echo "release_tarball: $*" >&2; exit 1; }
-if ! git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$source" && pwd -P)" ]; then
   echo "release_tarball: $source is no git checkout, which the release tarball is made from"
   exit 77
 fi
