@@ -5,12 +5,16 @@
 #   make run        builds it and plays the intro; ARGS="..." passes options
 #   make test       installs what the tests need, builds everything, runs every test
 #   make install    installs into PREFIX (default /usr/local); DESTDIR works as usual
-#   make package    the Debian packages, in build/release (a tree without tests or test hooks)
+#   make package    the Debian source package and its two packages, in build/package, built by
+#                   dpkg-buildpackage from the release tarball; MAINTAINER="Name <address>"
+#   make dist       the release tarball, build/dist/starscroll-VERSION.tar.xz
+#   make tag        tags the commit as the release vVERSION
 ARGS ?=
 PREFIX ?= /usr/local
+VERSION := $(shell sed -n "s/^project.starscroll VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)
 
 .PHONY: all run test build release deps deps-test deps-web deps-dos bench format clean web dos \
-        install package
+        install package dist tag
 
 all: build
 
@@ -45,7 +49,7 @@ test: deps-test
 	cmake --build --preset asan
 	ctest --preset asan
 
-# What is installed and packaged comes from a tree of its own, build/release, which has no test
+# What `make install` installs comes from a tree of its own, build/release, which has no test
 # hooks whatever build/default was configured with.
 release: deps
 	cmake --preset release >/dev/null
@@ -54,13 +58,22 @@ release: deps
 install: release
 	cmake --install build/release --strip --prefix $(PREFIX)
 
-# build/release/starscroll_VERSION_ARCH.deb and starscroll-video_VERSION_ARCH.deb, with what
+# build/package: starscroll_VERSION-1.dsc and its tarballs, starscroll_VERSION-1_ARCH.deb and
+# starscroll-video_VERSION-1_ARCH.deb (with their -dbgsym packages), the .changes, and what
 # each installs.
-package: release
+package:
 	@scripts/install-deps package
-	cd build/release && cpack -G DEB
-	@for deb in build/release/starscroll*_$$(sed -n 's/^project(starscroll VERSION \([^ ]*\).*/\1/p' \
-	  CMakeLists.txt)_*.deb; do echo "$$deb: $$(dpkg-deb -f $$deb Installed-Size) KB installed"; done
+	@MAINTAINER="$(MAINTAINER)" scripts/make-deb build/package
+	@for deb in build/package/starscroll_*.deb build/package/starscroll-video_*.deb; do \
+	  echo "$$deb: $$(dpkg-deb -f $$deb Installed-Size) KB installed"; done
+
+# The release tarball, made from the files git tracks, times from the last commit.
+dist:
+	@scripts/make-dist build/dist
+
+# The release's tag, on the commit the tarball is made from.
+tag:
+	git tag -a v$(VERSION) -m "starscroll $(VERSION)"
 
 # The intro in a web page: build/web/site, a static folder to host as it is.
 web: deps-web

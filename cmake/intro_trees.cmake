@@ -2,7 +2,7 @@
 # The trees this build makes of its own sources in another configuration: the DOS programs and
 # the web page, each with its preset's toolchain file and by default in that preset's tree
 # (build/dos, build/web), so `make dos`, `make web` and the tests share one build of each. The
-# sanitized tree leaves them, and their tests, to the default one.
+# default preset builds them; the sanitized tree leaves them, and their tests, to it.
 #
 # Each tree is an ExternalProject of this same source folder. Its configure step runs again
 # whenever its options change, so a changed option reaches the tree. Its build step runs when a
@@ -10,13 +10,8 @@
 # that file touches: a build with nothing to do runs nothing in any tree.
 include(ExternalProject)
 
-if(STARSCROLL_SANITIZE)
-  set(intro_trees_default OFF)
-else()
-  set(intro_trees_default ON)
-endif()
-option(STARSCROLL_DOS_PROGRAMS "Build the DOS programs and run their tests" ${intro_trees_default})
-option(STARSCROLL_WEB_PAGE "Build the web page and run its tests" ${intro_trees_default})
+option(STARSCROLL_DOS_PROGRAMS "Build the DOS programs and run their tests" OFF)
+option(STARSCROLL_WEB_PAGE "Build the web page and run its tests" OFF)
 set(STARSCROLL_DOS_TREE ${CMAKE_BINARY_DIR}/dos CACHE PATH "Build tree of the DOS programs")
 set(STARSCROLL_WEB_TREE ${CMAKE_BINARY_DIR}/web CACHE PATH "Build tree of the web page")
 
@@ -40,7 +35,7 @@ function(add_intro_tree name tree)
   ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${tree}
-    CMAKE_ARGS ${tree_CMAKE_ARGS}
+    CMAKE_ARGS -DSTARSCROLL_WARNINGS_AS_ERRORS=${STARSCROLL_WARNINGS_AS_ERRORS} ${tree_CMAKE_ARGS}
     CMAKE_CACHE_ARGS ${tree_CMAKE_CACHE_ARGS}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> ${target_option}
     BUILD_BYPRODUCTS ${tree_BYPRODUCTS}
@@ -73,6 +68,7 @@ if(STARSCROLL_WEB_PAGE)
   set(STARSCROLL_WEB_SITE ${STARSCROLL_WEB_TREE}/site)
   add_intro_tree(web_page ${STARSCROLL_WEB_TREE}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake
+               -DSTARSCROLL_SITE_ADDRESS=${STARSCROLL_SITE_ADDRESS}
     BYPRODUCTS ${STARSCROLL_WEB_SITE}/index.html ${STARSCROLL_WEB_SITE}/intro.js
                ${STARSCROLL_WEB_SITE}/intro.wasm)
 endif()

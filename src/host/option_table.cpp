@@ -45,7 +45,7 @@ const OptionSpec options[] = {
         .value_name = "FILE",
         .example = "intro.gif, intro.mp4 or out/f%05d.png",
         .set = [](Options& o, const OptionValue& v) { o.record = std::string(v.text); },
-        .mentions = {{Presenter::recorder,
+        .mentions = {{PresenterKind::recorder,
                       "intro.gif: a looping GIF, lossless\n"
                       "intro.mp4, intro.mkv: H.264 video; intro.webm: VP9\n"
                       "intro.y4m, or - for standard output: YUV4MPEG2\n"
@@ -90,7 +90,7 @@ const OptionSpec options[] = {
         .value_name = "N",
         .max = max_scale,
         .set = [](Options& o, const OptionValue& v) { o.scale = static_cast<unsigned>(v.count); },
-        .mentions = {{Presenter::recorder,
+        .mentions = {{PresenterKind::recorder,
                       "GIF and PNG: 320N x 240N, 4:3 with square pixels, the\n"
                       "rows repeated as evenly as possible (2: 640 x 480;\n"
                       "5: 5 x 6 blocks); a GIF is 640 x 480 by default and\n"
@@ -114,7 +114,7 @@ const OptionSpec options[] = {
     {
         .name = "--quiet",
         .set = [](Options& o, const OptionValue&) { o.quiet = true; },
-        .mentions = {{Presenter::recorder, "no progress bar",
+        .mentions = {{PresenterKind::recorder, "no progress bar",
                       "No progress bar. Otherwise, when standard error is a terminal, a bar\n"
                       "shows the pictures the encoder has finished, their rate and the time\n"
                       "left."}},
@@ -126,7 +126,7 @@ const OptionSpec options[] = {
         .min = min_recorded_fps,
         .max = max_recorded_fps,
         .set = [](Options& o, const OptionValue& v) { o.fps = static_cast<unsigned>(v.count); },
-        .mentions = {{Presenter::recorder,
+        .mentions = {{PresenterKind::recorder,
                       "N frames a second (24 to 240; a GIF at most 50), each\n"
                       "the light the screen gave off in its 1/N s, so the\n"
                       "motion stays smooth where 70.086 cannot be shown;\n"
@@ -146,14 +146,14 @@ const OptionSpec options[] = {
     {
         .name = "--fullscreen",
         .set = [](Options& o, const OptionValue&) { o.fullscreen = true; },
-        .mentions = {{Presenter::window, "start fullscreen", "Start in desktop fullscreen."}},
+        .mentions = {{PresenterKind::window, "start fullscreen", "Start in desktop fullscreen."}},
     },
     {
         .name = "--vsync",
         .kind = ValueKind::choice,
         .choices = on_off,
         .set = [](Options& o, const OptionValue& v) { o.vsync = v.choice != 0; },
-        .mentions = {{Presenter::window,
+        .mentions = {{PresenterKind::window,
                       "on (the default): the newest picture at each display\n"
                       "refresh; off: each picture as soon as it is made",
                       "on (the default): each display refresh shows the newest picture,\n"
@@ -165,7 +165,7 @@ const OptionSpec options[] = {
         .kind = ValueKind::window_size,
         .value_name = "WxH",
         .set = [](Options& o, const OptionValue& v) { o.geometry = v.size; },
-        .mentions = {{Presenter::window,
+        .mentions = {{PresenterKind::window,
                       "the window's size in pixels (default: the largest\n"
                       "multiple of 320 x 240 that leaves a tenth of the\n"
                       "desktop free)",
@@ -181,7 +181,7 @@ const OptionSpec options[] = {
         .choices = integer_scales,
         .set = [](Options& o,
                   const OptionValue& v) { o.integer_scale = static_cast<IntegerScale>(v.choice); },
-        .mentions = {{Presenter::window,
+        .mentions = {{PresenterKind::window,
                       "vertical (the default): the rows by whole multiples,\n"
                       "the columns as wide as 4:3 asks; both: the columns too",
                       "Scale by whole multiples. vertical (the default): each picture row\n"
@@ -198,7 +198,7 @@ const OptionSpec options[] = {
         .choices = aspects,
         .set = [](Options& o,
                   const OptionValue& v) { o.aspect = static_cast<PixelAspect>(v.choice); },
-        .mentions = {{Presenter::window,
+        .mentions = {{PresenterKind::window,
                       "the pixel shape: a 4:3 VGA monitor's (the default) or\n"
                       "square",
                       "The pixel shape: a 4:3 VGA monitor's (the default) or square."}},
@@ -208,7 +208,7 @@ const OptionSpec options[] = {
         .kind = ValueKind::choice,
         .choices = looks,
         .set = [](Options& o, const OptionValue& v) { o.look = static_cast<Look>(v.choice); },
-        .mentions = {{Presenter::recorder,
+        .mentions = {{PresenterKind::recorder,
                       "as for the window; video and PNG pictures only (a GIF\n"
                       "and Y4M stay exact); with crt both are 320N x 240N,\n"
                       "square pixels, for --scale N (by default 5, the\n"
@@ -220,7 +220,7 @@ const OptionSpec options[] = {
                       "the whole look; smaller sizes fade towards plain pixels), and a PNG\n"
                       "is truecolour. A GIF and Y4M stay exact: \\-\\-look crt with them is\n"
                       "refused with one line and status 2."},
-                     {Presenter::window,
+                     {PresenterKind::window,
                       "sharp (the default): each pixel exact; crt: as a VGA\n"
                       "monitor shows it, each row two beam lines, their gaps,\n"
                       "the phosphor stripes and a little glow (plain pixels\n"
@@ -232,7 +232,7 @@ const OptionSpec options[] = {
         .kind = ValueKind::choice,
         .choices = motions,
         .set = [](Options& o, const OptionValue& v) { o.motion = static_cast<Motion>(v.choice); },
-        .mentions = {{Presenter::window,
+        .mentions = {{PresenterKind::window,
                       "exact: each refresh the newest picture; smooth: the\n"
                       "light of the refresh's own moment, so the band moves\n"
                       "evenly at 60 or 144 Hz (default: smooth where the\n"
@@ -258,7 +258,7 @@ const OptionSpec options[] = {
         .kind = ValueKind::window_id,
         .value_name = "ID",
         .set = [](Options& o, const OptionValue& v) { o.window_id = v.window_id; },
-        .mentions = {{Presenter::window,
+        .mentions = {{PresenterKind::window,
                       "draw in the X window ID (0x1a00007) that another\n"
                       "program made, as a screensaver, until a signal ends it",
                       "Draw in the X window \\fIID\\fR (hexadecimal as \\fB0x1a00007\\fR, or\n"
@@ -271,7 +271,7 @@ const OptionSpec options[] = {
     {
         .name = "--root",
         .set = [](Options& o, const OptionValue&) { o.root = true; },
-        .mentions = {{Presenter::window,
+        .mentions = {{PresenterKind::window,
                       "the same in XSCREENSAVER_WINDOW when set, else in the\n"
                       "root window: XScreenSaver's and MATE's screensaver\n"
                       "(--window-id, when given too, wins)",
@@ -285,7 +285,7 @@ const OptionSpec options[] = {
     {
         .name = "--terminal",
         .set = [](Options& o, const OptionValue&) { o.terminal = true; },
-        .mentions = {{Presenter::terminal, "draw in the terminal instead of a window",
+        .mentions = {{PresenterKind::terminal, "draw in the terminal instead of a window",
                       "Draw in the terminal instead of a window, on its alternate screen."}},
     },
     {
@@ -298,7 +298,7 @@ const OptionSpec options[] = {
                 o.terminal_mode = static_cast<TerminalMode>(v.choice);
                 o.terminal = true;  // a mode is a terminal asked for
             },
-        .mentions = {{Presenter::terminal,
+        .mentions = {{PresenterKind::terminal,
                       "kitty, sixel, symbols, or the symbols by name:\n"
                       "sextants, quadrants or half-blocks (default: the\n"
                       "best the terminal can draw)",
@@ -318,7 +318,7 @@ const OptionSpec options[] = {
         .value_name = "N",
         .max = max_loop_frames,
         .set = [](Options& o, const OptionValue& v) { o.loop_frames = v.count; },
-        .mentions = {{Presenter::any,
+        .mentions = {{PresenterKind::any,
                       "press Esc at frame N, so N frames run before the 64 of\n"
                       "the fade (with --record the default is 768, one pass\n"
                       "of the message)",
@@ -330,25 +330,26 @@ const OptionSpec options[] = {
         .name = "--help",
         .short_name = "-h",
         .set = [](Options& o, const OptionValue&) { o.help = true; },
-        .mentions = {{Presenter::any, "display this help and exit", "Display the help and exit."}},
+        .mentions = {{PresenterKind::any, "display this help and exit",
+                      "Display the help and exit."}},
     },
     {
         .name = "--version",
         .short_name = "-V",
         .set = [](Options& o, const OptionValue&) { o.version = true; },
-        .mentions = {{Presenter::any, "output version information and exit",
+        .mentions = {{PresenterKind::any, "output version information and exit",
                       "Output the version, the presenters and formats of this build, and\n"
                       "whether this machine can record video, and exit."}},
     },
 };
 
 const PresenterGroup groups[] = {
-    {Presenter::recorder,
+    {PresenterKind::recorder,
      "Recording (headless, as fast as possible; the format follows from the name):", "Recording",
      "A recording runs headless, as fast as possible; the format follows from the name."},
-    {Presenter::window, "Window:", "Window", ""},
-    {Presenter::terminal, "Terminal:", "Terminal", ""},
-    {Presenter::any, "Any presenter:", "Any presenter", ""},
+    {PresenterKind::window, "Window:", "Window", ""},
+    {PresenterKind::terminal, "Terminal:", "Terminal", ""},
+    {PresenterKind::any, "Any presenter:", "Any presenter", ""},
 };
 
 static_assert(exit_failure == 1 && exit_usage == 2, "the statuses below name them");
@@ -375,14 +376,14 @@ const ExitStatusText exit_statuses[] = {
 };
 
 const KeyText keys[] = {
-    {Presenter::window, "Esc", "fade out, print the credit and end",
+    {PresenterKind::window, "Esc", "fade out, print the credit and end",
      "Fade out, print the credit and end."},
-    {Presenter::window, "Alt+Enter, F11", "toggle fullscreen",
+    {PresenterKind::window, "Alt+Enter, F11", "toggle fullscreen",
      "Toggle fullscreen. The mouse pointer is hidden while fullscreen, and in the window once it\n"
      "has rested over the picture for a moment; moving it shows it again."},
-    {Presenter::window, "F6", "switch the look: sharp or crt",
+    {PresenterKind::window, "F6", "switch the look: sharp or crt",
      "Switch the look between sharp and crt."},
-    {Presenter::window, "Ctrl+F5, PrintScreen",
+    {PresenterKind::window, "Ctrl+F5, PrintScreen",
      "screenshot: starscroll-NNNN.png and\n"
      "starscroll-NNNN-4x3.png in the folder starscroll\n"
      "of the pictures folder",
@@ -394,11 +395,11 @@ const KeyText keys[] = {
      ".I starscroll\n"
      "of the user's pictures folder (made when missing), under the first number free for both;\n"
      "the names go to standard error, and the window's title says for a moment where they went."},
-    {Presenter::window, "Pause", "stop the intro until another key is pressed",
+    {PresenterKind::window, "Pause", "stop the intro until another key is pressed",
      "Stop the intro until another key is pressed, as the PC's BIOS does."},
-    {Presenter::window, "any other key", "reaches the intro's keyboard port, as on the PC",
+    {PresenterKind::window, "any other key", "reaches the intro's keyboard port, as on the PC",
      "Reaches the intro's keyboard port as the PC's scan codes, as on the PC."},
-    {Presenter::terminal, "Esc", "fade out, print the credit and end",
+    {PresenterKind::terminal, "Esc", "fade out, print the credit and end",
      "Fade out, print the credit and end."},
 };
 
@@ -445,9 +446,9 @@ const EnvironmentText environment[] = {
 
 }  // namespace
 
-bool OptionSpec::belongs_to(Presenter presenter) const {
+bool OptionSpec::belongs_to(PresenterKind presenter) const {
     for (const Mention& mention : mentions) {
-        if (mention.presenter == presenter || mention.presenter == Presenter::any) {
+        if (mention.presenter == presenter || mention.presenter == PresenterKind::any) {
             return true;
         }
     }
@@ -478,16 +479,16 @@ std::span<const EnvironmentText> environment_table() {
     return environment;
 }
 
-std::string_view presenter_name(Presenter presenter) {
+std::string_view presenter_name(PresenterKind presenter) {
     switch (presenter) {
-        case Presenter::window:
+        case PresenterKind::window:
             return "the window";
-        case Presenter::terminal:
+        case PresenterKind::terminal:
             return "the terminal";
-        case Presenter::recorder:
+        case PresenterKind::recorder:
             return "recordings";
-        case Presenter::any:
-        case Presenter::none:
+        case PresenterKind::any:
+        case PresenterKind::none:
             break;
     }
     return "";

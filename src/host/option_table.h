@@ -13,8 +13,9 @@
 #include "host/options.h"
 
 // Where an option belongs, in the order --help and the manual page list them. `any` applies to
-// every presenter; `none` marks an unused place in OptionSpec::mentions.
-enum class Presenter : std::uint8_t { none, recorder, window, terminal, any };
+// every presenter; `none` marks an unused place in OptionSpec::mentions. (Not `Presenter`, the
+// emulated PC's interface: one program holds one type of a name, as an LTO build checks.)
+enum class PresenterKind : std::uint8_t { none, recorder, window, terminal, any };
 
 enum class ValueKind : std::uint8_t {
     none,             // a flag: --quiet
@@ -46,7 +47,7 @@ using OptionSetter = void (*)(Options&, const OptionValue&);
 // beside the option and the others below it, each at most 54 columns; `man` is the manual
 // page's roff for the option's paragraph.
 struct Mention {
-    Presenter presenter = Presenter::none;
+    PresenterKind presenter = PresenterKind::none;
     std::string_view help;
     std::string_view man;
 };
@@ -64,13 +65,13 @@ struct OptionSpec {
     // The groups it is documented in, which are the presenters it applies to (one or two).
     Mention mentions[2] = {};
 
-    bool belongs_to(Presenter presenter) const;
+    bool belongs_to(PresenterKind presenter) const;
     bool takes_value() const { return kind != ValueKind::none; }
 };
 
 // A group's heading in --help, and its .SS title and first paragraph in the manual page.
 struct PresenterGroup {
-    Presenter presenter;
+    PresenterKind presenter;
     std::string_view help_heading;
     std::string_view man_title;
     std::string_view man_intro;  // empty when none
@@ -87,7 +88,7 @@ struct ExitStatusText {
 // space, "any other key", describe keys rather than name one), its lines for --help (each at most
 // 54 columns) and the manual page's roff for its paragraph.
 struct KeyText {
-    Presenter presenter;  // the window or the terminal
+    PresenterKind presenter;  // the window or the terminal
     std::string_view keys;
     std::string_view help;
     std::string_view man;
@@ -111,6 +112,6 @@ std::string_view stop_request_text();
 std::span<const EnvironmentText> environment_table();
 
 // "the window", "the terminal", "recordings": as the refusals name them.
-std::string_view presenter_name(Presenter presenter);
+std::string_view presenter_name(PresenterKind presenter);
 // "a|b|c", or the value name the table gives.
 std::string value_text(const OptionSpec& option);

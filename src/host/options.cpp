@@ -211,9 +211,9 @@ std::string check_combination(const Options& o, std::span<const OptionSpec* cons
     }
     // The window is the default; the terminal may still stand in for it when there is no
     // display, but what the command line asked for is the window.
-    const Presenter chosen = o.record     ? Presenter::recorder
-                             : o.terminal ? Presenter::terminal
-                                          : Presenter::window;
+    const PresenterKind chosen = o.record     ? PresenterKind::recorder
+                                 : o.terminal ? PresenterKind::terminal
+                                              : PresenterKind::window;
     for (const OptionSpec* option : given) {
         if (option->belongs_to(chosen)) {
             continue;
@@ -221,17 +221,18 @@ std::string check_combination(const Options& o, std::span<const OptionSpec* cons
         std::string error = std::string(option->name) + " applies to ";
         // Named in one order whatever the order of the groups: the window first.
         bool first = true;
-        for (const Presenter owner :
-             {Presenter::window, Presenter::terminal, Presenter::recorder}) {
+        for (const PresenterKind owner :
+             {PresenterKind::window, PresenterKind::terminal, PresenterKind::recorder}) {
             if (option->belongs_to(owner)) {
                 error += (first ? "" : " and ") + std::string(presenter_name(owner));
                 first = false;
             }
         }
-        if (chosen == Presenter::window) {
+        if (chosen == PresenterKind::window) {
             return error + "; add --record";
         }
-        return error + ", not to " + (chosen == Presenter::recorder ? "--record" : "--terminal");
+        return error + ", not to " +
+               (chosen == PresenterKind::recorder ? "--record" : "--terminal");
     }
     return "";
 }

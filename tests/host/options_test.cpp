@@ -149,10 +149,10 @@ TEST(Options, IntegerScaleAndGeometry) {
 
 // The arguments that pick the presenter an option belongs to, so that only the option is judged.
 std::vector<std::string_view> presenter_for(const OptionSpec& option) {
-    if (option.belongs_to(Presenter::window)) {
+    if (option.belongs_to(PresenterKind::window)) {
         return {};
     }
-    if (option.belongs_to(Presenter::recorder)) {
+    if (option.belongs_to(PresenterKind::recorder)) {
         return {"--record", "a.png"};
     }
     return {"--terminal"};
@@ -173,11 +173,11 @@ TEST(OptionTable, EveryOptionIsInTheHelpAndTakesItsWords) {
             const char after = help[at + head.size()];
             shown += after == ' ' || after == '[' || after == '\n' ? 1 : 0;  // not --name-more
         }
-        const std::size_t mentions = option.mentions[1].presenter == Presenter::none ? 1 : 2;
+        const std::size_t mentions = option.mentions[1].presenter == PresenterKind::none ? 1 : 2;
         EXPECT_EQ(shown, mentions) << name;
         // A value named in words (--terminal-mode M) has its words in its texts.
         for (const Mention& mention : option.mentions) {
-            if (mention.presenter == Presenter::none) {
+            if (mention.presenter == PresenterKind::none) {
                 continue;
             }
             std::string man(mention.man);
@@ -262,7 +262,7 @@ std::vector<std::string> help_entries(const std::string& help, const std::string
 TEST(OptionTable, KeysAndEnvironmentAreTheHelps) {
     const std::string& help = usage_text();
     std::vector<std::string> keys;  // "the window: Esc", as --help's lists give them
-    for (const Presenter presenter : {Presenter::window, Presenter::terminal}) {
+    for (const PresenterKind presenter : {PresenterKind::window, PresenterKind::terminal}) {
         const std::string heading = "Keys in " + std::string(presenter_name(presenter)) + ":";
         for (const std::string& entry : help_entries(help, heading)) {
             keys.push_back(std::string(presenter_name(presenter)) + ": " + entry);
@@ -270,7 +270,8 @@ TEST(OptionTable, KeysAndEnvironmentAreTheHelps) {
     }
     std::vector<std::string> table_keys;
     for (const KeyText& key : key_table()) {
-        EXPECT_TRUE(key.presenter == Presenter::window || key.presenter == Presenter::terminal)
+        EXPECT_TRUE(key.presenter == PresenterKind::window ||
+                    key.presenter == PresenterKind::terminal)
             << key.keys;
         table_keys.push_back(std::string(presenter_name(key.presenter)) + ": " +
                              std::string(key.keys));

@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The Debian packages: CPack builds them from this tree; lintian --pedantic accepts them; apt-get
-# resolves them against this system; dpkg installs them into a scratch root that holds this
-# system's package database (so every installed package's files, manpages' included, are there to
-# collide with); the installed program runs, names the video package while that is missing,
-# records video once it is there, and --version says which; man finds its page, which is the one
-# the build made, as the completion is; and removing them leaves nothing.
-#   deb_package.sh CPACK BUILD_TREE SCRATCH ICON_DIR
+# The Debian packages: scripts/make-deb builds the source package from the release tarball and
+# the two packages from it with dpkg-buildpackage, under a maintainer of the test's choosing;
+# lintian --pedantic accepts the source package and what it built; apt-get resolves them against
+# this system; dpkg installs them into a scratch root that holds this system's package database
+# (so every installed package's files, manpages' included, are there to collide with); the
+# installed program runs, names the video package while that is missing, records video once it
+# is there, and --version says which; man finds its page, which is the one the build made, as
+# the completion is; and removing them leaves nothing.
+#   deb_package.sh SOURCE BUILD_TREE SCRATCH ICON_DIR
 set -euo pipefail
-cpack=$1 tree=$2 scratch=$3 icons=$4
+source=$1 tree=$2 scratch=$3 icons=$4
 rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "deb_package: $*" >&2; exit 1; }
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$source" && pwd -P)" ]; then
+  echo "deb_package: $source is no git checkout, which the release tarball is made from"
+  exit 77
+fi
 
-"$cpack" --config "$tree/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-program=$(echo "$scratch"/starscroll_*.deb)
-video=$(echo "$scratch"/starscroll-video_*.deb)
-[ -f "$program" ] && [ -f "$video" ] || fail "not both packages in $scratch: $(ls "$scratch")"
+packages=$scratch/packages
+maintainer="Pat Packager <pat@example.org>"
+MAINTAINER=$maintainer DEB_JOBS=2 "$source/scripts/make-deb" "$packages" >"$scratch/make-deb.log" 2>&1 ||
+  { cat "$scratch/make-deb.log" >&2; fail "make-deb failed"; }
+program=$(echo "$packages"/starscroll_*.deb)
+video=$(echo "$packages"/starscroll-video_*.deb)
+dsc=$(echo "$packages"/starscroll_*.dsc)
+changes=$(echo "$packages"/starscroll_*.changes)
+[ -f "$program" ] && [ -f "$video" ] && [ -f "$dsc" ] && [ -f "$changes" ] ||
+  fail "not both packages and their source in $packages: $(ls "$packages")"
 
-# Every tag but these fails. The module hands FFmpeg sizes it learns at run time, so none of its
-# copies can be checked at compile time and it calls no checked function, although built with
-# _FORTIFY_SOURCE like the program (which does).
-allowed='^I: starscroll-video: hardening-no-fortify-functions '
-lintian --pedantic --info "$program" "$video" >"$scratch/lintian.log" 2>&1 || true
+# Every tag but these fails: no site is known to give as the Homepage.
+allowed='^P: starscroll source: no-homepage-field$'
+lintian --pedantic --info "$dsc" "$changes" >"$scratch/lintian.log" 2>&1 || true
 tags=$(grep -E '^[EWIPX]: ' "$scratch/lintian.log" | grep -Ev "$allowed" || true)
 [ -z "$tags" ] || fail "lintian: $tags"
+grep -qx "Maintainer: $maintainer" "$dsc" || fail "the source package's Maintainer is not the one given"
 
 field() { dpkg-deb -f "$1" "$2"; }
 depends=$(field "$program" Depends)
@@ -38,8 +48,10 @@ grep -q 'libavcodec' <<<"$(field "$video" Depends)" || fail "the video package l
 grep -q "starscroll (= $(field "$program" Version))" <<<"$(field "$video" Depends)" ||
   fail "the video package does not depend on its own program"
 [ "$(field "$program" Section)" = games ] || fail "the program is not in section games"
-maintainer=$(field "$program" Maintainer)
-grep -Eq '^[^<]+ <[^@ ]+@[^@ ]+>$' <<<"$maintainer" || fail "Maintainer: $maintainer"
+for package in "$program" "$video"; do
+  [ "$(field "$package" Maintainer)" = "$maintainer" ] ||
+    fail "$(basename "$package")'s Maintainer: $(field "$package" Maintainer)"
+done
 
 apt-get install --simulate --quiet "$program" "$video" >"$scratch/apt.log" 2>&1 ||
   fail "apt-get cannot install them: $(cat "$scratch/apt.log")"
@@ -60,18 +72,19 @@ in_root --install "$program" >"$scratch/dpkg.log" 2>&1 ||
 games=$root/usr/games/starscroll
 for file in usr/games/starscroll usr/share/man/man6/starscroll.6.gz \
   usr/share/applications/starscroll.desktop usr/share/bash-completion/completions/starscroll \
-  usr/share/doc/starscroll/README.md usr/share/doc/starscroll/copyright \
-  usr/share/doc/starscroll/changelog.gz usr/share/xscreensaver/config/starscroll.xml \
-  usr/share/applications/screensavers/starscroll.desktop; do
+  usr/share/doc/starscroll/README.md.gz usr/share/doc/starscroll/copyright \
+  usr/share/doc/starscroll/changelog.gz usr/share/doc/starscroll/changelog.Debian.gz \
+  usr/share/metainfo/io.github.starscroll.starscroll.metainfo.xml \
+  usr/share/xscreensaver/config/starscroll.xml usr/share/applications/screensavers/starscroll.desktop; do
   [ -s "$root/$file" ] || fail "the package has no $file"
 done
-# XScreenSaver's hack is a link to the program, which the layout moved to /usr/games.
+# XScreenSaver's hack is a link to the program in /usr/games.
 [ "$(readlink "$root/usr/libexec/xscreensaver/starscroll")" = ../../games/starscroll ] ||
   fail "usr/libexec/xscreensaver/starscroll does not lead to usr/games/starscroll"
 grep -qx 'TryExec=/usr/libexec/xscreensaver/starscroll' \
   "$root/usr/share/applications/screensavers/starscroll.desktop" ||
   fail "the screensaver's entry does not name the installed hack"
-! grep -n '](docs/' "$root/usr/share/doc/starscroll/README.md" ||
+! gzip -dc "$root/usr/share/doc/starscroll/README.md.gz" | grep -n '](docs/' ||
   fail "the installed README links into docs/, which is not installed"
 grep -q '^Icon=starscroll$' "$root/usr/share/applications/starscroll.desktop" ||
   fail "the .desktop file names no icon"
@@ -100,7 +113,7 @@ head -n 1 <<<"$version" | grep -Eq '^starscroll [0-9]+\.[0-9]+\.[0-9]+$' ||
   fail "the installed program cannot record"
 [ -s "$scratch/still.png" ] || fail "the installed program wrote no still"
 # It knows nothing of the tree it was built in.
-if grep -q -F "$(cd "$tree" && pwd)" "$games"; then
+if grep -q -F "$packages/starscroll-" "$games"; then
   fail "usr/games/starscroll names the tree it was built in"
 fi
 
