@@ -27,3 +27,7 @@ add_custom_command(OUTPUT ${windows_zip}
           ${PROJECT_SOURCE_DIR}/COPYING
   COMMENT "Packing ${PROJECT_NAME}-windows.zip" VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${windows_zip})
+
+# What the Windows tests under Wine watch the program with (tests/windows); not in the zip.
+add_executable(window_probe tests/windows/window_probe.cpp)
+target_link_options(window_probe PRIVATE -municode)

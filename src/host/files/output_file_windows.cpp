@@ -112,10 +112,9 @@ OutputFile OutputFile::make(std::shared_ptr<TargetFolder> folder, std::string pa
         const std::string name = spare_name();
         const std::wstring temporary = wide_text(in_folder(folder->waiting_path(), name));
         // Shared for deleting, so that it can be moved into place before it is closed.
-        const HANDLE handle = CreateFileW(
-            temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
-            nullptr);
+        const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS && attempt < 100) {
@@ -186,8 +185,9 @@ int OutputFile::link_as(const std::string& name) {
     const std::string to = in_folder(folder_->made_path(), name);
     if (MoveFileExW(wide_text(from).c_str(), wide_text(to).c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
         const DWORD error = GetLastError();
-        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST
-                                                                           : static_cast<int>(error);
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+                   ? EEXIST
+                   : static_cast<int>(error);
     }
     temporary_.clear();
     return 0;

@@ -73,8 +73,7 @@ std::shared_ptr<TargetFolder> TargetFolder::open(const std::string& directory) {
         }
         walked = next;
     }
-    auto folder =
-        std::shared_ptr<TargetFolder>(new TargetFolder(directory, 0, std::move(missing)));
+    auto folder = std::shared_ptr<TargetFolder>(new TargetFolder(directory, 0, std::move(missing)));
     folder->existing_ = walked.empty() ? "." : walked;
     return folder;
 }
@@ -125,8 +124,8 @@ int TargetFolder::made() {
             const DWORD attributes = GetFileAttributesW(wide_text(path).c_str());
             if (error != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES ||
                 (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                throw FileError("cannot write into " + directory_ + ": cannot make " + part +
-                                ": " + system_message(error));
+                throw FileError("cannot write into " + directory_ + ": cannot make " + part + ": " +
+                                system_message(error));
             }
         }
         ours_.push_back(new_folder);

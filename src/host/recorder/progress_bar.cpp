@@ -2,7 +2,6 @@
 // Drawing the bar, at most a few times a second so it costs the recording nothing.
 #include "host/recorder/progress_bar.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

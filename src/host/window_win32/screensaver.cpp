@@ -65,7 +65,8 @@ std::optional<int> run_as_screensaver(const char* program,
     }
     const HWND owner = reinterpret_cast<HWND>(std::strtoull(number.c_str(), nullptr, 10));
     MessageBoxW(IsWindow(owner) != 0 ? owner : nullptr,
-                L"" PROGRAM_NAME " has nothing to set: the intro plays as it always did, and any key, "
+                L"" PROGRAM_NAME
+                " has nothing to set: the intro plays as it always did, and any key, "
                 L"click or move of the mouse ends it.",
                 L"" PROGRAM_NAME, MB_OK | MB_ICONINFORMATION);
     return 0;

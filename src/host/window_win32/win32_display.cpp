@@ -71,7 +71,8 @@ RECT first_window_area(const Options& options) {
         width = options.geometry->width;
         height = options.geometry->height;
     } else {
-        const int multiple = initial_window_multiple(work.right - work.left, work.bottom - work.top);
+        const int multiple =
+            initial_window_multiple(work.right - work.left, work.bottom - work.top);
         width = 320 * multiple;
         height = 240 * multiple;
     }
@@ -79,8 +80,10 @@ RECT first_window_area(const Options& options) {
     AdjustWindowRectEx(&area, WS_OVERLAPPEDWINDOW, FALSE, 0);
     const int outer_width = area.right - area.left;
     const int outer_height = area.bottom - area.top;
-    const int left = work.left + std::max(0, static_cast<int>((work.right - work.left - outer_width) / 2));
-    const int top = work.top + std::max(0, static_cast<int>((work.bottom - work.top - outer_height) / 2));
+    const int left =
+        work.left + std::max(0, static_cast<int>((work.right - work.left - outer_width) / 2));
+    const int top =
+        work.top + std::max(0, static_cast<int>((work.bottom - work.top - outer_height) / 2));
     return {left, top, left + outer_width, top + outer_height};
 }
 
@@ -111,12 +114,12 @@ Win32Display::Win32Display(const Options& options, Win32Placement placement, HWN
             ShowCursor(FALSE);
             break;
         }
-        case Win32Placement::preview: {
-            RECT inside{};
-            GetClientRect(parent, &inside);
-            make_window(inside, WS_CHILD, 0, parent);
+        case Win32Placement::preview:
+            // Drawn straight into the window given, which is another program's: a child window
+            // of ours in it would stay blank under Wine, which shows no other process's child.
+            surfaces_.push_back({parent, std::make_unique<ProcessorDrawing>(
+                                             std::make_unique<DibPixels>(parent), options.look)});
             break;
-        }
     }
 }
 
@@ -133,8 +136,8 @@ void Win32Display::make_window(const RECT& area, DWORD style, DWORD extended, HW
     }
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
-    surfaces_.push_back(
-        {window, std::make_unique<ProcessorDrawing>(std::make_unique<DibPixels>(window), options_.look)});
+    surfaces_.push_back({window, std::make_unique<ProcessorDrawing>(
+                                     std::make_unique<DibPixels>(window), options_.look)});
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
 }
@@ -328,6 +331,9 @@ void Win32Display::redraw(HWND window) {
 
 bool Win32Display::show(const StoredPicture& picture) {
     for (const Surface& surface : surfaces_) {
+        if (placement_ == Win32Placement::preview) {
+            surface.drawing->recreate_textures();  // its owner may have painted over any of it
+        }
         surface.drawing->draw(picture, layout_of(surface.window));
     }
     on_screen_ = &picture;
@@ -387,8 +393,10 @@ void Win32Display::save_screenshot() {
 
 void Win32Display::hand_back() {
     for (Surface& surface : surfaces_) {
-        SetWindowLongPtrW(surface.window, GWLP_USERDATA, 0);
-        DestroyWindow(surface.window);
+        if (placement_ != Win32Placement::preview) {  // the preview's window is not ours
+            SetWindowLongPtrW(surface.window, GWLP_USERDATA, 0);
+            DestroyWindow(surface.window);
+        }
     }
     if (placement_ == Win32Placement::every_monitor && !surfaces_.empty()) {
         ShowCursor(TRUE);

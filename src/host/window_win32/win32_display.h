@@ -16,9 +16,9 @@
 
 // Where the display's windows go.
 enum class Win32Placement {
-    window,          // an ordinary window, on the desktop (fullscreen with --fullscreen)
-    every_monitor,   // the screensaver: a topmost window covering each monitor
-    preview,         // the screensaver's preview: a child filling the given window
+    window,         // an ordinary window, on the desktop (fullscreen with --fullscreen)
+    every_monitor,  // the screensaver: a topmost window covering each monitor
+    preview,        // the screensaver's preview: a child filling the given window
 };
 
 class Win32Display final : public LiveDisplay {
