@@ -32,8 +32,8 @@ PROCESS_INFORMATION start(const std::wstring& command) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring line = command;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process) == 0) {
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process) == 0) {
         std::fprintf(stderr, "window_probe: cannot start %ls (error %lu)\n", command.c_str(),
                      GetLastError());
         std::exit(1);
@@ -89,7 +89,8 @@ class ScreenReader {
         BitBlt(memory_, 0, 0, width, height, screen, corner.x, corner.y, SRCCOPY);
         ReleaseDC(nullptr, screen);
         const auto* pixels = static_cast<const std::uint32_t*>(bits_);
-        return {pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height)};
+        return {pixels,
+                pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height)};
     }
 
   private:
@@ -177,9 +178,9 @@ int preview(int argc, wchar_t** argv) {
     description.lpszClassName = L"preview parent";
     description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RegisterClassW(&description);
-    const HWND parent = CreateWindowW(L"preview parent", L"preview parent",
-                                      WS_POPUP | WS_VISIBLE, 10, 10, 152, 112, nullptr, nullptr,
-                                      description.hInstance, nullptr);
+    const HWND parent =
+        CreateWindowW(L"preview parent", L"preview parent", WS_POPUP | WS_VISIBLE, 10, 10, 152, 112,
+                      nullptr, nullptr, description.hInstance, nullptr);
     const std::wstring command = L"\"" + std::wstring(argv[2]) + L"\" /p " +
                                  std::to_wstring(reinterpret_cast<std::uintptr_t>(parent));
     PROCESS_INFORMATION process = start(command);
