@@ -275,8 +275,6 @@ UserRequests Win32Display::take_events(const Waiting& waiting, KeyQueue& keys) {
     const DWORD timeout = static_cast<DWORD>(waiting.timeout.count());
     MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, &wake, timeout, QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
-    const bool was_paused = waiting.paused;
-    (void)was_paused;
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
         if (message.message == WM_QUIT) {
@@ -296,12 +294,21 @@ UserRequests Win32Display::take_events(const Waiting& waiting, KeyQueue& keys) {
         requests_.closes += 2;  // the preview's window went: nobody is watching
     }
     if (placement_ == Win32Placement::window) {
+        const bool noted = std::chrono::steady_clock::now() < note_until_;
         set_title(waiting.paused ? wide_text(PROGRAM_NAME " (paused: any key goes on)")
+                  : noted        ? note_
                                  : wide_text(PROGRAM_NAME));
     }
     const UserRequests taken = requests_;
     requests_ = {};
     return taken;
+}
+
+// For four seconds, as the title says what the look is or where a screenshot went.
+void Win32Display::show_note(const std::wstring& text) {
+    note_ = text;
+    note_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    set_title(text);
 }
 
 void Win32Display::set_title(const std::wstring& text) {
@@ -372,6 +379,10 @@ void Win32Display::switch_look() {
         surface.drawing->set_look(options_.look);
         surface.drawing->redraw(layout_of(surface.window));
     }
+    if (placement_ == Win32Placement::window) {
+        show_note(wide_text(options_.look == Look::crt ? PROGRAM_NAME ": crt look"
+                                                       : PROGRAM_NAME ": sharp look"));
+    }
 }
 
 // Into the Pictures folder, told on stderr and in the title (stderr is out of sight when the
@@ -384,10 +395,10 @@ void Win32Display::save_screenshot() {
         const ScreenshotFiles files = ::save_screenshot(on_screen_->view(), screenshot_folder());
         report_note("picture " + std::to_string(on_screen_->number) + " saved as " +
                     files.picture.string() + " and " + files.four_by_three.string());
-        set_title(wide_text(PROGRAM_NAME ": saved as ") + files.picture.wstring());
+        show_note(wide_text(PROGRAM_NAME ": saved as ") + files.picture.wstring());
     } catch (const std::exception& failure) {
         report_note(failure.what());
-        set_title(wide_text(failure.what()));
+        show_note(wide_text(failure.what()));
     }
 }
 

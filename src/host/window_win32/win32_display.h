@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ class Win32Display final : public LiveDisplay {
     void switch_look();
     void save_screenshot();
     void set_title(const std::wstring& text);
+    void show_note(const std::wstring& text);
     void end_the_saver();
 
     Options options_;
@@ -62,4 +64,6 @@ class Win32Display final : public LiveDisplay {
     POINT first_pointer_{-1, -1};
     bool saver_ended_ = false;
     std::wstring title_;
+    std::wstring note_;
+    std::chrono::steady_clock::time_point note_until_{};
 };
