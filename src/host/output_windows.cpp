@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "host/output.h"
+#include "host/windows/handles.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool stdout_closed = false;
 constexpr std::size_t piece = 4096;
 
 bool is_pipe(int fd) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    const HANDLE handle = handle_of_descriptor(fd);
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE;
 }
 

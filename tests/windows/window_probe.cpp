@@ -7,6 +7,7 @@
 //                                      that it is drawn into and that the saver ends with it
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -47,7 +48,7 @@ struct Search {
 };
 
 BOOL CALLBACK match(HWND window, LPARAM search) {
-    auto* wanted = reinterpret_cast<Search*>(search);
+    auto* wanted = reinterpret_cast<Search*>(search);  // NOLINT(performance-no-int-to-ptr)
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner == wanted->process && IsWindowVisible(window) != 0) {
@@ -149,11 +150,13 @@ int pace(int argc, wchar_t** argv) {
     }
     const std::size_t end = changes.size() > 70 ? changes.size() - 70 : 0;
     for (std::size_t i = first + 1; i < end; ++i) {
-        periods += static_cast<std::uint64_t>((changes[i] - changes[i - 1]) * refresh_hz + 0.5);
+        periods +=
+            static_cast<std::uint64_t>(std::lround((changes[i] - changes[i - 1]) * refresh_hz));
     }
     std::size_t gaps[4] = {0, 0, 0, 0};
     for (std::size_t i = first + 1; i < end; ++i) {
-        const auto k = static_cast<std::size_t>((changes[i] - changes[i - 1]) * refresh_hz + 0.5);
+        const auto k =
+            static_cast<std::size_t>(std::lround((changes[i] - changes[i - 1]) * refresh_hz));
         ++gaps[k < 3 ? k : 3];
     }
     std::printf("gaps 0:%zu 1:%zu 2:%zu 3+:%zu\n", gaps[0], gaps[1], gaps[2], gaps[3]);

@@ -19,6 +19,7 @@
 #include "host/output.h"
 #include "host/program_name.h"
 #include "host/test_hooks.h"
+#include "host/windows/handles.h"
 #include "host/windows/wide_text.h"
 
 namespace {
@@ -196,7 +197,7 @@ int OutputFile::link_as(const std::string& name) {
 void OutputFile::link_into_place() {
     const std::string from = in_folder(folder_->waiting_path(), temporary_);
     const std::string to = in_folder(folder_->made_path(), base_name(path_));
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    const HANDLE handle = handle_of_descriptor(fd_);
     FlushFileBuffers(handle);
     if (MoveFileExW(wide_text(from).c_str(), wide_text(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
@@ -221,7 +222,7 @@ void OutputFile::commit() {
 bool OutputFile::link_if_free(const std::string& name) {
     flush();
     if (!synced_) {
-        FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)));
+        FlushFileBuffers(handle_of_descriptor(fd_));
         synced_ = true;
     }
     const std::string to = in_folder(folder_->made_path(), base_name(name));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class HeldConsole {
@@ -18,7 +19,7 @@ class HeldConsole {
     std::string text() const;
 
   private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
+    struct Memory;  // what the system keeps the text in, besides the stream
+    std::unique_ptr<Memory> memory_;
     std::FILE* file_ = nullptr;
 };

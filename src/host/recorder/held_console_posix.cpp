@@ -4,16 +4,22 @@
 
 #include "host/recorder/held_console.h"
 
-HeldConsole::HeldConsole() : file_(open_memstream(&text_, &size_)) {}
+struct HeldConsole::Memory {
+    char* text = nullptr;
+    std::size_t size = 0;
+};
+
+HeldConsole::HeldConsole()
+    : memory_(std::make_unique<Memory>()), file_(open_memstream(&memory_->text, &memory_->size)) {}
 
 HeldConsole::~HeldConsole() {
     if (file_ != nullptr) {
         std::fclose(file_);
     }
-    std::free(text_);
+    std::free(memory_->text);
 }
 
 std::string HeldConsole::text() const {
     std::fflush(file_);
-    return {text_, size_};
+    return {memory_->text, memory_->size};
 }

@@ -8,6 +8,8 @@
 
 #include "host/recorder/held_console.h"
 
+struct HeldConsole::Memory {};  // the file is all
+
 HeldConsole::HeldConsole() {
     std::array<wchar_t, MAX_PATH + 1> folder{};
     std::array<wchar_t, MAX_PATH + 1> name{};

@@ -19,7 +19,7 @@ std::filesystem::path screenshot_folder() {
         CoTaskMemFree(pictures);
         throw ScreenshotError("cannot save a screenshot: Windows names no Pictures folder");
     }
-    const std::filesystem::path folder = std::filesystem::path(pictures) / PROGRAM_NAME;
+    std::filesystem::path folder = std::filesystem::path(pictures) / PROGRAM_NAME;
     CoTaskMemFree(pictures);
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -13,6 +13,7 @@
 #include "host/window/run_window.h"
 #include "host/window_win32/dib_pixels.h"
 #include "host/window_win32/win32_display.h"
+#include "host/windows/handles.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ std::optional<int> run_as_screensaver(const char* program,
         return run_saver(Win32Placement::every_monitor, nullptr);
     }
     if (mode == "/p" || mode == "-p") {
-        const auto parent = reinterpret_cast<HWND>(std::strtoull(number.c_str(), nullptr, 10));
+        const auto parent = pointer_from<HWND>(std::strtoull(number.c_str(), nullptr, 10));
         if (IsWindow(parent) == 0) {
             return 2;
         }
         return run_saver(Win32Placement::preview, parent);
     }
-    const HWND owner = reinterpret_cast<HWND>(std::strtoull(number.c_str(), nullptr, 10));
+    const auto owner = pointer_from<HWND>(std::strtoull(number.c_str(), nullptr, 10));
     MessageBoxW(IsWindow(owner) != 0 ? owner : nullptr,
                 L"" PROGRAM_NAME
                 " has nothing to set: the intro plays as it always did, and any key, "

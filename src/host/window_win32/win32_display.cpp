@@ -13,6 +13,7 @@
 #include "host/report.h"
 #include "host/window_win32/dib_pixels.h"
 #include "host/window_win32/pictures_folder.h"
+#include "host/windows/handles.h"
 #include "host/windows/wake_event.h"
 #include "host/windows/wide_text.h"
 
@@ -32,7 +33,8 @@ void become_dpi_aware() {
     const auto set_context = reinterpret_cast<SetContext>(
         reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-    if (set_context == nullptr || set_context(reinterpret_cast<HANDLE>(-4)) == 0) {
+    if (set_context == nullptr ||
+        set_context(pointer_from<HANDLE>(static_cast<std::uintptr_t>(-4))) == 0) {
         SetProcessDPIAware();
     }
 }
@@ -88,7 +90,7 @@ RECT first_window_area(const Options& options) {
 }
 
 BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT area, LPARAM list) {
-    reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
+    pointer_from<std::vector<RECT>*>(static_cast<std::uintptr_t>(list))->push_back(*area);
     return TRUE;
 }
 
@@ -143,7 +145,8 @@ void Win32Display::make_window(const RECT& area, DWORD style, DWORD extended, HW
 }
 
 LRESULT CALLBACK Win32Display::procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* self = reinterpret_cast<Win32Display*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = pointer_from<Win32Display*>(
+        static_cast<std::uintptr_t>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     return self != nullptr ? self->handle(window, message, w, l)
                            : DefWindowProcW(window, message, w, l);
 }
@@ -167,7 +170,7 @@ LRESULT Win32Display::handle(HWND window, UINT message, WPARAM w, LPARAM l) {
             redraw(window);
             return 0;
         case WM_DPICHANGED: {
-            const RECT* suggested = reinterpret_cast<const RECT*>(l);
+            const auto* suggested = pointer_from<const RECT*>(static_cast<std::uintptr_t>(l));
             SetWindowPos(window, nullptr, suggested->left, suggested->top,
                          suggested->right - suggested->left, suggested->bottom - suggested->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
