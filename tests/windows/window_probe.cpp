@@ -110,9 +110,30 @@ std::wstring quoted_rest(int argc, wchar_t** argv, int from) {
     return line;
 }
 
-// Every change of the picture is timed; the gaps between changes are whole retrace periods
-// (more than one where a picture was skipped), so the periods counted over the run's time is
-// the rate the pictures came at.
+// The rate the pictures came at, from the times they were seen to change: the frequency near the
+// nominal one at which those times line up in phase best. Pictures skipped and the lateness of
+// each look (a few milliseconds, whatever the machine does meanwhile) bias it in no direction,
+// and it needs no count of the pictures that assumes the rate.
+double rate_of(const std::vector<double>& times) {
+    double best = 0.0;
+    double best_strength = -1.0;
+    for (double rate = refresh_hz * 0.98; rate <= refresh_hz * 1.02; rate += 0.0002) {
+        double cosines = 0.0;
+        double sines = 0.0;
+        for (const double time : times) {
+            const double phase = 2.0 * 3.14159265358979323846 * rate * (time - times.front());
+            cosines += std::cos(phase);
+            sines += std::sin(phase);
+        }
+        const double strength = cosines * cosines + sines * sines;
+        if (strength > best_strength) {
+            best_strength = strength;
+            best = rate;
+        }
+    }
+    return best;
+}
+
 int pace(int argc, wchar_t** argv) {
     PROCESS_INFORMATION process = start(quoted_rest(argc, argv, 2));
     Search search{process.dwProcessId, nullptr};
@@ -143,27 +164,16 @@ int pace(int argc, wchar_t** argv) {
     DWORD status = 1;
     GetExitCodeProcess(process.hProcess, &status);
     // The first second is the window's start, the last pictures' may be the fade's equal blacks.
-    std::uint64_t periods = 0;
     std::size_t first = 0;
     while (first < changes.size() && changes[first] - changes.front() < 1.0) {
         ++first;
     }
-    const std::size_t end = changes.size() > 70 ? changes.size() - 70 : 0;
-    for (std::size_t i = first + 1; i < end; ++i) {
-        periods +=
-            static_cast<std::uint64_t>(std::lround((changes[i] - changes[i - 1]) * refresh_hz));
-    }
-    std::size_t gaps[4] = {0, 0, 0, 0};
-    for (std::size_t i = first + 1; i < end; ++i) {
-        const auto k =
-            static_cast<std::size_t>(std::lround((changes[i] - changes[i - 1]) * refresh_hz));
-        ++gaps[k < 3 ? k : 3];
-    }
-    std::printf("gaps 0:%zu 1:%zu 2:%zu 3+:%zu\n", gaps[0], gaps[1], gaps[2], gaps[3]);
-    const double span = end > first + 1 ? changes[end - 1] - changes[first] : 0.0;
-    std::printf("changes %zu periods %llu seconds %.4f rate %.4f status %lu\n", changes.size(),
-                static_cast<unsigned long long>(periods), span,
-                span > 0 ? static_cast<double>(periods) / span : 0.0, status);
+    const std::size_t end = changes.size() > 70 ? changes.size() - 70 : first;
+    const std::vector<double> steady(changes.begin() + static_cast<std::ptrdiff_t>(first),
+                                     changes.begin() + static_cast<std::ptrdiff_t>(end));
+    const double span = steady.size() > 1 ? steady.back() - steady.front() : 0.0;
+    std::printf("changes %zu seconds %.4f rate %.4f status %lu\n", changes.size(), span,
+                steady.size() > 100 ? rate_of(steady) : 0.0, status);
     return 0;
 }
 
