@@ -2,7 +2,7 @@
 // The Windows tests' eyes, run under Wine beside the program: it watches the program's window
 // from outside, as a user's screen shows it, and plays the screensaver settings' part.
 //   window_probe pace PROGRAM ARGS...  starts the program, times every change of its window's
-//                                      pictures until it ends; prints the rate and its status
+//                                      picture until it ends; prints their rate and its status
 //   window_probe preview SCREENSAVER   makes a preview window, runs SCREENSAVER /p on it, checks
 //                                      that it is drawn into and that the saver ends with it
 #include <windows.h>
