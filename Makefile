@@ -9,12 +9,13 @@
 #                   dpkg-buildpackage from the release tarball; MAINTAINER="Name <address>"
 #   make dist       the release tarball, build/dist/starscroll-VERSION.tar.xz
 #   make tag        tags the commit as the release vVERSION
+#   make windows    the Windows program and its zip, in build/windows
 ARGS ?=
 PREFIX ?= /usr/local
 VERSION := $(shell sed -n "s/^project.starscroll VERSION \([0-9.]*\).*/\1/p" CMakeLists.txt)
 
-.PHONY: all run test build release deps deps-test deps-web deps-dos bench format clean web dos \
-        install package dist tag
+.PHONY: all run test build release deps deps-test deps-web deps-dos deps-windows bench format \
+        clean web dos windows install package dist tag
 
 all: build
 
@@ -30,11 +31,15 @@ deps-web:
 deps-dos:
 	@scripts/install-deps dos
 
+deps-windows:
+	@scripts/install-deps windows
+
 # A fresh tree is configured without the tests, benchmarks, DOS programs and web page, whose
 # packages `make run` does not install; a tree `make test` configured keeps its settings.
 build: deps
 	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DSTARSCROLL_TESTS=OFF \
-	  -DSTARSCROLL_BENCHMARKS=OFF -DSTARSCROLL_DOS_PROGRAMS=OFF -DSTARSCROLL_WEB_PAGE=OFF >/dev/null
+	  -DSTARSCROLL_BENCHMARKS=OFF -DSTARSCROLL_DOS_PROGRAMS=OFF -DSTARSCROLL_WEB_PAGE=OFF \
+	  -DSTARSCROLL_WINDOWS_PROGRAM=OFF >/dev/null
 	cmake --build --preset default --target starscroll compressed_docs
 
 run: build
@@ -42,7 +47,8 @@ run: build
 
 test: deps-test
 	cmake --preset default -DSTARSCROLL_TESTS=ON -DSTARSCROLL_TEST_HOOKS=ON \
-	  -DSTARSCROLL_BENCHMARKS=ON -DSTARSCROLL_DOS_PROGRAMS=ON -DSTARSCROLL_WEB_PAGE=ON >/dev/null
+	  -DSTARSCROLL_BENCHMARKS=ON -DSTARSCROLL_DOS_PROGRAMS=ON -DSTARSCROLL_WEB_PAGE=ON \
+	  -DSTARSCROLL_WINDOWS_PROGRAM=ON >/dev/null
 	cmake --build --preset default
 	ctest --preset default
 	cmake --preset asan >/dev/null
@@ -90,6 +96,12 @@ bench: deps-test
 dos: deps-dos
 	cmake --preset dos >/dev/null
 	cmake --build --preset dos
+
+# build/windows: starscroll.exe, starscroll.scr (the same program as a screensaver) and
+# starscroll-windows.zip with both, README.txt and COPYING.txt, by Debian's mingw-w64.
+windows: deps-windows
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -30,6 +30,12 @@ if(NOT given_compile_flags MATCHES "-f(no-)?stack-protector")
   add_compile_options(-fstack-protector-strong)
 endif()
 
+if(WIN32)
+  # mingw-w64's fortified calls and stack guard live in libssp; a Windows program has no RELRO.
+  link_libraries(ssp)
+  return()
+endif()
+
 # Every relocation resolved and made read-only before main.
 if(NOT given_link_flags MATCHES "relro")
   add_link_options(-Wl,-z,relro)

@@ -12,6 +12,9 @@ include(ExternalProject)
 
 option(STARSCROLL_DOS_PROGRAMS "Build the DOS programs and run their tests" OFF)
 option(STARSCROLL_WEB_PAGE "Build the web page and run its tests" OFF)
+option(STARSCROLL_WINDOWS_PROGRAM "Build the Windows program and run its tests under Wine" OFF)
+set(STARSCROLL_WINDOWS_TREE ${CMAKE_BINARY_DIR}/windows CACHE PATH
+    "Build tree of the Windows program")
 set(STARSCROLL_DOS_TREE ${CMAKE_BINARY_DIR}/dos CACHE PATH "Build tree of the DOS programs")
 set(STARSCROLL_WEB_TREE ${CMAKE_BINARY_DIR}/web CACHE PATH "Build tree of the web page")
 
@@ -71,4 +74,17 @@ if(STARSCROLL_WEB_PAGE)
                -DSTARSCROLL_SITE_ADDRESS=${STARSCROLL_SITE_ADDRESS}
     BYPRODUCTS ${STARSCROLL_WEB_SITE}/index.html ${STARSCROLL_WEB_SITE}/intro.js
                ${STARSCROLL_WEB_SITE}/intro.wasm)
+endif()
+
+if(STARSCROLL_WINDOWS_PROGRAM)
+  # The windows preset's settings: the program as it is released, and the tests' probe.
+  add_intro_tree(windows_program ${STARSCROLL_WINDOWS_TREE}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+               -DCMAKE_BUILD_TYPE=Release -DSTARSCROLL_TESTS=OFF -DSTARSCROLL_TEST_HOOKS=OFF
+               -DSTARSCROLL_BENCHMARKS=OFF -DSTARSCROLL_DOS_PROGRAMS=OFF
+               -DSTARSCROLL_WEB_PAGE=OFF -DSTARSCROLL_TERMINAL=OFF -DSTARSCROLL_VIDEO=OFF
+    BYPRODUCTS ${STARSCROLL_WINDOWS_TREE}/${PROJECT_NAME}.exe
+               ${STARSCROLL_WINDOWS_TREE}/${PROJECT_NAME}.scr
+               ${STARSCROLL_WINDOWS_TREE}/window_probe.exe
+               ${STARSCROLL_WINDOWS_TREE}/${PROJECT_NAME}-windows.zip)
 endif()

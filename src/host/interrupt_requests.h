@@ -9,7 +9,8 @@
 // last-resort clean-up.
 #pragma once
 
-#include <csignal>
+#include <chrono>
+#include <memory>
 
 // Installs the handlers for the stop requests, makes the wake pipe, ignores SIGPIPE (a closed pipe
 // is a write error to report) and starts the last-resort watch. Called first thing in main, so a
@@ -23,8 +24,26 @@ void install_interrupt_handlers();
 // leave the terminal raw.
 void install_live_display_handlers();
 
-// Every signal handled here: the threads that must not take them (the intro's) block these.
-sigset_t handled_signals();
+// While one is alive, the threads started take none of the requests handled here (the intro's
+// thread), so they reach the threads that wait for them.
+class RequestsKeptFromNewThreads {
+  public:
+    RequestsKeptFromNewThreads();
+    ~RequestsKeptFromNewThreads();
+    RequestsKeptFromNewThreads(const RequestsKeptFromNewThreads&) = delete;
+    RequestsKeptFromNewThreads& operator=(const RequestsKeptFromNewThreads&) = delete;
+
+  private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
+
+// Stops the program as a stop from the shell asks (SIGSTOP), until it is continued; nothing
+// where the system has no such stop.
+void stop_as_the_shell_asked();
+
+// The processor time the calling thread has used.
+std::chrono::nanoseconds thread_cpu_time();
 
 // How many interrupt requests arrived so far.
 int interrupt_requests();
@@ -46,7 +65,8 @@ bool take_resize();
 
 // The one wake pipe: readable after every signal handled here and every wake_display() (the
 // intro's thread has a picture, wants the screen back or ended). The live display's wait polls
-// it; the loop around it drains it. -1 when the pipe could not be made.
+// it; the loop around it drains it. -1 when the pipe could not be made. On Windows the wake is
+// an event (host/windows/wake_event.h) and this is 0 once it is made.
 int wake_descriptor();
 void wake_display();  // safe on any thread and in a signal handler; a full pipe is awake already
 void drain_wake();

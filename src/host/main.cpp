@@ -57,6 +57,10 @@ int run(int argc, char** argv) {
     // dump, a folder left behind or the default end of the process.
     install_interrupt_handlers();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const std::optional<int> saver =
+            run_as_screensaver(argc > 0 ? argv[0] : nullptr, arguments)) {
+        return *saver;
+    }
     const ParsedOptions parsed = parse_options(arguments);
     if (!parsed.error.empty()) {
         return report_failure(exit_usage, parsed.error + " (see " PROGRAM_NAME " --help)");

@@ -34,10 +34,16 @@ class TargetFolder {
     // The recording is complete: the folders made stay.
     void keep();
 
+    // The same two folders by name, where the system holds no folder by a descriptor (Windows,
+    // whose waiting() and made() are 0).
+    const std::string& waiting_path() const { return existing_; }
+    std::string made_path();
+
   private:
     TargetFolder(std::string directory, int existing, std::vector<std::string> missing);
 
     std::string directory_;
+    std::string existing_;  // by name: the nearest existing folder (Windows)
     std::mutex mutex_;
     std::vector<int> fds_;              // the nearest existing folder, then each one made
     std::vector<std::string> missing_;  // the names still to make, outermost first

@@ -2,8 +2,6 @@
 // Absolute retrace deadlines with resynchronisation after a stall.
 #include "host/live/retrace_clock.h"
 
-#include <thread>
-
 RetraceClock::TimePoint RetraceClock::next_deadline(TimePoint now) {
     ++periods_;
     TimePoint deadline =
@@ -14,11 +12,5 @@ RetraceClock::TimePoint RetraceClock::next_deadline(TimePoint now) {
         ++resynchronisations_;
         deadline = now;
     }
-    return deadline;
-}
-
-RetraceClock::TimePoint RetraceClock::wait_for_next() {
-    const TimePoint deadline = next_deadline(Clock::now());
-    std::this_thread::sleep_until(deadline);
     return deadline;
 }

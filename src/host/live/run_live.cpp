@@ -3,8 +3,6 @@
 // the hand-back and the outcome.
 #include "host/live/run_live.h"
 
-#include <csignal>
-#include <ctime>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -25,12 +23,6 @@ namespace {
 
 // Pictures and signals wake the display's wait; this only bounds a wake that went missing.
 constexpr auto longest_wait = std::chrono::milliseconds(250);
-
-std::chrono::nanoseconds thread_cpu_time() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 std::string describe(const std::exception_ptr& failure) {
     try {
@@ -91,7 +83,7 @@ bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
 }  // namespace
 
 void LiveDisplay::suspend() {
-    ::raise(SIGSTOP);  // the stop the shell asked for; SIGCONT goes on from here
+    stop_as_the_shell_asked();
 }
 
 LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* console) {
@@ -106,9 +98,7 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
     }
     LivePresenter presenter(mailbox, limit, RetraceClock::Clock::now(), wake_display);
 
-    const sigset_t kept = handled_signals();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &kept, &previous);
+    std::optional<RequestsKeptFromNewThreads> kept(std::in_place);
     std::thread intro;
     try {
         intro = start_thread("the intro", [&] {
@@ -124,7 +114,7 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
             presenter.intro_ended();
         });
     } catch (const ThreadError& refused) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        kept.reset();
         outcome.error = refused.what();
         try {
             display.hand_back();
@@ -133,7 +123,7 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
         }
         return outcome;
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    kept.reset();
 
     bool to_text_mode = false;
     try {

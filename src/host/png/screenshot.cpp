@@ -2,10 +2,9 @@
 // Screenshots: two PNG files under names that are new, written whole.
 #include "host/png/screenshot.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include "host/files/output_file.h"
 #include "host/png/png_encoder.h"
@@ -32,7 +31,8 @@ struct StaleName {
     ~StaleName() { drop(); }
     void drop() {
         if (!path.empty()) {
-            ::unlink(path.c_str());
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
             path.clear();
         }
     }

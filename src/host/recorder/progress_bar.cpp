@@ -2,8 +2,6 @@
 // Drawing the bar, at most a few times a second so it costs the recording nothing.
 #include "host/recorder/progress_bar.h"
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,14 +71,6 @@ std::string ProgressBar::line(std::uint64_t done, std::uint64_t total, double se
         }
     }
     return counts.substr(0, room);
-}
-
-std::size_t ProgressBar::columns() const {
-    winsize size{};
-    if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return 0;  // not a terminal: no bound
 }
 
 void ProgressBar::draw(std::uint64_t done) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 #include "host/files/output_file.h"
@@ -15,6 +14,7 @@
 #include "host/output.h"
 #include "host/recorder/crt_frames.h"
 #include "host/recorder/gif/gif_sink.h"
+#include "host/recorder/held_console.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/recorder.h"
@@ -115,31 +115,6 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
                                    target.format, options.scale, options.look);
     }
 }
-
-// What the intro prints, kept in memory until the recording is known to be complete.
-class HeldConsole {
-  public:
-    HeldConsole() : file_(open_memstream(&text_, &size_)) {}
-    HeldConsole(const HeldConsole&) = delete;
-    HeldConsole& operator=(const HeldConsole&) = delete;
-    ~HeldConsole() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-        std::free(text_);
-    }
-
-    std::FILE* file() const { return file_; }
-    std::string text() const {
-        std::fflush(file_);
-        return {text_, size_};
-    }
-
-  private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
 
 }  // namespace
 

@@ -96,3 +96,8 @@ void end_window_video() {
     SDL_Quit();
     video_running = false;
 }
+
+// A screensaver is a Windows program's second name.
+std::optional<int> run_as_screensaver(const char*, const std::vector<std::string_view>&) {
+    return std::nullopt;
+}

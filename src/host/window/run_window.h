@@ -2,6 +2,10 @@
 // The window presenter: the intro on the desktop, paced at the VGA's 70.086 Hz.
 #pragma once
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "host/availability.h"
 #include "host/options.h"
 
@@ -18,3 +22,8 @@ int run_foreign_window(const Options& options);
 // Ends SDL's video subsystem, as the end of a run does, so that the next window_availability()
 // looks at the desktop again.
 void end_window_video();
+
+// Run as a screensaver when the program is named so (Windows' .scr, with its /s, /p and /c):
+// the status; else nothing, and the arguments are options.
+std::optional<int> run_as_screensaver(const char* program,
+                                      const std::vector<std::string_view>& arguments);

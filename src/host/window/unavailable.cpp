@@ -15,3 +15,8 @@ int run_window(const Options&) {
 int run_foreign_window(const Options&) {
     return report_failure(exit_failure, window_availability().why_not());
 }
+
+// A screensaver is a Windows program's second name.
+std::optional<int> run_as_screensaver(const char*, const std::vector<std::string_view>&) {
+    return std::nullopt;
+}

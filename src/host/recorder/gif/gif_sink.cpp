@@ -3,12 +3,11 @@
 // palette indexes: a frame holds the rectangle whose colours changed, with the pixels inside it
 // that kept their colour made transparent, so both the rectangle and the LZW runs stay small.
 // Scaled to square pixels, the rectangle is found on the picture and then widened.
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
 
 #include "host/png/square_pixels.h"
+#include "host/recorder/gif/gif_encoder.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/refresh_rate.h"
@@ -17,7 +16,8 @@
 
 namespace {
 
-constexpr std::uint64_t pictures_per_frame = 2;  // 2/70.086 s = 2.85 cs, above the 2 cs floor
+constexpr std::uint64_t pictures_per_frame = 2;
+constexpr int no_transparent = -1;  // 2/70.086 s = 2.85 cs, above the 2 cs floor
 
 // Centiseconds from the start to the beginning of picture `number`, rounded; frame delays are
 // differences of these, so their sum stays within half a centisecond of the real duration.
@@ -36,13 +36,7 @@ class GifSink final : public PictureSink {
         }
     }
 
-    ~GifSink() override {
-        queue_.stop();
-        if (gif_ != nullptr) {
-            int error = 0;
-            EGifCloseFile(gif_, &error);
-        }
-    }
+    ~GifSink() override { queue_.stop(); }
 
     void add(const Picture& picture) override {
         last_number_ = picture.number;
@@ -57,15 +51,11 @@ class GifSink final : public PictureSink {
 
     void finish() override {
         queue_.drain();
-        if (gif_ == nullptr) {
+        if (!opened_) {
             throw RecordError("no picture to make a GIF of");
         }
         close_pending(last_number_ + 1);
-        GifFileType* gif = gif_;
-        gif_ = nullptr;  // closed, and freed, whatever the result
-        if (EGifCloseFile(gif, nullptr) != GIF_OK) {
-            throw RecordError("the GIF encoder failed to end the file");
-        }
+        gif_.end();
         write_out();
         WorkQueue::throw_if_stop_requested();
         out_.commit();
@@ -75,54 +65,23 @@ class GifSink final : public PictureSink {
     }
 
   private:
-    static int collect(GifFileType* gif, const GifByteType* bytes, int length) {
-        auto* self = static_cast<GifSink*>(gif->UserData);
-        self->bytes_.insert(self->bytes_.end(), bytes, bytes + length);
-        return length;
-    }
-
-    void check(int result) {
-        if (result != GIF_OK) {
-            throw RecordError("the GIF encoder failed: " +
-                              std::string(GifErrorString(gif_ != nullptr ? gif_->Error : 0)));
-        }
-    }
-
     void write_out() {
-        out_.write(bytes_);
-        bytes_.clear();
+        out_.write(gif_.bytes());
+        gif_.bytes().clear();
     }
 
-    ColorMapObject* colour_map() const {
-        std::array<GifColorType, dac_entries> colours{};
+    GifColours colour_map() const {
+        GifColours colours{};
         for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-            const Rgb rgb = colours_.rgb(static_cast<std::uint8_t>(entry));
-            colours[entry] = {rgb.r, rgb.g, rgb.b};
+            colours[entry] = colours_.rgb(static_cast<std::uint8_t>(entry));
         }
-        return GifMakeMapObject(dac_entries, colours.data());
+        return colours;
     }
 
     void open(const StoredPicture& first) {
-        int error = 0;
-        gif_ = EGifOpen(this, collect, &error);
-        if (gif_ == nullptr) {
-            throw RecordError("the GIF encoder failed: " + std::string(GifErrorString(error)));
-        }
-        EGifSetGifVersion(gif_, true);
         global_ = first.dac;
-        ColorMapObject* map = colour_map();
-        const int result =
-            EGifPutScreenDesc(gif_, static_cast<int>(width_), static_cast<int>(height_), 8, 0, map);
-        GifFreeMapObject(map);
-        check(result);
-        // Loop forever.
-        static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A',
-                                                  'P', 'E', '2', '.', '0'};
-        static const GifByteType loop[] = {1, 0, 0};
-        check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
-        check(EGifPutExtensionBlock(gif_, sizeof application, application));
-        check(EGifPutExtensionBlock(gif_, sizeof loop, loop));
-        check(EGifPutExtensionTrailer(gif_));
+        gif_.begin(width_, height_, colour_map());
+        opened_ = true;
         canvas_.fill(0);  // no opaque colour, nothing painted yet: the first frame covers all of it
     }
 
@@ -134,15 +93,15 @@ class GifSink final : public PictureSink {
         }
         const std::uint64_t delay =
             centiseconds_before(next_number) - centiseconds_before(pending_number_);
-        bytes_[pending_delay_at_] = static_cast<std::uint8_t>(delay & 0xFF);
-        bytes_[pending_delay_at_ + 1] = static_cast<std::uint8_t>(delay >> 8);
+        gif_.bytes()[pending_delay_at_] = static_cast<std::uint8_t>(delay & 0xFF);
+        gif_.bytes()[pending_delay_at_ + 1] = static_cast<std::uint8_t>(delay >> 8);
         pending_delay_at_ = 0;
         write_out();
     }
 
     void add_frame(const StoredPicture& picture) {
         colours_.update(picture);
-        if (gif_ == nullptr) {
+        if (!opened_) {
             open(picture);
         }
         // A copy, so the compiler knows that writing the canvas leaves the colours alone.
@@ -181,7 +140,7 @@ class GifSink final : public PictureSink {
                 }
             }
         }
-        int transparent = NO_TRANSPARENT_COLOR;
+        int transparent = no_transparent;
         for (int entry = dac_entries - 1; entry >= 0; --entry) {
             if (!used[static_cast<std::size_t>(entry)]) {
                 transparent = entry;
@@ -195,37 +154,23 @@ class GifSink final : public PictureSink {
                 const std::uint8_t index = picture.pixels[at];
                 const bool kept = colours[index] == canvas_[at];
                 rect_[std::size_t{row - top} * width + (column - left)] =
-                    kept && transparent != NO_TRANSPARENT_COLOR
-                        ? static_cast<GifPixelType>(transparent)
-                        : index;
+                    kept && transparent != no_transparent ? static_cast<std::uint8_t>(transparent)
+                                                          : index;
                 canvas_[at] = colours[index];
             }
         }
 
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSE_DO_NOT;
-        control.UserInputFlag = false;
-        control.DelayTime = 0;  // patched when the next frame starts
-        control.TransparentColor = transparent;
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        pending_delay_at_ = bytes_.size() + 4;  // after 21 F9 04 and the flags byte
+        gif_.control(transparent);
+        pending_delay_at_ = gif_.delay_offset();
         pending_number_ = picture.number;
-        check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
 
         // A local colour table only where the DAC is not the first picture's (the fade).
-        ColorMapObject* local = picture.dac == global_ ? nullptr : colour_map();
+        const GifColours local = colour_map();
         const Rectangle shown = square_.scale == 0 ? Rectangle{left, top, width, height}
                                                    : widen(left, top, width, height);
-        const int described = EGifPutImageDesc(
-            gif_, static_cast<int>(shown.left), static_cast<int>(shown.top),
-            static_cast<int>(shown.width), static_cast<int>(shown.height), false, local);
-        if (local != nullptr) {
-            GifFreeMapObject(local);
-        }
-        check(described);
-        std::vector<GifPixelType>& pixels = square_.scale == 0 ? rect_ : widened_;
-        check(EGifPutLine(gif_, pixels.data(), static_cast<int>(pixels.size())));
+        const std::vector<std::uint8_t>& pixels = square_.scale == 0 ? rect_ : widened_;
+        gif_.image(shown.left, shown.top, shown.width, shown.height,
+                   picture.dac == global_ ? nullptr : &local, pixels);
     }
 
     struct Rectangle {
@@ -241,9 +186,9 @@ class GifSink final : public PictureSink {
             top + height == screen_height ? square_.height() : square_.first_row(top + height);
         const Rectangle shown{left * scale, first, width * scale, end - first};
         widened_.resize(std::size_t{shown.width} * shown.height);
-        GifPixelType* out = widened_.data();
+        std::uint8_t* out = widened_.data();
         for (unsigned y = first; y < end; ++y) {
-            const GifPixelType* row =
+            const std::uint8_t* row =
                 rect_.data() + std::size_t{square_.source_row(y) - top} * width;
             for (unsigned x = 0; x < shown.width; ++x) {
                 *out++ = row[x / scale];
@@ -255,16 +200,16 @@ class GifSink final : public PictureSink {
     OutputFile out_;
     std::uint64_t total_;
     std::uint64_t last_number_ = 0;
-    GifFileType* gif_ = nullptr;
+    GifEncoder gif_;
+    bool opened_ = false;
     std::array<std::uint8_t, dac_components> global_{};
     DacColours colours_;
     std::array<std::uint32_t, frame_buffer_size> canvas_{};  // what the viewer shows, ARGB
-    std::vector<GifPixelType> rect_;
+    std::vector<std::uint8_t> rect_;
     SquarePixels square_;  // scale 0: the picture's own 320 x 200
     unsigned width_ = screen_width;
     unsigned height_ = screen_height;
-    std::vector<GifPixelType> widened_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> widened_;
     std::size_t pending_delay_at_ = 0;
     std::uint64_t pending_number_ = 0;
     WorkQueue queue_;  // last: its worker stops before what it uses goes

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Signal handlers that only count, the wake pipe, and the watch that ends a program that did not
-// listen.
+// listen: the requests on POSIX.
 #include "host/interrupt_requests.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <thread>
 
 #include "host/output.h"
@@ -165,13 +166,31 @@ void install_live_display_handlers() {
     install(true);
 }
 
-sigset_t handled_signals() {
+struct RequestsKeptFromNewThreads::Saved {
+    sigset_t previous;
+};
+
+RequestsKeptFromNewThreads::RequestsKeptFromNewThreads() : saved_(std::make_unique<Saved>()) {
     sigset_t set;
     sigemptyset(&set);
     for (const Handled& signal : handled) {
         sigaddset(&set, signal.number);
     }
-    return set;
+    pthread_sigmask(SIG_BLOCK, &set, &saved_->previous);
+}
+
+RequestsKeptFromNewThreads::~RequestsKeptFromNewThreads() {
+    pthread_sigmask(SIG_SETMASK, &saved_->previous, nullptr);
+}
+
+void stop_as_the_shell_asked() {
+    ::raise(SIGSTOP);  // SIGCONT goes on from here
+}
+
+std::chrono::nanoseconds thread_cpu_time() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 void ignore_broken_pipes() {
