@@ -27,8 +27,9 @@ constexpr const char* cause_names[] = {
     "attacked_target", "target",          "signals",           "drain",
     "stalled_reader",  "standard_output", "command_line",      "control_characters",
     "x_server",        "terminal",        "installed_program", "system_limits",
+    "settings_file",
 };
-static_assert(std::size(cause_names) == static_cast<std::size_t>(Cause::system_limits) + 1);
+static_assert(std::size(cause_names) == static_cast<std::size_t>(Cause::settings_file) + 1);
 
 // The fields of /proc/PID/stat after the name, from the state on.
 std::vector<std::string> stat_fields(pid_t pid) {
