@@ -68,7 +68,8 @@ int run(int argc, char** argv) {
         if (const std::string problem =
                 write_console(stdout, text, options.help ? "the help" : "the version");
             !problem.empty()) {
-            return report_failure(exit_failure, problem);
+            return report_failure(is_interruption(problem) ? interrupted_status() : exit_failure,
+                                  problem);
         }
         return 0;
     }

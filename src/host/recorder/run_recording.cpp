@@ -116,31 +116,6 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
     }
 }
 
-// What the intro prints, kept in memory until the recording is known to be complete.
-class HeldConsole {
-  public:
-    HeldConsole() : file_(open_memstream(&text_, &size_)) {}
-    HeldConsole(const HeldConsole&) = delete;
-    HeldConsole& operator=(const HeldConsole&) = delete;
-    ~HeldConsole() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-        std::free(text_);
-    }
-
-    std::FILE* file() const { return file_; }
-    std::string text() const {
-        std::fflush(file_);
-        return {text_, size_};
-    }
-
-  private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
-
 }  // namespace
 
 int run_recording(const Options& options) {
@@ -185,6 +160,7 @@ int run_recording(const Options& options) {
     // With the stream on standard output the credit goes to stderr, so the stream stays clean.
     // It is held back until the recording is complete, so a failed one ends without it.
     std::FILE* console = target->to_standard_output ? stderr : stdout;
+    // What the intro prints, kept in memory until the recording is known to be complete.
     HeldConsole held;
     if (held.file() == nullptr) {
         return report_failure(exit_failure, "out of memory");
@@ -240,6 +216,9 @@ int run_recording(const Options& options) {
             target->format == RecordingFormat::png_sequence ? "the pictures are complete"
             : target->to_standard_output ? "the stream on standard output is complete"
                                          : target->path + " is complete";
+        if (is_interruption(problem)) {
+            return report_failure(interrupted_status(), recording + "; " + problem);
+        }
         return report_failure(exit_failure, recording + ", but " + problem);
     }
     return status;
