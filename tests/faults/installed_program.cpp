@@ -94,7 +94,7 @@ void code_damaged(const fs::path& module) {
     std::ifstream file(module, std::ios::binary);
     Elf64_Ehdr header{};
     file.read(reinterpret_cast<char*>(&header), sizeof header);
-    for (int i = 0; i < header.e_phnum; ++i) {
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
         Elf64_Phdr segment{};
         file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
         file.read(reinterpret_cast<char*>(&segment), sizeof segment);

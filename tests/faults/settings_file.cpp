@@ -3,7 +3,6 @@
 // the window's thread) that is not a file at all, or one without end: it counts as no setting,
 // and the window goes on taking its keys.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
