@@ -57,7 +57,7 @@ bool is_spare_name(std::string_view name) {
 // Every file this program makes is locked for as long as it is open, so a temporary name whose
 // lock can be taken belongs to a run that has ended without taking it away (kill -9, a power
 // cut). Such names, in a folder a file is made in, go: only names of our own pattern, regular
-// files of this user with no other name, whose lock is free; nothing else is touched.
+// files of this user with no other name, whose lock is free; nothing else is opened or touched.
 void remove_ended_runs_temporaries(int folder) {
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
@@ -71,17 +71,26 @@ void remove_ended_runs_temporaries(int folder) {
         if (!is_spare_name(entry->d_name)) {
             continue;
         }
+        // Looked at before it is opened: opening a FIFO or a device could wake or move whoever
+        // uses it.
+        struct stat named {};
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_nlink != 1 || named.st_uid != ::geteuid()) {
+            continue;
+        }
         const int fd = ::openat(folder, entry->d_name,
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }
+        // Still the file looked at, its lock free, and still under that name once locked.
+        const auto same = [&named](const struct stat& other) {
+            return other.st_dev == named.st_dev && other.st_ino == named.st_ino;
+        };
         struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
-            opened.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        struct stat again {};
+        if (::fstat(fd, &opened) == 0 && same(opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 && same(again)) {
             ::unlinkat(folder, entry->d_name, 0);
         }
         ::close(fd);
