@@ -12,6 +12,11 @@
 #include <chrono>
 #include <memory>
 
+// The handlers for the stop requests and their pipes alone, without the watch's thread: what can
+// be done before main, before any library's initialiser has run (see main.cpp). Later calls do
+// nothing; install_interrupt_handlers calls it too.
+void install_stop_handlers();
+
 // Installs the handlers for the stop requests, makes the wake pipe, ignores SIGPIPE (a closed pipe
 // is a write error to report) and starts the last-resort watch. Called first thing in main, so a
 // signal in the first moment of a run is a request too, not a core dump or a folder left behind;

@@ -128,7 +128,8 @@ void watch() {
 
 }  // namespace
 
-void install_interrupt_handlers() {
+void install_stop_handlers() {
+    // Only system calls and constant state: before main the C++ runtime may not be ready yet.
     static bool installed = false;
     if (installed) {
         return;
@@ -143,6 +144,15 @@ void install_interrupt_handlers() {
     ::fcntl(watch_pipe[1], F_SETFL, O_NONBLOCK);
     install(false);
     ignore_broken_pipes();
+}
+
+void install_interrupt_handlers() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    install_stop_handlers();
     if (watch_pipe[0] >= 0) {
         // The watch takes no signals itself, so they reach the threads that wait for them.
         sigset_t all;
@@ -194,7 +204,10 @@ std::chrono::nanoseconds thread_cpu_time() {
 }
 
 void ignore_broken_pipes() {
-    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    sigaction(SIGPIPE, &ignored, nullptr);
 }
 
 int interrupt_requests() {

@@ -50,12 +50,21 @@ std::string build_options() {
     return text + "by " + video.path + " (FFmpeg), loaded only when a video is recorded\n";
 }
 
+// Run by the dynamic loader as soon as every library is mapped, before any library's initialiser
+// and before main: from here on a signal is a stop request too, never a core dump, a folder left
+// behind or the default end of the process. The standard descriptors come first, so that the
+// handlers' pipes cannot take their place.
+void take_signals_first(int, char**, char**) {
+    open_missing_standard_descriptors();
+    install_stop_handlers();
+}
+[[gnu::section(".preinit_array"),
+  gnu::used]] constexpr void (*early_start)(int, char**, char**) = take_signals_first;
+
 int run(int argc, char** argv) {
     read_test_hooks();
-    open_missing_standard_descriptors();  // before any descriptor of ours can take their place
-    // Before anything else: a signal in the first moment is a stop request too, never a core
-    // dump, a folder left behind or the default end of the process.
-    install_interrupt_handlers();
+    open_missing_standard_descriptors();  // done already before main, where the loader did it
+    install_interrupt_handlers();         // the watch that ends a program that did not listen
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> saver =
             run_as_screensaver(argc > 0 ? argv[0] : nullptr, arguments)) {
@@ -72,7 +81,8 @@ int run(int argc, char** argv) {
         if (const std::string problem =
                 write_console(stdout, text, options.help ? "the help" : "the version");
             !problem.empty()) {
-            return report_failure(exit_failure, problem);
+            return report_failure(is_interruption(problem) ? interrupted_status() : exit_failure,
+                                  problem);
         }
         return 0;
     }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/interrupt_requests.h"
 #include "host/report.h"
@@ -25,7 +27,13 @@ void write_report_line(const std::string& line) {
                        [] { return interrupt_requests() > 0; });
 }
 
-std::string check_console(std::FILE* console, const char* what) {
+namespace {
+
+constexpr char interrupted_while[] = "interrupted while writing ";
+
+}  // namespace
+
+std::string write_console(std::FILE* console, const std::string& text, const char* what) {
     if (console == stdout && standard_output_was_closed()) {
         return console_failure(console, what, "it is closed");
     }
@@ -33,15 +41,25 @@ std::string check_console(std::FILE* console, const char* what) {
     if (std::fflush(console) != 0 || std::ferror(console) != 0) {
         return console_failure(console, what, std::strerror(errno != 0 ? errno : EIO));
     }
-    return {};
+    const int fd = ::fileno(console);
+    if (fd < 0) {  // a stream in memory, which takes everything at once
+        return std::fwrite(text.data(), 1, text.size(), console) == text.size() &&
+                       std::fflush(console) == 0
+                   ? std::string()
+                   : console_failure(console, what, "out of memory");
+    }
+    // A request that came before (the window's first Ctrl+C, which ends the run as Esc) asked
+    // for this very credit; only one that comes while the reader stalls gives up on it.
+    const int requests_before = interrupt_requests();
+    const int error = write_with_way_out(fd, text.data(), text.size(), [requests_before] {
+        return interrupt_requests() > requests_before;
+    });
+    if (error == ECANCELED) {
+        return interrupted_while + std::string(what);
+    }
+    return error == 0 ? std::string() : console_failure(console, what, std::strerror(error));
 }
 
-std::string write_console(std::FILE* console, const std::string& text, const char* what) {
-    // A text longer than stdio's buffer is written out during fwrite already: its error is the
-    // one to tell, before a later call can change errno.
-    errno = 0;
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), console) != text.size()) {
-        return console_failure(console, what, std::strerror(errno != 0 ? errno : EIO));
-    }
-    return check_console(console, what);
+bool is_interruption(const std::string& problem) {
+    return problem.starts_with(interrupted_while);
 }

@@ -28,8 +28,12 @@ void open_missing_standard_descriptors();
 // Whether standard output was closed when the program started (and is /dev/null now).
 bool standard_output_was_closed();
 
-// Writes `text` whole to `console` and flushes it; else the one line that says why not, e.g.
-// "cannot write the credit to standard output: Broken pipe". `what` names the text.
+// Writes `text` whole to `console` after what stdio holds for it; else the one line that says
+// why not, e.g. "cannot write the credit to standard output: Broken pipe". A reader that stalls
+// is waited for until a stop request comes that was not there when the write began; then the
+// line is "interrupted while writing the credit". `what` names the text.
 std::string write_console(std::FILE* console, const std::string& text, const char* what);
-// The same for what was already written to `console` with stdio: flushes it and checks it.
-std::string check_console(std::FILE* console, const char* what);
+// Whether a line of write_console's says that a stop request cut the write short, so that the
+// status is that of the request (128 + its number), not a failure's.
+bool is_interruption(const std::string& problem);
+

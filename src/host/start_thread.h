@@ -15,13 +15,20 @@ class ThreadError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// `what` names the thread's work for the user ("the encoders").
-template <typename Work>
-std::thread start_thread(const char* what, Work&& work) {
+// The line for threads the system would not start; `what` names their work for the user ("the
+// encoders"), `why` is the system's or the library's word for it.
+inline std::string threads_refused(const char* what, const std::string& why) {
+    return std::string("cannot start ") + what + ": the system allows no more threads (" + why +
+           ")";
+}
+
+// A std::thread, or a std::jthread (which joins as it goes, for helpers that must not outlive a
+// failure to start the next one).
+template <typename Thread = std::thread, typename Work>
+Thread start_thread(const char* what, Work&& work) {
     try {
-        return std::thread(std::forward<Work>(work));
+        return Thread(std::forward<Work>(work));
     } catch (const std::system_error& refused) {
-        throw ThreadError(std::string("cannot start ") + what +
-                          ": the system allows no more threads (" + refused.code().message() + ")");
+        throw ThreadError(threads_refused(what, refused.code().message()));
     }
 }

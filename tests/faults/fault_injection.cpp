@@ -25,7 +25,8 @@ std::vector<Case> all_cases() {
          {faults::attacked_target_cases, faults::target_cases, faults::signal_cases,
           faults::drain_cases, faults::stalled_reader_cases, faults::standard_output_cases,
           faults::command_line_cases, faults::control_character_cases, faults::x_server_cases,
-          faults::terminal_cases, faults::installed_program_cases, faults::system_limit_cases}) {
+          faults::terminal_cases, faults::installed_program_cases, faults::system_limit_cases,
+          faults::settings_file_cases, faults::left_temporary_cases}) {
         for (Case& c : cases()) {
             all.push_back(std::move(c));
         }

@@ -24,11 +24,12 @@ fs::path scratch;
 namespace {
 
 constexpr const char* cause_names[] = {
-    "attacked_target", "target",          "signals",           "drain",
-    "stalled_reader",  "standard_output", "command_line",      "control_characters",
-    "x_server",        "terminal",        "installed_program", "system_limits",
+    "attacked_target", "target",           "signals",           "drain",
+    "stalled_reader",  "standard_output",  "command_line",      "control_characters",
+    "x_server",        "terminal",         "installed_program", "system_limits",
+    "settings_file",   "left_temporaries",
 };
-static_assert(std::size(cause_names) == static_cast<std::size_t>(Cause::system_limits) + 1);
+static_assert(std::size(cause_names) == static_cast<std::size_t>(Cause::left_temporaries) + 1);
 
 // The fields of /proc/PID/stat after the name, from the state on.
 std::vector<std::string> stat_fields(pid_t pid) {

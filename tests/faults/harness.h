@@ -41,6 +41,8 @@ enum class Cause {
     terminal,            // terminals of sizes nothing could draw, a keyboard that hangs up
     installed_program,   // the video module beside it, the test hooks' variables
     system_limits,       // ulimits on file size, processes and memory
+    settings_file,       // a settings file that is a FIFO, a device or without end
+    left_temporaries,    // what a run killed without cleaning up left beside its target
 };
 
 // The name on the command line and in the test's name.
@@ -66,6 +68,8 @@ std::vector<Case> x_server_cases();
 std::vector<Case> terminal_cases();
 std::vector<Case> installed_program_cases();
 std::vector<Case> system_limit_cases();
+std::vector<Case> settings_file_cases();
+std::vector<Case> left_temporary_cases();
 
 // ---------------------------------------------------------------------------------------------
 // The run's program and folder, set once by the runner.

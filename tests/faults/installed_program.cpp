@@ -2,11 +2,15 @@
 // What an installed program trusts: nobody else's code runs. The video module comes only from
 // where the program is, and only once it is known to be this build's and nobody else's to
 // change; the test hooks' variables do nothing to a program built without the tests.
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,48 @@ void cut_short(const fs::path& module) {
     fs::resize_file(module, 20000);
 }
 
+// Changes the byte at `offset` of the file in place, as damage on the disk or an edit would.
+void change_byte(const fs::path& module, std::uint64_t offset) {
+    std::fstream file(module, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(offset));
+    const int byte = file.get();
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.put(static_cast<char>(byte ^ 0x55));
+}
+
+// The middle of the module's code: its executable part that the loader maps.
+void code_damaged(const fs::path& module) {
+    std::ifstream file(module, std::ios::binary);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+        file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0) {
+            file.close();
+            change_byte(module, segment.p_offset + segment.p_filesz / 2);
+            return;
+        }
+    }
+}
+
+// One letter of a message the module would show.
+void string_edited(const fs::path& module) {
+    std::ifstream file(module, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    if (const std::size_t at = bytes.find("cannot record"); at != std::string::npos) {
+        file.close();
+        change_byte(module, at);
+    }
+}
+
+// Stripped as Debian's packages are (debian_layout.cmake's strip, then strip's defaults).
+void stripped(const fs::path& module) {
+    test_support::capture_output("strip --remove-section=.comment --remove-section=.note " +
+                                 module.string() + " && strip " + module.string());
+}
+
 void writable_by_its_group(const fs::path& module) {
     ::chmod(module.c_str(), 0775);
 }
@@ -121,6 +167,14 @@ std::vector<Case> installed_program_cases() {
          [] { return planted_module(false); }},
         {cause, "video: its own module cut short at 20,000 bytes",
          cannot_load + "is cut short | status 1", [] { return genuine_module(cut_short); }},
+        {cause, "video: its own module's code damaged in place, its build ID intact",
+         cannot_load + "is damaged (its code is not what this build made) | status 1",
+         [] { return genuine_module(code_damaged); }},
+        {cause, "video: a message in its own module edited in place",
+         cannot_load + "is damaged (its code is not what this build made) | status 1",
+         [] { return genuine_module(string_edited); }},
+        {cause, "video: its own module stripped, as Debian's packages are",
+         "status 0, video written", [] { return genuine_module(stripped); }},
         {cause, "video: its own module, writable by its group",
          cannot_load + "may be changed by others than its owner | status 1",
          [] { return genuine_module(writable_by_its_group); }},

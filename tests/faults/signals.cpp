@@ -133,6 +133,26 @@ std::string signalled_terminal(int number) {
     return status_text(ended) + ", line settings " + pty.settings();
 }
 
+// A recording that `number` reaches before main, raised by a preloaded library's initialiser: a
+// stop request already, so the recording ends at once with its status and no core dump.
+std::string signalled_before_main(int number) {
+    const std::string library = env_or_empty("FAULTS_RAISE_AT_LOAD_LIBRARY");
+    if (library.empty()) {
+        return "skipped: no library to preload";
+    }
+    const fs::path folder = fresh("before-main");
+    const fs::path err = scratch / "before-main.err";
+    Launch launch =
+        intro_launch({"--record", (folder / "made" / "out.y4m").string(), "--quiet"}, err);
+    launch.env["LD_PRELOAD"] = library;
+    launch.env["FAULTS_RAISE_AT_LOAD"] = std::to_string(number);
+    // The sanitizer's runtime would otherwise refuse a library loaded before it.
+    launch.env["ASAN_OPTIONS"] = env_or_empty("ASAN_OPTIONS") + ":verify_asan_link_order=0";
+    Child child(launch);
+    const auto ended = finish(child, 30s);
+    return status_text(ended) + ", " + one_line(err) + ", folder " + listing(folder);
+}
+
 }  // namespace
 
 std::vector<Case> signal_cases() {
@@ -152,6 +172,11 @@ std::vector<Case> signal_cases() {
         all.push_back({cause, std::string(stop.name) + " to a recording into folders it made",
                        status_for(number) + ", one line, folder empty",
                        [number] { return signalled_recorder(number); }});
+        if (number == SIGQUIT || number == SIGHUP || number == SIGXCPU) {
+            all.push_back({cause, std::string(stop.name) + " before main (a library's initialiser)",
+                           status_for(number) + ", one line, folder empty",
+                           [number] { return signalled_before_main(number); }});
+        }
         if (number != SIGHUP) {  // a hang-up ends the terminal at the first
             all.push_back({cause, std::string(stop.name) + " twice to the terminal",
                            status_for(number) + ", line settings as before",

@@ -2,13 +2,18 @@
 // A reader that takes nothing any more: a pipe, a terminal whose client stopped reading, a
 // progress bar's terminal that is full. Writes that stall never hold the program past a stop
 // request, and the terminal is handed back as it was.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "faults/harness.h"
+#include "support/files.h"
 
 namespace faults {
 
@@ -83,6 +88,64 @@ std::string stalled_progress_bar(int sigints) {
     return status_text(ended) + ", folder " + listing(folder);
 }
 
+// Whether the main thread of `child` waits to write to a pipe (in the kernel's write, or in a
+// poll for room), within a minute.
+void waits_to_write(const Child& child) {
+    const std::string wchan = "/proc/" + std::to_string(child.pid()) + "/wchan";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (std::string state; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(10ms)) {
+        state = test_support::read_text(wchan);
+        if (state == "pipe_write" || state.find("poll") != std::string::npos) {
+            return;
+        }
+    }
+}
+
+// The window's run, once its window came and went: it writes its credit next.
+void window_came_and_went(const Desktop& desktop) {
+    if (desktop.window() == 0) {
+        return;
+    }
+    const std::string visible = "DISPLAY=" + desktop.server->display() +
+                                " xdotool search --onlyvisible --name '^starscroll$' 2>/dev/null";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!test_support::capture_output(visible).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(300ms);
+}
+
+// The program with standard output a pipe that is full already, interrupted by one SIGINT once
+// `writing` says it waits to write there: its line and status, and what `folder` holds.
+std::string interrupted_into_full_pipe(
+    const std::vector<std::string>& arguments, const fs::path& folder,
+    const std::function<void(const Child&)>& writing = waits_to_write,
+    const std::map<std::string, std::string>& env = {}) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return "no pipe";
+    }
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    while (::write(ends[1], filler.data(), filler.size()) > 0) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    const fs::path err = scratch / "full-pipe.err";
+    Launch launch = intro_launch(arguments, err);
+    launch.out = Stream::descriptor(ends[1]);
+    launch.env = env;
+    Child child(launch);
+    ::close(ends[1]);
+    writing(child);
+    child.signal(SIGINT);
+    const auto ended = finish(child, 30s);
+    ::close(ends[0]);
+    return with_dir(stderr_text(err), folder) + " | " + status_text(ended) + ", folder " +
+           listing(folder);
+}
+
 }  // namespace
 
 std::vector<Case> stalled_reader_cases() {
@@ -99,6 +162,28 @@ std::vector<Case> stalled_reader_cases() {
          "status 130, folder empty", [] { return stalled_progress_bar(1); }},
         {cause, "a recording's progress bar on a terminal that takes nothing, then SIGINT twice",
          "status 130, folder empty", [] { return stalled_progress_bar(2); }},
+        {cause, "a GIF recorded, its credit into a full pipe, then SIGINT",
+         "starscroll: DIR/out.gif is complete; interrupted while writing the credit | status 130, "
+         "folder out.gif",
+         [] {
+             const fs::path folder = fresh("full-pipe");
+             return interrupted_into_full_pipe(
+                 {"--record", (folder / "out.gif").string(), "--frames", "5", "--quiet"}, folder);
+         }},
+        {cause, "--help into a full pipe, then SIGINT",
+         "starscroll: interrupted while writing the help | status 130, folder empty",
+         [] { return interrupted_into_full_pipe({"--help"}, fresh("full-pipe")); }},
+        {cause, "the window's credit into a full pipe, then SIGINT",
+         "starscroll: interrupted while writing the credit | status 130, folder empty",
+         [] {
+             if (const auto skipped = no_desktop()) {
+                 return *skipped;
+             }
+             const Desktop desktop;
+             return interrupted_into_full_pipe(
+                 {"--frames", "5"}, fresh("full-pipe"),
+                 [&](const Child&) { window_came_and_went(desktop); }, desktop.env());
+         }},
     };
 }
 

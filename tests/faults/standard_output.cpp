@@ -81,7 +81,7 @@ std::vector<Case> standard_output_cases() {
          "starscroll: cannot write the credit to standard output: it is closed | status 1",
          [] { return window_credit_into(Stream::closed()); }},
         {cause, "the window with standard output a pipe nobody reads any more (SIGPIPE)",
-         "starscroll: cannot write the credit to the console: Broken pipe | status 1",
+         "starscroll: cannot write the credit to standard output: Broken pipe | status 1",
          window_credit_into_a_gone_reader},
         {cause, "--record - with standard output closed",
          "starscroll: --record -: standard output is closed; give it a pipe or a file | status 1",

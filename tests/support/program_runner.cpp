@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include "support/files.h"
@@ -47,8 +50,30 @@ int child_descriptor(const Stream& stream, int target, const fs::path& captures)
     return -1;
 }
 
+// The real, effective, saved and file-system user IDs of every process /proc shows.
+std::set<uid_t> user_ids_in_use() {
+    std::set<uid_t> used;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("Uid:")) {
+                std::istringstream ids(line.substr(4));
+                for (uid_t id = 0; ids >> id;) {
+                    used.insert(id);
+                }
+                break;
+            }
+        }
+    }
+    return used;
+}
+
 // Everything between the fork and the exec; never returns.
-[[noreturn]] void become(const Launch& launch, const fs::path& captures) {
+[[noreturn]] void become(const Launch& launch, const fs::path& captures, uid_t user) {
     if (launch.own_process_group) {
         ::setpgid(0, 0);
     }
@@ -91,8 +116,8 @@ int child_descriptor(const Stream& stream, int target, const fs::path& captures)
             ::_exit(125);
         }
     }
-    if (launch.as_nobody &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+    if (launch.as_unused_user &&
+        (user == 0 || ::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
         ::_exit(125);
     }
     std::vector<char*> argv;
@@ -117,6 +142,18 @@ int quiet_status(const std::string& command) {
 
 }  // namespace
 
+uid_t unused_user_id() {
+    const std::set<uid_t> used = user_ids_in_use();
+    // 60000 to 64999 are left to the local system's own choice by Debian's policy; a user
+    // without an entry in the database is nobody's account, so nothing is started as it later.
+    for (uid_t id = 64999; id >= 60000; --id) {
+        if (!used.contains(id) && ::getpwuid(id) == nullptr && ::getgrgid(id) == nullptr) {
+            return id;
+        }
+    }
+    return 0;
+}
+
 Child::Child(const Launch& launch) {
     const auto captured = [](const Stream& stream) {
         return stream.kind == Stream::Kind::captured;
@@ -127,9 +164,11 @@ Child::Child(const Launch& launch) {
                     ("intro-child-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(captures_);
     }
+    // Looked up before the fork: a child of a program with threads may only make system calls.
+    const uid_t user = launch.as_unused_user ? unused_user_id() : 0;
     pid_ = ::fork();
     if (pid_ == 0) {
-        become(launch, captures_);
+        become(launch, captures_, user);
     }
 }
 

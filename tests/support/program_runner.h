@@ -58,13 +58,19 @@ struct Launch {
     Stream err = Stream::captured();
     std::filesystem::path directory;             // where it runs; the test's own when empty
     std::vector<std::pair<int, rlim_t>> limits;  // setrlimit's, for the program alone
-    bool as_nobody = false;           // user nobody, whose process limit root's runs do not share
+    // As a user that no process on the machine runs as, so that a process limit (RLIMIT_NPROC,
+    // counted per user) is the program's alone, whatever else runs as nobody or as root.
+    bool as_unused_user = false;
     bool own_process_group = false;   // so that signals meant for it reach no test
     bool ends_with_the_test = false;  // SIGTERM when the test dies, so no server is left behind
     std::vector<int> kept;  // descriptors beyond the standard three it keeps; all others close
 };
 
 constexpr uid_t nobody = 65534;
+
+// A user and group ID without an entry in the user database that no process runs as now, from
+// the top of the range left to local use; 0 when there is none.
+uid_t unused_user_id();
 
 // A program started in the background; killed when it is still running at the end.
 class Child {

@@ -3,6 +3,7 @@
 #include "host/window/pictures_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -74,6 +75,24 @@ TEST_F(PicturesFolder, ReadsTheDesktopsNameForIt) {
     write_dirs(root_ / "config", "XDG_PICTURES_DIR=\"$HOME/Elsewhere\"\n");
     variables_["XDG_CONFIG_HOME"] = (root_ / "config").string();
     EXPECT_EQ(user_pictures_folder(environment()), home / "Elsewhere");
+}
+
+// Only a regular file is read, and only its start: a FIFO nobody writes, a device without end
+// or a line without end must not hold the window's thread, whose keys wait meanwhile.
+TEST_F(PicturesFolder, TakesNoSettingFromAnythingButTheStartOfARegularFile) {
+    const fs::path home = root_ / "home";
+    const fs::path dirs = home / ".config/user-dirs.dirs";
+    ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+    EXPECT_EQ(user_pictures_folder(environment()), home / "Pictures");
+    fs::remove(dirs);
+    fs::create_symlink("/dev/zero", dirs);
+    EXPECT_EQ(user_pictures_folder(environment()), home / "Pictures");
+    fs::remove(dirs);
+    const std::string far_away(std::size_t{1} << 20, ' ');
+    write_dirs(home / ".config", far_away + "XDG_PICTURES_DIR=\"$HOME/Far\"\n");
+    EXPECT_EQ(user_pictures_folder(environment()), home / "Pictures");
+    write_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Near\"\n" + far_away);
+    EXPECT_EQ(user_pictures_folder(environment()), home / "Near");
 }
 
 TEST_F(PicturesFolder, IsMadeWhenMissingAndAFailureIsOneLine) {

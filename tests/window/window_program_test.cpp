@@ -324,14 +324,28 @@ TEST(WindowProgramWithoutDisplay, SaysSoInOneLineAndHowToRecord) {
     struct Case {
         std::map<std::string, std::string> env;
         std::vector<std::string> unset;
+        const char* why;  // what the line says after "no display found"
     };
     const Case cases[] = {
-        {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
-        {{{"DISPLAY", ":65000"}}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},  // nobody listens there
+        {{}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, ""},
+        {{{"DISPLAY", ":65000"}},  // nobody listens there
+         {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         ": no X server answers at DISPLAY=:65000"},
         // No compositor: libwayland would say why first, in a line of its own.
-        {{{"WAYLAND_DISPLAY", "nobody-here"}}, {"DISPLAY", "SDL_VIDEODRIVER"}},
-        {{{"WAYLAND_DISPLAY", "nobody-here"}}, {"DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}},
-        {{{"SDL_VIDEODRIVER", "wayland"}}, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}},
+        {{{"WAYLAND_DISPLAY", "nobody-here"}},
+         {"DISPLAY", "SDL_VIDEODRIVER"},
+         ": no Wayland compositor answers at WAYLAND_DISPLAY=nobody-here"},
+        {{{"WAYLAND_DISPLAY", "nobody-here"}},
+         {"DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         ": no Wayland compositor answers at WAYLAND_DISPLAY=nobody-here"},
+        {{{"SDL_VIDEODRIVER", "wayland"}},
+         {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+         ": no Wayland compositor answers"},
+        // Every display the environment names is tried, and each named in the line.
+        {{{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", "nobody-here"}},
+         {"SDL_VIDEODRIVER"},
+         ": no X server answers at DISPLAY=:65000, and no Wayland compositor answers at "
+         "WAYLAND_DISPLAY=nobody-here"},
     };
     for (const Case& c : cases) {
         Child intro({STARSCROLL_BINARY}, c.env, c.unset);
@@ -341,9 +355,10 @@ TEST(WindowProgramWithoutDisplay, SaysSoInOneLineAndHowToRecord) {
         EXPECT_EQ(outcome->out, "");
         // One line; how to record instead, and other ways if the build has them.
         const std::string& err = outcome->err;
-        EXPECT_EQ(
-            err.rfind("starscroll: no display found; record the intro instead with --record ", 0),
-            0u)
+        EXPECT_EQ(err.rfind(std::string("starscroll: no display found") + c.why +
+                                "; record the intro instead with --record ",
+                            0),
+                  0u)
             << err;
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     }
@@ -368,9 +383,28 @@ TEST(WindowProgramWithoutSeat, SaysSoInOneLine) {
     }
     EXPECT_EQ(outcome->status, 1);
     EXPECT_EQ(
-        outcome->err.rfind("starscroll: the Wayland compositor has no keyboard or pointer", 0), 0u)
+        outcome->err.rfind(
+            "starscroll: no display found: the Wayland compositor has no keyboard or pointer", 0),
+        0u)
         << outcome->err;
     EXPECT_EQ(outcome->err.find('\n'), outcome->err.size() - 1) << outcome->err;
+}
+
+// A stale DISPLAY (left in tmux, or by an Xwayland that crashed) beside a running compositor:
+// the window opens on the compositor.
+TEST(WindowProgramOnWayland, AStaleDisplayDoesNotHideTheCompositor) {
+    const Weston compositor;
+    if (!compositor.ok()) {
+        GTEST_SKIP() << compositor.problem();
+    }
+    std::map<std::string, std::string> env = compositor.env();
+    env["DISPLAY"] = ":65000";
+    Child intro({STARSCROLL_BINARY, "--frames", "70"}, env, {"SDL_VIDEODRIVER"});
+    const auto outcome = intro.wait();
+    ASSERT_TRUE(outcome) << "it hung";
+    EXPECT_EQ(outcome->status, 0) << outcome->err;
+    EXPECT_EQ(outcome->out, credit);
+    EXPECT_EQ(outcome->err, "");
 }
 
 // The compositor ending under the window, as an X server killed does: one line, status 1, no

@@ -2,13 +2,16 @@
 // A file without a name, written, then linked into place through its folder's descriptor.
 #include "host/files/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "host/files/paths.h"
 #include "host/files/target_folder.h"
@@ -29,16 +32,70 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return write_with_way_out(fd, data, size, [] { return interrupt_requests() > 0; });
 }
 
+// A temporary file's name: the program's, then random letters.
+constexpr std::string_view spare_prefix = "." PROGRAM_NAME "-";
+constexpr std::string_view spare_letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t spare_length = 10;
+
 // A short name that is free now in the folder it is tried in; a name of the target's own plus a
 // suffix could be too long for a legal target name.
 std::string spare_name() {
     static thread_local std::minstd_rand random(std::random_device{}());
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = "." PROGRAM_NAME "-";
-    for (int i = 0; i < 10; ++i) {
-        name += letters[random() % (sizeof letters - 1)];
+    std::string name(spare_prefix);
+    for (std::size_t i = 0; i < spare_length; ++i) {
+        name += spare_letters[random() % spare_letters.size()];
     }
     return name;
+}
+
+bool is_spare_name(std::string_view name) {
+    return name.size() == spare_prefix.size() + spare_length && name.starts_with(spare_prefix) &&
+           name.substr(spare_prefix.size()).find_first_not_of(spare_letters) ==
+               std::string_view::npos;
+}
+
+// Every file this program makes is locked for as long as it is open, so a temporary name whose
+// lock can be taken belongs to a run that has ended without taking it away (kill -9, a power
+// cut). Such names, in a folder a file is made in, go: only names of our own pattern, regular
+// files of this user with no other name, whose lock is free; nothing else is opened or touched.
+void remove_ended_runs_temporaries(int folder) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!is_spare_name(entry->d_name)) {
+            continue;
+        }
+        // Looked at before it is opened: opening a FIFO or a device could wake or move whoever
+        // uses it.
+        struct stat named {};
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_nlink != 1 || named.st_uid != ::geteuid()) {
+            continue;
+        }
+        const int fd = ::openat(folder, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        // Still the file looked at, its lock free, and still under that name once locked.
+        const auto same = [&named](const struct stat& other) {
+            return other.st_dev == named.st_dev && other.st_ino == named.st_ino;
+        };
+        struct stat opened {};
+        struct stat again {};
+        if (::fstat(fd, &opened) == 0 && same(opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 && same(again)) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(entries);
 }
 
 // A file made private (0600) while it is written has, once whole, the mode the user's umask
@@ -138,6 +195,9 @@ OutputFile OutputFile::create_in(const std::string& directory, Temporary tempora
 
 OutputFile OutputFile::make(std::shared_ptr<TargetFolder> folder, std::string path,
                             Temporary temporary) {
+    if (folder->first_file()) {
+        remove_ended_runs_temporaries(folder->waiting());
+    }
     int fd = -1;
     if (temporary == Temporary::unnamed) {
         fd = ::openat(folder->waiting(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -158,6 +218,8 @@ OutputFile OutputFile::make(std::shared_ptr<TargetFolder> folder, std::string pa
     if (!name.empty()) {
         make_ordinary_file(fd);
     }
+    // Held until the descriptor closes: a later run can tell a live temporary from a left one.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     return {fd, std::move(path), std::move(folder), name};
 }
 

@@ -6,6 +6,7 @@
 // that exists, which is on the same file system.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,9 @@ class TargetFolder {
     int made();
     // The recording is complete: the folders made stay.
     void keep();
+    // True at the first call alone (safe on any thread): the first file made here looks for the
+    // temporary files that runs which ended without cleaning up (kill -9, a power cut) left.
+    bool first_file() { return !swept_.exchange(true); }
 
     // The same two folders by name, where the system holds no folder by a descriptor (Windows,
     // whose waiting() and made() are 0).
@@ -49,4 +53,5 @@ class TargetFolder {
     std::vector<std::string> missing_;  // the names still to make, outermost first
     std::vector<bool> ours_;            // for each of missing_ made so far: made by us
     bool keep_ = false;
+    std::atomic<bool> swept_{false};
 };

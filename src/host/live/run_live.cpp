@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/held_console.h"
 #include "host/interrupt_requests.h"
 #include "host/key_delivery.h"
 #include "host/live/picture_mailbox.h"
@@ -90,6 +91,10 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
     install_live_display_handlers();  // done already where the display was made after them
     LiveOutcome outcome;
     std::exception_ptr intro_failure;
+    // What the intro prints waits here until it has ended (or, without memory for it, goes to
+    // the console as it comes).
+    const HeldConsole held;
+    std::FILE* intro_console = held.file() != nullptr ? held.file() : console;
 
     PictureMailbox mailbox;
     std::optional<FrameLimit> limit;
@@ -103,7 +108,7 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
     try {
         intro = start_thread("the intro", [&] {
             try {
-                EmulatedPc pc(presenter, console);
+                EmulatedPc pc(presenter, intro_console);
                 outcome.exit_code = pc.run(run_intro);
             } catch (const RunStopped&) {
                 outcome.stopped = true;
@@ -152,9 +157,11 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
     if (intro_failure && outcome.error.empty()) {
         outcome.error = describe(intro_failure);
     }
-    // A credit that could not be written (a closed or full standard output) is a failure.
+    // The credit is written here, on the thread that takes the signals, so a reader that stalls
+    // cannot hold the program past a stop request; one it could not write is a failure.
     if (outcome.error.empty() && outcome.handed_back && !outcome.stopped) {
-        outcome.error = check_console(console, "the credit");
+        outcome.error =
+            write_console(console, held.file() != nullptr ? held.text() : "", "the credit");
     }
     outcome.retraces = presenter.times();
     return outcome;
@@ -162,7 +169,8 @@ LiveOutcome run_live(const Options& options, LiveDisplay& display, std::FILE* co
 
 int report_outcome(const LiveOutcome& outcome) {
     if (!outcome.error.empty()) {
-        return report_failure(exit_failure, outcome.error);
+        return report_failure(is_interruption(outcome.error) ? interrupted_status() : exit_failure,
+                              outcome.error);
     }
     if (outcome.stopped || !outcome.handed_back) {
         return report_failure(interrupted_status(), "interrupted");

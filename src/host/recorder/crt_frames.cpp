@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "host/start_thread.h"
+
 CrtFrames::CrtFrames(unsigned width, unsigned height)
     : width_(width), height_(height), scalers_(1), words_(std::size_t{width} * height) {
     scalers_.front().set_size(static_cast<int>(width), static_cast<int>(height));
@@ -30,7 +32,8 @@ std::span<const std::uint32_t> CrtFrames::draw(const Picture& picture, unsigned 
     };
     std::vector<std::jthread> helpers;
     for (unsigned band = 1; band < bands; ++band) {
-        helpers.emplace_back(draw_band, band);
+        helpers.push_back(start_thread<std::jthread>("the CRT look's drawing threads",
+                                                     [&draw_band, band] { draw_band(band); }));
     }
     draw_band(0);
     return words_;

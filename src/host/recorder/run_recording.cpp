@@ -14,7 +14,7 @@
 #include "host/output.h"
 #include "host/recorder/crt_frames.h"
 #include "host/recorder/gif/gif_sink.h"
-#include "host/recorder/held_console.h"
+#include "host/held_console.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/recorder.h"
@@ -160,6 +160,7 @@ int run_recording(const Options& options) {
     // With the stream on standard output the credit goes to stderr, so the stream stays clean.
     // It is held back until the recording is complete, so a failed one ends without it.
     std::FILE* console = target->to_standard_output ? stderr : stdout;
+    // What the intro prints, kept in memory until the recording is known to be complete.
     HeldConsole held;
     if (held.file() == nullptr) {
         return report_failure(exit_failure, "out of memory");
@@ -215,6 +216,9 @@ int run_recording(const Options& options) {
             target->format == RecordingFormat::png_sequence ? "the pictures are complete"
             : target->to_standard_output ? "the stream on standard output is complete"
                                          : target->path + " is complete";
+        if (is_interruption(problem)) {
+            return report_failure(interrupted_status(), recording + "; " + problem);
+        }
         return report_failure(exit_failure, recording + ", but " + problem);
     }
     return status;

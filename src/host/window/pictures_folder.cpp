@@ -6,10 +6,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 
+#include "host/files/small_file.h"
 #include "host/png/screenshot.h"
 #include "host/program_name.h"
 
@@ -78,11 +79,14 @@ std::optional<fs::path> user_pictures_folder(const EnvironmentLookup& environmen
     const fs::path config =
         config_home != nullptr && config_home[0] == '/' ? fs::path(config_home) : *home / ".config";
     std::optional<fs::path> pictures;
-    std::ifstream dirs(config / "user-dirs.dirs");
-    for (std::string line; std::getline(dirs, line);) {
-        if (auto assigned = pictures_assignment(line, *home)) {
+    // Read on the window's thread, so a FIFO or a device in its place must not hold the window.
+    const std::string dirs = read_small_file(config / "user-dirs.dirs").value_or("");
+    for (std::string_view rest = dirs; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        if (auto assigned = pictures_assignment(rest.substr(0, end), *home)) {
             pictures = std::move(assigned);
         }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return pictures ? pictures->lexically_normal() : *home / "Pictures";
 }

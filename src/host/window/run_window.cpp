@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/interrupt_requests.h"
 #include "host/live/run_live.h"
@@ -26,6 +28,32 @@ bool set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+// Starts SDL's video on `driver`: nothing when it could, else why not ("" when SDL says no
+// more than that it could not).
+std::optional<std::string> start_video(std::string_view driver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::string(driver).c_str());
+    if (driver.find("wayland") != std::string_view::npos) {
+        quiet_wayland_messages();
+    }
+    if (driver == "wayland") {
+        // A compositor that is not there, or one SDL would crash on, is told in our line.
+        if (std::string problem = wayland_compositor_problem(); !problem.empty()) {
+            return problem;
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (driver == "x11") {
+            return "no X server answers at DISPLAY=" + std::string(std::getenv("DISPLAY"));
+        }
+        return "";
+    }
+    if (SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Availability window_availability(Probe probe) {
@@ -35,44 +63,37 @@ Availability window_availability(Probe probe) {
     if (video_running && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return Availability::yes();  // (not when someone has called SDL_Quit since)
     }
-    const std::string no_display = std::string("no display found") + record_instead;
-    // Without a desktop to talk to, SDL would try the console's graphics device; only a driver
-    // asked for by name is tried then. Where both are there, X11 goes first: the same window, and
-    // with its icon.
-    std::string_view driver = set("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
-    if (driver.empty()) {
-        if (set("DISPLAY")) {
-            driver = "x11";
-        } else if (set("WAYLAND_DISPLAY")) {
-            driver = "wayland";
-        } else {
-            return Availability::unusable(no_display);
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::string(driver).c_str());
-    }
-    if (driver.find("wayland") != std::string_view::npos) {
-        quiet_wayland_messages();
-    }
-    if (driver == "wayland") {
-        // Asked for alone, it is the window's one way to the desktop: a compositor that is not
-        // there, or one SDL would crash on, is told in our line.
-        if (const std::string problem = wayland_compositor_problem(); !problem.empty()) {
-            return Availability::unusable(problem + record_instead);
-        }
-    }
     // Ctrl+C is counted by our own handlers, and closing the window is a request like it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return Availability::unusable(no_display);
+    // A driver asked for by name is the one tried. Else every desktop the environment names is
+    // tried (a stale DISPLAY left in tmux or by a crashed Xwayland must not hide a running
+    // compositor); without any, SDL would try the console's graphics device, so nothing is.
+    // X11 goes first: the same window, and with its icon.
+    std::vector<std::string> drivers;
+    if (set("SDL_VIDEODRIVER")) {
+        drivers.emplace_back(std::getenv("SDL_VIDEODRIVER"));
+    } else {
+        if (set("DISPLAY")) {
+            drivers.emplace_back("x11");
+        }
+        if (set("WAYLAND_DISPLAY")) {
+            drivers.emplace_back("wayland");
+        }
     }
-    if (SDL_GetNumVideoDisplays() < 1) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Availability::unusable(no_display);
+    std::string why_not;
+    for (const std::string& driver : drivers) {
+        const std::optional<std::string> problem = start_video(driver);
+        if (!problem) {
+            video_running = true;
+            guard_x11_faults();
+            return Availability::yes();
+        }
+        if (!problem->empty()) {
+            why_not += (why_not.empty() ? ": " : ", and ") + *problem;
+        }
     }
-    video_running = true;
-    guard_x11_faults();
-    return Availability::yes();
+    return Availability::unusable("no display found" + why_not + record_instead);
 }
 
 int run_window(const Options& options) {

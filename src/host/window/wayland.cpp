@@ -8,6 +8,7 @@
 #include <wayland-client.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,7 +46,10 @@ void quiet_wayland_messages() {
 std::string wayland_compositor_problem() {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
-        return "no display found";
+        const char* named = std::getenv("WAYLAND_DISPLAY");
+        return named != nullptr && *named != '\0'
+                   ? "no Wayland compositor answers at WAYLAND_DISPLAY=" + std::string(named)
+                   : "no Wayland compositor answers";
     }
     Globals globals;
     wl_registry* registry = wl_display_get_registry(display);
@@ -54,11 +58,11 @@ std::string wayland_compositor_problem() {
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     if (!answered) {
-        return "no display found (the Wayland compositor did not answer)";
+        return "the Wayland compositor did not answer";
     }
     if (!globals.seat && sdl_needs_a_seat()) {
-        return "the Wayland compositor has no keyboard or pointer (no seat), where this SDL "
-               "cannot open a window";
+        return "the Wayland compositor has no keyboard or pointer, where this SDL cannot open a "
+               "window";
     }
     return "";
 }

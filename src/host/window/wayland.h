@@ -12,7 +12,7 @@
 void quiet_wayland_messages();
 
 // Whether SDL can open a window on the compositor that WAYLAND_DISPLAY names: "" when it can,
-// else why not, as a line to show. Connects once and goes again.
+// else why not, to follow "no display found: ". Connects once and goes again.
 std::string wayland_compositor_problem();
 
 // Whether the compositor of `window` closed its connection (it ended or was killed); false on

@@ -58,7 +58,7 @@ Found find_module() {
         folder / module_name, folder / ".." / STARSCROLL_VIDEO_INSTALLED_DIR / module_name};
     for (const std::filesystem::path& place : places) {
         ModuleFile file =
-            open_module_file(place.string(), program_status.st_uid, video_module_build_id);
+            open_module_file(place.string(), program_status.st_uid, video_module_seal);
         if (file.fd >= 0) {
             return {std::move(file), place, {}};
         }

@@ -32,6 +32,7 @@ extern "C" {
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
 #include "host/recorder/yuv_frame.h"
+#include "host/start_thread.h"
 #include "platform/emulated/display_shape.h"
 
 namespace {
@@ -39,16 +40,17 @@ namespace {
 struct Codec {
     const char* encoder;
     const char* muxer;
+    const char* threads;  // the encoder's threads, for a line saying they could not start
 };
 
 Codec codec_for(RecordingFormat format) {
     switch (format) {
         case RecordingFormat::webm:
-            return {"libvpx-vp9", "webm"};
+            return {"libvpx-vp9", "webm", "the VP9 encoder's threads"};
         case RecordingFormat::mkv:
-            return {"libx264", "matroska"};
+            return {"libx264", "matroska", "the H.264 encoder's threads"};
         default:
-            return {"libx264", "mp4"};
+            return {"libx264", "mp4", "the H.264 encoder's threads"};
     }
 }
 
@@ -314,6 +316,24 @@ class VideoSink final : public PictureSink {
 
     // An encoder with the recording's settings; every chunk's is the same, so their streams join.
     Context open_encoder() const {
+        const auto threads =
+            static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / encoders_));
+        Context context = encoder_context(threads);
+        if (const int opened = open_context(context); opened < 0) {
+            // The libraries say only "Generic error in an external library" when their threads
+            // would not start (a limit on processes): an encoder that opens on this thread alone
+            // tells that apart from any other failure.
+            Context alone = encoder_context(1);
+            if (open_context(alone) >= 0) {
+                throw RecordError(threads_refused(codec_for(format_).threads, describe(opened)));
+            }
+            check(opened, "cannot record");
+        }
+        return context;
+    }
+
+    // The encoder's context with the recording's settings, on `threads` threads, not yet open.
+    Context encoder_context(int threads) const {
         Context context(avcodec_alloc_context3(encoder_));
         if (!context) {
             throw RecordError("cannot record " + out_.path() + ": out of memory");
@@ -330,11 +350,15 @@ class VideoSink final : public PictureSink {
         context->colorspace = is_high_definition(height_) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
         context->color_primaries = AVCOL_PRI_BT709;
         context->color_trc = AVCOL_TRC_BT709;
-        context->thread_count =
-            static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / encoders_));
+        context->thread_count = threads;
         if (muxer_->oformat->flags & AVFMT_GLOBALHEADER) {
             context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
+        return context;
+    }
+
+    // avcodec_open2's result for `context` with the format's options.
+    int open_context(Context& context) const {
         AVDictionary* options = nullptr;
         if (format_ == RecordingFormat::webm) {
             // Constant quality; "realtime" with row threads is many times faster than "good", and
@@ -360,8 +384,7 @@ class VideoSink final : public PictureSink {
         }
         const int opened = avcodec_open2(context.get(), encoder_, &options);
         av_dict_free(&options);
-        check(opened, "cannot record");
-        return context;
+        return opened;
     }
 
     void open() {

@@ -2,7 +2,7 @@
 // The held console in memory, through open_memstream.
 #include <cstdlib>
 
-#include "host/recorder/held_console.h"
+#include "host/held_console.h"
 
 struct HeldConsole::Memory {
     char* text = nullptr;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cwchar>
 
-#include "host/recorder/held_console.h"
+#include "host/held_console.h"
 
 struct HeldConsole::Memory {};  // the file is all
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the intro prints during a recording, kept until the recording is known to be complete:
-// in memory on POSIX, in a temporary file that goes when closed on Windows.
+// What the intro prints, kept until it can be written out whole (a recording known complete,
+// the live run's credit on the main thread): in memory on POSIX, in a temporary file that goes
+// when closed on Windows.
 #pragma once
 
 #include <cstdio>
