@@ -12,6 +12,13 @@ steps=${2:-build/default/bench/motion_steps}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 decode() { ffmpeg -v error "$@" -f rawvideo -pix_fmt rgb24 -y "$work/frames.rgb"; }
+# A 1600 x 1200 file's frames are piped, and each block's light averaged by motion_steps.
+run_large() {
+  local name=$1
+  shift
+  ffmpeg -v error "$@" -f rawvideo -pix_fmt rgb24 - |
+    "$steps" --frames - --fps 60 --size 1600x1200 | tail -1 | sed "s|^- *|$(printf '%-68s' "$name")|"
+}
 
 "$intro" --quiet --record "$work/ours.mp4" --fps 60 >/dev/null
 "$intro" --quiet --record "$work/small.mp4" --fps 60 --scale 1 >/dev/null
@@ -25,8 +32,8 @@ run() {
   decode "$@"
   "$steps" --frames "$work/frames.rgb" --fps 60 | tail -1 | sed "s|^$work/frames.rgb *|$(printf '%-68s' "$name")|"
 }
-# The MP4 as uploaded (1600 x 1200, 5 x 6 blocks), each block's mean; and at 320 x 200.
-run "ours, MP4 --fps 60" -i "$work/ours.mp4" -vf scale=320:200:flags=area
+# The MP4 as uploaded (1600 x 1200, 5 x 6 blocks), each block's mean light; and at 320 x 200.
+run_large "ours, MP4 --fps 60" -i "$work/ours.mp4"
 run "ours, MP4 --fps 60 --scale 1" -i "$work/small.mp4"
 run "ours, PNG sequence --fps 60" -framerate 60 -i "$work/png/f%04d.png"
 # ffmpeg's own, as they come out of the filter, and as MP4s made from them as ours is made (H.264,
@@ -34,7 +41,7 @@ run "ours, PNG sequence --fps 60" -framerate 60 -i "$work/png/f%04d.png"
 run "ffmpeg -vf fps=60 of our Y4M" -i "$work/a.y4m" -vf fps=60
 run "ffmpeg -vf framerate=60 of our Y4M" -i "$work/a.y4m" -vf framerate=60
 for filter in fps framerate; do
-  ffmpeg -v error -i "$work/a.y4m" -vf "$filter=60,scale=1600:1200:flags=neighbor" \
+  ffmpeg -v error -i "$work/a.y4m" -vf "$filter=60,scale=1600:1200:flags=neighbor,setsar=1" \
     -c:v libx264 -preset superfast -tune animation -crf 16 -pix_fmt yuv420p -y "$work/$filter.mp4"
-  run "ffmpeg -vf $filter=60, as MP4" -i "$work/$filter.mp4" -vf scale=320:200:flags=area
+  run_large "ffmpeg -vf $filter=60, as MP4" -i "$work/$filter.mp4"
 done

@@ -5,7 +5,9 @@
 // decoded from a file.
 //
 //   motion_steps                                   the simulated displays
-//   motion_steps --frames FILE.rgb --fps N        320 x 200 rgb24 frames, N a second: also the
+//   motion_steps --frames FILE.rgb|- --fps N [--size WxH]
+//                                                 rgb24 frames (320 x 200, or W x H in blocks
+//                                                 of the picture's pixels), N a second: also the
 //                                                 most of a frame's light from pictures a
 //                                                 refresh or more beyond its span
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -427,23 +430,36 @@ int simulated_displays() {
 
 // Decoded frames: the band's steps, and how much of a frame comes from pictures far from its
 // own time.
-int decoded_frames(const std::string& file, double fps) {
+int decoded_frames(const std::string& file, double fps, unsigned width, unsigned height) {
     const Run& run = intro_run();
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    const std::size_t frame_bytes = frame_buffer_size * channels;
+    std::ifstream opened;
+    if (file != "-") {
+        opened.open(file, std::ios::binary);
+    }
+    std::istream& in = file == "-" ? std::cin : opened;
+    // Each of the picture's pixels is a block of the frame: its mean light.
+    const unsigned block_x = width / screen_width;
+    const unsigned block_y = height / screen_height;
+    const double block = static_cast<double>(block_x) * block_y;
+    std::vector<char> bytes(std::size_t{width} * height * channels);
     std::vector<Shown> shown;
     const double step = retrace_hz / fps;
-    for (std::size_t at = 0; (at + 1) * frame_bytes <= bytes.size(); ++at) {
+    for (std::size_t at = 0; in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+         ++at) {
         FrameLight light(frame_buffer_size);
-        for (std::size_t pixel = 0; pixel < frame_buffer_size; ++pixel) {
-            const std::size_t at_pixel = at * frame_bytes + pixel * channels;
-            const double sum = colour_light(static_cast<std::uint8_t>(bytes[at_pixel]),
-                                            static_cast<std::uint8_t>(bytes[at_pixel + 1]),
-                                            static_cast<std::uint8_t>(bytes[at_pixel + 2]));
-            // Video's noise is a level or two: what is that dark is black.
-            light[pixel] = sum < 0.0005 ? 0.0 : sum;
+        for (unsigned y = 0; y < height; ++y) {
+            for (unsigned x = 0; x < width; ++x) {
+                const std::size_t at_pixel = (std::size_t{y} * width + x) * channels;
+                light[std::size_t{y / block_y} * screen_width + x / block_x] +=
+                    colour_light(static_cast<std::uint8_t>(bytes[at_pixel]),
+                                 static_cast<std::uint8_t>(bytes[at_pixel + 1]),
+                                 static_cast<std::uint8_t>(bytes[at_pixel + 2])) /
+                    block;
+            }
+        }
+        // Video's noise is a level or two: what is that dark is black.
+        for (double& pixel : light) {
+            pixel = pixel < 0.0005 ? 0.0 : pixel;
         }
         // The band runs from the start until Esc at 768; then it fades where it stands.
         const double begin = 1.0 + static_cast<double>(at) * step;
@@ -526,11 +542,21 @@ int main(int argc, char** argv) {
     if (arguments.empty()) {
         return simulated_displays();
     }
-    if (arguments.size() == 4 && arguments[0] == "--frames" && arguments[2] == "--fps") {
+    if ((arguments.size() == 4 || arguments.size() == 6) && arguments[0] == "--frames" &&
+        arguments[2] == "--fps") {
+        unsigned width = screen_width;
+        unsigned height = screen_height;
+        if (arguments.size() == 6 &&
+            (arguments[4] != "--size" ||
+             std::sscanf(arguments[5].c_str(), "%ux%u", &width, &height) != 2 ||
+             width % screen_width != 0 || height % screen_height != 0)) {
+            std::fprintf(stderr, "motion_steps: --size is WxH, whole multiples of 320x200\n");
+            return 2;
+        }
         std::printf("%-40s %10s %8s %7s %14s\n", "frames", "band_step", "band_cv", "steps",
                     "far_share");
-        return decoded_frames(arguments[1], std::atof(arguments[3].c_str()));
+        return decoded_frames(arguments[1], std::atof(arguments[3].c_str()), width, height);
     }
-    std::fprintf(stderr, "usage: motion_steps [--frames FILE.rgb --fps N]\n");
+    std::fprintf(stderr, "usage: motion_steps [--frames FILE.rgb|- --fps N [--size WxH]]\n");
     return 2;
 }

@@ -481,7 +481,7 @@ class VideoSink final : public PictureSink {
             const YuvPlanes planes{{frame->data[0], frame->data[1], frame->data[2]},
                                    {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
             if (span_frame) {
-                crt_converter.convert(spans->draw(*span_frame), planes);
+                crt_converter.convert_keeping_light(spans->draw(*span_frame), planes);
                 frame->pts = static_cast<std::int64_t>(span_frame->number - 1);
                 check(avcodec_send_frame(context.get(), frame.get()), "cannot encode");
                 receive();
