@@ -15,9 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -286,8 +283,10 @@ double star_variation(const Run& run, const std::vector<Shown>& shown, std::size
             }
             const double light = frame.light[static_cast<std::size_t>(offset)];
             sum += light;
-            moment[0] += light * (offset % screen_width);
-            moment[1] += light * (offset / screen_width);
+            const int column = offset % screen_width;
+            const int row = offset / screen_width;
+            moment[0] += light * column;
+            moment[1] += light * row;
         }
         if (!clear || sum <= 0) {
             seen_before = false;
@@ -432,11 +431,11 @@ int simulated_displays() {
 // own time.
 int decoded_frames(const std::string& file, double fps, unsigned width, unsigned height) {
     const Run& run = intro_run();
-    std::ifstream opened;
-    if (file != "-") {
-        opened.open(file, std::ios::binary);
+    std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+        std::fprintf(stderr, "motion_steps: cannot read %s\n", file.c_str());
+        return 1;
     }
-    std::istream& in = file == "-" ? std::cin : opened;
     // Each of the picture's pixels is a block of the frame: its mean light.
     const unsigned block_x = width / screen_width;
     const unsigned block_y = height / screen_height;
@@ -444,8 +443,7 @@ int decoded_frames(const std::string& file, double fps, unsigned width, unsigned
     std::vector<char> bytes(std::size_t{width} * height * channels);
     std::vector<Shown> shown;
     const double step = retrace_hz / fps;
-    for (std::size_t at = 0; in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-         ++at) {
+    for (std::size_t at = 0; std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size(); ++at) {
         FrameLight light(frame_buffer_size);
         for (unsigned y = 0; y < height; ++y) {
             for (unsigned x = 0; x < width; ++x) {
@@ -467,6 +465,9 @@ int decoded_frames(const std::string& file, double fps, unsigned width, unsigned
             shown.push_back({{begin, begin + step}, std::move(light)});
         }
     }
+    if (in != stdin) {
+        std::fclose(in);
+    }
     const Spread band = spread_of(band_steps(run, shown));
     // The most of a frame's band light that comes from pictures a refresh or more away from
     // its span (non-negative least squares of its band over the nine pictures around it).
@@ -484,6 +485,7 @@ int decoded_frames(const std::string& file, double fps, unsigned width, unsigned
             continue;
         }
         std::vector<std::array<double, screen_width>> bases;
+        bases.reserve(near.size());
         for (const std::uint64_t n : near) {
             bases.push_back(band_profile(picture_light(run.pictures.at(n))));
         }

@@ -132,7 +132,7 @@ std::vector<Picture> views(std::initializer_list<std::uint64_t> numbers) {
 // is of two colours and lies between them).
 TEST(MotionLight, BlendsAreTodaysPicturesWhereTheyAgree) {
     auto light = std::make_unique<motion::SpanLight>();
-    for (const std::uint64_t number : {300, 420}) {
+    for (const std::uint64_t number : {300U, 420U}) {
         const Picture picture = intro_pictures().at(number).view();
         motion::blend_span_light(std::array{picture}, std::array{0.37}, *light);
         DacColours colours;

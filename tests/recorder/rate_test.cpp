@@ -32,8 +32,8 @@ class FrameList final : public PictureSink {
   public:
     explicit FrameList(std::vector<std::shared_ptr<const SpanFrame>>& frames) : frames_(frames) {}
     void add(const Picture&) override { FAIL() << "a picture behind the rate stage"; }
-    void add_frame(std::shared_ptr<const SpanFrame> frame) override {
-        frames_.push_back(std::move(frame));
+    void add_frame(const std::shared_ptr<const SpanFrame>& frame) override {
+        frames_.push_back(frame);
         picture_encoded();
     }
     void finish() override { finished_ = true; }
@@ -203,12 +203,17 @@ TEST(RateRecordings, PlayersReadTheRateAndTheCount) {
         unsigned fps;
         std::vector<std::string> extra;
     };
+    // Small pictures but one: the rate and the count do not depend on the size.
     const Case cases[] = {
-        {"a.mp4", 60, {}},  {"b.mp4", 24, {"--scale", "2"}},
-        {"c.mkv", 144, {}}, {"d.webm", 30, {}},
-        {"e.mp4", 240, {}}, {"f.gif", 50, {}},
-        {"g.gif", 30, {}},  {"h.mp4", 60, {"--look", "crt", "--scale", "2"}},
-        {"i.webm", 75, {}},
+        {"a.mp4", 60, {}},
+        {"b.mp4", 24, {"--scale", "1"}},
+        {"c.mkv", 144, {"--scale", "1"}},
+        {"d.webm", 30, {"--scale", "1"}},
+        {"e.mp4", 240, {"--scale", "1"}},
+        {"f.gif", 50, {"--scale", "1"}},
+        {"g.gif", 30, {"--scale", "1"}},
+        {"h.mp4", 60, {"--look", "crt", "--scale", "1"}},
+        {"i.webm", 75, {"--scale", "1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -3,6 +3,7 @@
 #include "host/recorder/frame_rate.h"
 
 #include <array>
+#include <deque>
 #include <stdexcept>
 
 #include "platform/emulated/vga_timing.h"
@@ -67,7 +68,7 @@ class RateStage final : public PictureSink {
         while (!held_.empty() && static_cast<double>(held_.front()->number) + 1.0 <= next_begin) {
             held_.pop_front();
         }
-        frames_->add_frame(std::move(frame));
+        frames_->add_frame(frame);
     }
 
     unsigned fps_;
@@ -79,7 +80,7 @@ class RateStage final : public PictureSink {
 
 }  // namespace
 
-void PictureSink::add_frame(std::shared_ptr<const SpanFrame>) {
+void PictureSink::add_frame(const std::shared_ptr<const SpanFrame>& /*frame*/) {
     throw std::logic_error("this format takes pictures, not frames at a rate");
 }
 

@@ -18,7 +18,7 @@ class PictureSink {
     virtual void add(const Picture& picture) = 0;
     // A frame at the recording's own rate (--fps), from the rate stage (frame_rate.h): only the
     // sinks of the formats that take a rate are given them, instead of pictures.
-    virtual void add_frame(std::shared_ptr<const SpanFrame> frame);
+    virtual void add_frame(const std::shared_ptr<const SpanFrame>& frame);
     // All pictures were added: write what remains and put the file in place.
     virtual void finish() = 0;
 

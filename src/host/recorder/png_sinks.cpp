@@ -108,8 +108,8 @@ class PngSequenceSink final : public PictureSink {
     }
 
     // Frame k goes to pattern.format(k), as picture k does without a rate.
-    void add_frame(std::shared_ptr<const SpanFrame> frame) override {
-        queue_.submit([this, frame = std::move(frame)] {
+    void add_frame(const std::shared_ptr<const SpanFrame>& frame) override {
+        queue_.submit([this, frame] {
             write_whole_file(folder_, pattern_.format(frame->number), pictures_->encode(*frame),
                              temporary_);
             picture_encoded();

@@ -5,7 +5,6 @@
 // the blended light (crt::compute_source_light from a motion::SpanLight).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>

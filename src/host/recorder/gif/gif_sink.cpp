@@ -131,9 +131,9 @@ class GifSink final : public PictureSink {
     }
 
     // At a rate, every frame is one (at most 50 a second: 2 cs each).
-    void add_frame(std::shared_ptr<const SpanFrame> frame) override {
+    void add_frame(const std::shared_ptr<const SpanFrame>& frame) override {
         last_number_ = frame->number;
-        queue_.submit([this, frame = std::move(frame)] {
+        queue_.submit([this, frame] {
             paint_span(*frame);
             picture_encoded();
         });

@@ -280,8 +280,8 @@ class VideoSink final : public PictureSink {
         write_ready_chunks();
     }
 
-    void add_frame(std::shared_ptr<const SpanFrame> frame) override {
-        chunk_.push_back({nullptr, std::move(frame)});
+    void add_frame(const std::shared_ptr<const SpanFrame>& frame) override {
+        chunk_.push_back({nullptr, frame});
         if (chunk_.size() == chunk_length_) {
             submit_chunk();
         }
