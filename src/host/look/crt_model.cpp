@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/look/motion_light.h"
-
 namespace crt {
 
 namespace {
@@ -97,18 +95,6 @@ void compute_source_light(std::span<const std::uint8_t, frame_buffer_size> pixel
                 const std::uint8_t level = dac[static_cast<std::size_t>(index * 3 + channel)] & 63;
                 out.light_[SourceLight::at(channel, row, column)] =
                     static_cast<float>(level_light(level));
-            }
-        }
-    }
-    out.compute_glow();
-}
-
-void compute_source_light(const motion::SpanLight& light, SourceLight& out) {
-    for (int row = 0; row < picture_height; ++row) {
-        for (int column = 0; column < picture_width; ++column) {
-            const auto pixel = static_cast<std::size_t>(row * picture_width + column);
-            for (int channel = 0; channel < 3; ++channel) {
-                out.light_[SourceLight::at(channel, row, column)] = light.light(pixel, channel);
             }
         }
     }

@@ -117,7 +117,8 @@ class SourceLight {
 };
 void compute_source_light(std::span<const std::uint8_t, frame_buffer_size> pixels,
                           std::span<const std::uint8_t, dac_components> dac, SourceLight& out);
-// The same from the light of a span (host/look/motion_light.h): the look over blended light.
+// The same from the light of a span (host/look/motion_light.h, where it is made): the look over
+// blended light.
 void compute_source_light(const motion::SpanLight& light, SourceLight& out);
 
 // The look itself: the colour of device pixel (x, y) of a picture drawn target_width x

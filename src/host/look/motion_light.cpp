@@ -64,7 +64,8 @@ void blend_span_light(std::span<const Picture> pictures, std::span<const double>
         for (int channel = 0; channel < 3; ++channel) {
             for (std::size_t at = 0; at < count; ++at) {
                 const std::uint8_t index = pictures[at].pixels[pixel];
-                levels[at] = pictures[at].dac[std::size_t{index} * 3 + std::size_t(channel)];
+                levels[at] =
+                    pictures[at].dac[std::size_t{index} * 3 + static_cast<std::size_t>(channel)];
             }
             out.set_light(pixel, channel,
                           blended_level_light(std::span(weights).first(count),
@@ -97,3 +98,20 @@ Motion chosen_motion(std::optional<Motion> asked, std::optional<double> display_
 }
 
 }  // namespace motion
+
+namespace crt {
+
+// Beside the model's own, for the light of a span: the look over blended light, in one pass.
+void compute_source_light(const motion::SpanLight& light, SourceLight& out) {
+    for (int row = 0; row < screen_height; ++row) {
+        for (int column = 0; column < screen_width; ++column) {
+            const auto pixel = static_cast<std::size_t>(row * screen_width + column);
+            for (int channel = 0; channel < 3; ++channel) {
+                out.light_[SourceLight::at(channel, row, column)] = light.light(pixel, channel);
+            }
+        }
+    }
+    out.compute_glow();
+}
+
+}  // namespace crt
