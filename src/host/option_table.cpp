@@ -352,6 +352,8 @@ const KeyText keys[] = {
      "has rested over the picture for a moment; moving it shows it again."},
     {Presenter::window, "F6", "switch the look: sharp or crt",
      "Switch the look between sharp and crt."},
+    {Presenter::window, "F7", "switch motion: exact or smooth",
+     "Switch motion between exact and smooth (see \\fB\\-\\-motion\\fR); the title says which."},
     {Presenter::window, "Ctrl+F5, PrintScreen",
      "screenshot: starscroll-NNNN.png and\n"
      "starscroll-NNNN-4x3.png in the folder starscroll\n"

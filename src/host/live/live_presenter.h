@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/key_delivery.h"
+#include "host/live/intro_timeline.h"
 #include "host/live/picture_mailbox.h"
 #include "host/live/retrace_clock.h"
 #include "platform/emulated/presenter.h"
@@ -66,6 +67,10 @@ class LivePresenter final : public Presenter {
     // The screen is the user's again: the intro may print its credit.
     void hand_back();
 
+    // On any thread: where the intro's clock stands on the steady clock, pauses and
+    // resynchronisations included, for a display that shows each refresh's span of it.
+    IntroTimeline timeline() const;
+
     // After the run.
     const RetraceTimes& times() const { return times_; }
 
@@ -77,6 +82,10 @@ class LivePresenter final : public Presenter {
     RetraceClock clock_;
     std::function<void()> wake_;
     RetraceTimes times_;
+    // When the next picture goes on screen: the deadline the last wait ended at, or the start.
+    RetraceClock::TimePoint next_on_screen_;
+    mutable std::mutex timeline_mutex_;
+    IntroTimeline timeline_;
 
     void wait_while_paused();
     // What the display's thread typed since the last retrace (Esc alone once leaving).

@@ -3,12 +3,15 @@
 #include "host/window/desktop_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "host/drawing/processor_drawing.h"
+#include "host/drawing/span_pictures.h"
+#include "host/look/motion_light.h"
 #include "host/png/png_decoder.h"
 #include "host/program_name.h"
 #include "host/report.h"
@@ -26,6 +29,8 @@ constexpr char title[] = PROGRAM_NAME;
 constexpr char paused_title[] = PROGRAM_NAME " (paused: any key goes on)";
 // Long enough to be read at a glance after pressing the key.
 constexpr auto note_time = std::chrono::seconds(4);
+// Smooth motion asked for where the display's rate is unknown: the commonest rate.
+constexpr double assumed_hz = 60;
 
 // Whether the renderer draws on the processor after all: SDL's own software renderer, or
 // OpenGL by Mesa's llvmpipe, softpipe or swrast (a VM, remote desktop, Xvfb, a missing driver).
@@ -95,6 +100,12 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     }
     if (options_.look != Look::sharp && !use_look(options_.look)) {
         show_note("the crt look cannot be drawn here");
+    }
+    find_display_rate();
+    motion_ = motion::chosen_motion(options_.motion, display_hz_, options_.vsync);
+    if (motion_ == Motion::smooth) {
+        refreshes_.emplace(display_hz_.value_or(assumed_hz), RefreshGrid::Clock::now());
+        shown_until_ = RefreshGrid::Clock::now();
     }
     window_manager_ = has_window_manager(window_.get());
     if (options_.fullscreen) {
@@ -172,6 +183,83 @@ bool DesktopWindow::use_look(Look look) {
     drawing_ = std::make_unique<GpuDrawing>(renderer_.get());
     look_ = Look::sharp;
     return !crt;
+}
+
+// SDL has the rate of the display the window is on from the system (on X11 RandR's mode, as a
+// whole number of hertz); a test gives one of its own, on a clock of its own.
+void DesktopWindow::find_display_rate() {
+    if (const double scripted = refresh_hz_for_test(); scripted > 0) {
+        display_hz_ = scripted;
+        return;
+    }
+    SDL_DisplayMode mode{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+    if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        display_hz_ = mode.refresh_rate;
+    }
+    // Presenting waits for vsync on the GPU's path where it was asked for: each return is a
+    // refresh beginning, which keeps the grid in step with the display.
+    refreshes_follow_vsync_ = gpu_path_ && options_.vsync;
+}
+
+void DesktopWindow::switch_motion() {
+    if (motion_ == Motion::smooth) {
+        motion_ = Motion::exact;
+        show_note("exact motion");
+        return;
+    }
+    motion_ = Motion::smooth;
+    if (!refreshes_) {
+        refreshes_.emplace(display_hz_.value_or(assumed_hz), RefreshGrid::Clock::now());
+    }
+    shown_until_ = RefreshGrid::Clock::now();
+    show_note(display_hz_ ? "smooth motion" : "smooth motion (the display's rate taken as 60 Hz)");
+}
+
+std::optional<RefreshGrid::TimePoint> DesktopWindow::next_refresh() const {
+    if (motion_ != Motion::smooth || !refreshes_) {
+        return std::nullopt;
+    }
+    return refreshes_->next_after(shown_until_);
+}
+
+// A span is drawn once it has ended, so that every picture of it has come: seen one refresh
+// late. A picture still to come is waited for until half a refresh has gone by, then the span
+// is drawn with what there is (a stalled intro, a pause), its newest picture standing in.
+bool DesktopWindow::show_refresh(const RecentPictures& recent, const StoredPicture*& shown) {
+    shown = nullptr;
+    if (!refreshes_) {
+        return true;
+    }
+    const RefreshGrid::TimePoint now = RefreshGrid::Clock::now();
+    const RefreshGrid::TimePoint end = refreshes_->last_at_or_before(now);
+    if (end <= shown_until_ || recent.timeline.number == 0) {
+        shown_until_ = std::max(shown_until_, end);
+        return true;
+    }
+    const auto period =
+        std::chrono::duration_cast<RefreshGrid::Clock::duration>(refreshes_->period());
+    const motion::Span span{recent.timeline.periods_at(end - period),
+                            recent.timeline.periods_at(end)};
+    const double last_needed = std::ceil(span.end) - 1;
+    const StoredPicture* newest = recent.history.newest();
+    const bool waiting = newest == nullptr || static_cast<double>(newest->number) < last_needed;
+    if (waiting && now < end + period / 2) {
+        return false;
+    }
+    const SpanPictures pictures = span_pictures(recent.history, span);
+    shown_until_ = end;
+    if (pictures.count == 0) {
+        return true;
+    }
+    shown = &pictures.newest();
+    if (visible()) {
+        drawing_->draw_span(pictures, layout());
+        if (refreshes_follow_vsync_) {
+            refreshes_->observed(RefreshGrid::Clock::now());
+        }
+    }
+    return true;
 }
 
 void DesktopWindow::switch_look(const StoredPicture* on_screen) {

@@ -7,11 +7,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/drawing/geometry.h"
 #include "host/drawing/picture_drawing.h"
 #include "host/drawing/window_pixels.h"
+#include "host/live/live_display.h"
+#include "host/live/refresh_grid.h"
 #include "host/options.h"
 #include "host/window/idle_pointer.h"
 #include "host/window/sdl_handles.h"
@@ -49,6 +52,19 @@ class DesktopWindow {
     // shows, if any) at once; the title says which look is on, or that the CRT's cannot be had.
     void switch_look(const StoredPicture* on_screen);
     Look look() const { return look_; }
+
+    // Exact motion (the newest picture) or smooth (each refresh the light of its own span of
+    // the intro's clock), first as motion::chosen_motion says for the display's rate.
+    Motion motion() const { return motion_; }
+    // F7: the other one, said in the title.
+    void switch_motion();
+    // With smooth motion: when the display's next refresh begins, and at it the light of the
+    // span that has just ended drawn (false while a picture of it is still to come). The
+    // picture the window shows is then the span's newest, else nullptr.
+    std::optional<RefreshGrid::TimePoint> next_refresh() const;
+    bool show_refresh(const RecentPictures& recent, const StoredPicture*& shown);
+    // The display's refresh rate, where it is known.
+    std::optional<double> display_hz() const { return display_hz_; }
 
     // What the window shows of the last picture, drawn again first if the window changed since.
     Capture capture();
@@ -89,6 +105,15 @@ class DesktopWindow {
     bool fullscreen_ = false;
     SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
     void refresh_title();
+
+    // Smooth motion's refreshes: a grid at the display's rate, kept in step with vsync where
+    // presenting waits for it (the GPU's path with vsync), else on its own.
+    void find_display_rate();
+    std::optional<double> display_hz_;
+    Motion motion_ = Motion::exact;
+    std::optional<RefreshGrid> refreshes_;
+    bool refreshes_follow_vsync_ = false;
+    RefreshGrid::TimePoint shown_until_{};  // the end of the last span drawn
 
     bool paused_ = false;
     std::string note_;
