@@ -12,20 +12,26 @@ RefreshGrid::TimePoint offset(RefreshGrid::TimePoint from, RefreshGrid::Duration
 
 }  // namespace
 
+// Refresh k begins at boundary(k); both look-ups go through it, so that they agree to the tick.
+RefreshGrid::TimePoint RefreshGrid::boundary(double refresh) const {
+    return offset(phase_, period_ * refresh);
+}
+
 RefreshGrid::TimePoint RefreshGrid::last_at_or_before(TimePoint time) const {
-    const double refreshes = std::floor(Duration(time - phase_) / period_);
-    TimePoint at = offset(phase_, period_ * refreshes);
-    // Rounding to the clock's nanoseconds may put a boundary a tick after `time`.
-    if (at > time) {
-        at = offset(phase_, period_ * (refreshes - 1));
+    double refresh = std::floor(Duration(time - phase_) / period_);
+    if (boundary(refresh + 1) <= time) {
+        ++refresh;
     }
-    return at;
+    while (boundary(refresh) > time) {
+        --refresh;
+    }
+    return boundary(refresh);
 }
 
 RefreshGrid::TimePoint RefreshGrid::next_after(TimePoint time) const {
     const TimePoint last = last_at_or_before(time);
-    const double refreshes = std::round(Duration(last - phase_) / period_);
-    return offset(phase_, period_ * (refreshes + 1));
+    const double refresh = std::round(Duration(last - phase_) / period_);
+    return boundary(refresh + 1);
 }
 
 void RefreshGrid::observed(TimePoint time) {

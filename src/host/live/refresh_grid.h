@@ -28,6 +28,8 @@ class RefreshGrid {
     void observed(TimePoint time);
 
   private:
+    TimePoint boundary(double refresh) const;
+
     Duration period_;
     TimePoint phase_;
 };

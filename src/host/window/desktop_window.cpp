@@ -247,14 +247,15 @@ bool DesktopWindow::show_refresh(const RecentPictures& recent, const StoredPictu
     if (waiting && now < end + period / 2) {
         return false;
     }
-    const SpanPictures pictures = span_pictures(recent.history, span);
+    shown_span_ = span_pictures(recent.history, span);
+    shown_span_time_ = span;
     shown_until_ = end;
-    if (pictures.count == 0) {
+    if (shown_span_.count == 0) {
         return true;
     }
-    shown = &pictures.newest();
+    shown = &shown_span_.newest();
     if (visible()) {
-        drawing_->draw_span(pictures, layout());
+        drawing_->draw_span(shown_span_, layout());
         if (refreshes_follow_vsync_) {
             refreshes_->observed(RefreshGrid::Clock::now());
         }

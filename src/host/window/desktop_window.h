@@ -12,6 +12,7 @@
 
 #include "host/drawing/geometry.h"
 #include "host/drawing/picture_drawing.h"
+#include "host/drawing/span_pictures.h"
 #include "host/drawing/window_pixels.h"
 #include "host/live/live_display.h"
 #include "host/live/refresh_grid.h"
@@ -63,6 +64,10 @@ class DesktopWindow {
     // picture the window shows is then the span's newest, else nullptr.
     std::optional<RefreshGrid::TimePoint> next_refresh() const;
     bool show_refresh(const RecentPictures& recent, const StoredPicture*& shown);
+    // The pictures and times of the span last drawn (kept in the history until it moves on),
+    // and the span of the intro's clock it covered.
+    const SpanPictures& shown_span() const { return shown_span_; }
+    motion::Span shown_span_time() const { return shown_span_time_; }
     // The display's refresh rate, where it is known.
     std::optional<double> display_hz() const { return display_hz_; }
 
@@ -114,6 +119,8 @@ class DesktopWindow {
     std::optional<RefreshGrid> refreshes_;
     bool refreshes_follow_vsync_ = false;
     RefreshGrid::TimePoint shown_until_{};  // the end of the last span drawn
+    SpanPictures shown_span_;
+    motion::Span shown_span_time_;
 
     bool paused_ = false;
     std::string note_;
