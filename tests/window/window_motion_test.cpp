@@ -5,6 +5,7 @@
 // with no time lost or counted twice. The choice between the two and F7.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 
 #include "drawing/span_definition.h"
 #include "host/live/run_live.h"
+#include "host/look/crt_model.h"
 #include "host/test_hooks.h"
 #include "host/window/run_window.h"
 #include "host/window/window_display.h"
@@ -135,6 +137,65 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
         std::cout << name << ": " << checked.refreshes << " refreshes checked, " << checked.blended
                   << " of them blended, " << checked.skipped << " skipped\n";
     }
+}
+
+// The crt look on the GPU over a span's light: within the 2 levels of 255 the shaders are held
+// to against the look's own functions, here of the definition's blended light.
+TEST_F(WindowMotion, TheCrtLookIsDrawnOverTheSpansLight) {
+    use_display(60, true);
+    Options options;
+    options.look = Look::crt;
+    options.loop_frames = 100;
+    options.geometry = WindowSize{1200, 900};  // beams and mask in part
+    Capture shown;
+    std::unique_ptr<motion::SpanLight> light;
+    std::string drawn_by;
+    {
+        WindowDisplay window(options);
+        test_support::WatchedDisplay watched(window, {}, [&] {
+            DesktopWindow& display = window.window();
+            const SpanPictures& span = display.shown_span();
+            const bool blended = span.count == 2 && span.periods[0] > 0.3 && span.periods[1] > 0.3;
+            if (light || display.shown_span_time().begin < 60 || !blended) {
+                return;
+            }
+            shown = display.capture();
+            drawn_by = display.renderer_name();
+            std::vector<Picture> views;
+            for (std::size_t at = 0; at < span.count; ++at) {
+                views.push_back(span.pictures[at]->view());
+            }
+            light = std::make_unique<motion::SpanLight>();
+            motion::blend_span_light(views, std::span(span.periods.data(), span.count), *light);
+        });
+        const LiveOutcome outcome = run_live(options, watched);
+        ASSERT_EQ(outcome.exit_code, 0) << outcome.error;
+    }
+    ASSERT_TRUE(light) << "no refresh blended two pictures";
+    EXPECT_NE(drawn_by.find("crt shaders"), std::string::npos) << drawn_by;
+    ASSERT_EQ(shown.width, 1200);
+    ASSERT_EQ(shown.height, 900);
+    auto source = std::make_unique<crt::SourceLight>();
+    crt::compute_source_light(*light, *source);
+    int worst = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            const std::uint32_t got = shown.pixels[static_cast<std::size_t>(y * shown.width + x)];
+            const Rgb expected = crt::crt_pixel(*source, shown.width, shown.height, x, y);
+            const int difference =
+                std::max({std::abs(static_cast<int>((got >> 16) & 0xFF) - expected.r),
+                          std::abs(static_cast<int>((got >> 8) & 0xFF) - expected.g),
+                          std::abs(static_cast<int>(got & 0xFF) - expected.b)});
+            if (difference > 2 && worst <= 2) {
+                ADD_FAILURE() << x << ", " << y << ": " << std::hex << got << " instead of "
+                              << int{expected.r} << " " << int{expected.g} << " "
+                              << int{expected.b};
+            }
+            worst = std::max(worst, difference);
+        }
+    }
+    EXPECT_LE(worst, 2);
+    std::cout << "the crt look over a span: at most " << worst << " levels from the model\n";
 }
 
 TEST_F(WindowMotion, SmoothWhereTheRateMissesTheRetracesAndF7SwitchesIt) {
