@@ -96,23 +96,26 @@ bool SpanColours::set(const SpanPictures& span) {
     if (!whole) {
         state.changed.fill(0);
     }
+    std::array<std::uint64_t, SpanPictures::most> words;
+    std::uint64_t last_key = ~std::uint64_t{0};  // neighbours often share their indexes
+    std::uint32_t last_argb = 0;
     for (std::size_t word = 0; word < frame_buffer_size / 8; ++word) {
         const std::uint64_t first = word_at(*span.pictures[0], word);
-        std::uint8_t uniform = 0xFF;
-        std::array<std::uint64_t, SpanPictures::most> words{};
+        std::uint64_t differ = 0;  // a byte not 0 where some picture's index is not the first's
         words[0] = first;
         for (std::size_t at = 1; at < span.count; ++at) {
             words[at] = word_at(*span.pictures[at], word);
-            uniform &= equal_bytes(words[at], first);
+            differ |= words[at] ^ first;
         }
-        const std::uint8_t still =
-            whole ? 0
-                  : uniform & previous.uniform[word] & equal_bytes(first, previous.indexes[word]);
+        const std::uint64_t before = previous.indexes[word];
+        const std::uint8_t was_uniform = previous.uniform[word];
         previous.indexes[word] = first;
-        previous.uniform[word] = uniform;
-        if (still == 0xFF) {
+        if (!whole && differ == 0 && was_uniform == 0xFF && first == before) {
             continue;  // most of the picture: black then, black now
         }
+        const std::uint8_t uniform = equal_bytes(differ, 0);
+        previous.uniform[word] = uniform;
+        const std::uint8_t still = whole ? 0 : uniform & was_uniform & equal_bytes(first, before);
         for (std::size_t byte = 0; byte < 8; ++byte) {
             if ((still >> byte) & 1U) {
                 continue;
@@ -121,12 +124,15 @@ bool SpanColours::set(const SpanPictures& span) {
             for (std::size_t at = 0; at < span.count; ++at) {
                 key |= ((words[at] >> shift_of(byte)) & 0xFFU) << (at * 8);
             }
+            if (key != last_key) {
+                last_key = key;
+                last_argb = colour(key, span);
+            }
             const std::size_t pixel = word * 8 + byte;
-            const std::uint32_t argb = colour(key, span);
-            if (!whole && argb != state.argb[pixel]) {
+            if (!whole && last_argb != state.argb[pixel]) {
                 state.changed[pixel] = 1;
             }
-            state.argb[pixel] = argb;
+            state.argb[pixel] = last_argb;
         }
     }
     previous_dac_version_ = one_dac ? dac_version : 0;

@@ -20,6 +20,7 @@
 #include "host/window/gpu_drawing.h"
 #include "host/window/shader_drawing.h"
 #include "host/window/x11.h"
+#include "host/window/x11_refresh.h"
 #include "platform/emulated/display_shape.h"
 #include "window_icons.h"
 
@@ -185,8 +186,9 @@ bool DesktopWindow::use_look(Look look) {
     return !crt;
 }
 
-// SDL has the rate of the display the window is on from the system (on X11 RandR's mode, as a
-// whole number of hertz); a test gives one of its own, on a clock of its own.
+// On X11 RandR's mode of the monitor under the window, exactly; else SDL's rate of the display
+// the window is on, a whole number of hertz (on Wayland the output's mode); a test gives one of
+// its own, on a clock of its own.
 void DesktopWindow::find_display_rate() {
     if (const double scripted = refresh_hz_for_test(); scripted > 0) {
         display_hz_ = scripted;
@@ -194,7 +196,9 @@ void DesktopWindow::find_display_rate() {
     }
     SDL_DisplayMode mode{};
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
-    if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    if (const std::optional<double> randr = x11_refresh_hz(window_.get())) {
+        display_hz_ = randr;
+    } else if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
         display_hz_ = mode.refresh_rate;
     }
     // Presenting waits for vsync on the GPU's path where it was asked for: each return is a
@@ -213,7 +217,15 @@ void DesktopWindow::switch_motion() {
         refreshes_.emplace(display_hz_.value_or(assumed_hz), RefreshGrid::Clock::now());
     }
     shown_until_ = RefreshGrid::Clock::now();
-    show_note(display_hz_ ? "smooth motion" : "smooth motion (the display's rate taken as 60 Hz)");
+    show_note(smooth_needs_sharp_look() ? "smooth motion with the sharp look only here"
+              : display_hz_             ? "smooth motion"
+                                        : "smooth motion (the display's rate taken as 60 Hz)");
+}
+
+// The processor's crt tables are made for the DAC's 64 levels, not for the light between two
+// pictures' levels: there the crt look shows each refresh its newest picture.
+bool DesktopWindow::smooth_needs_sharp_look() const {
+    return motion_ == Motion::smooth && look_ == Look::crt && !gpu_path_;
 }
 
 std::optional<RefreshGrid::TimePoint> DesktopWindow::next_refresh() const {
@@ -270,7 +282,9 @@ void DesktopWindow::switch_look(const StoredPicture* on_screen) {
         show_note("the crt look cannot be drawn here");
         return;
     }
-    show_note(wanted == Look::crt ? "crt look" : "sharp look");
+    show_note(wanted == Look::sharp       ? "sharp look"
+              : smooth_needs_sharp_look() ? "crt look, with exact motion here"
+                                          : "crt look");
     if (!visible()) {
         return;
     }

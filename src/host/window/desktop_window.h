@@ -114,6 +114,7 @@ class DesktopWindow {
     // Smooth motion's refreshes: a grid at the display's rate, kept in step with vsync where
     // presenting waits for it (the GPU's path with vsync), else on its own.
     void find_display_rate();
+    bool smooth_needs_sharp_look() const;
     std::optional<double> display_hz_;
     Motion motion_ = Motion::exact;
     std::optional<RefreshGrid> refreshes_;
