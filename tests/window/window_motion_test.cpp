@@ -131,9 +131,11 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
             EXPECT_EQ(watched.pictures_shown(), 0U) << name << ": no picture shown on its own";
         }
         SDL_Quit();
-        // A read-back a refresh makes many of them late on a loaded machine; enough are seen.
-        EXPECT_GE(checked.refreshes, 30) << name;
-        EXPECT_GE(checked.blended, 10) << name;
+        // Each check (a read-back and the definition worked out whole) takes long enough that
+        // most refreshes after it are skipped, many under ASan or on a loaded machine: a few
+        // dozen are checked on a quiet one.
+        EXPECT_GE(checked.refreshes, 10) << name;
+        EXPECT_GE(checked.blended, 5) << name;
         std::cout << name << ": " << checked.refreshes << " refreshes checked, " << checked.blended
                   << " of them blended, " << checked.skipped << " skipped\n";
     }

@@ -45,6 +45,7 @@ struct UserRequests {
 struct RecentPictures {
     const PictureHistory& history;
     IntroTimeline timeline;
+    bool paused = false;  // no picture is to come until a key is pressed
 };
 
 class LiveDisplay {

@@ -44,7 +44,9 @@ void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
                 timeline_ = {picture.number, next_on_screen_};
             }
             mailbox_.publish(picture);
-            wake_display();
+            if (wake_for_pictures_.load(std::memory_order_relaxed)) {
+                wake_display();
+            }
         },
         [&] {
             next_on_screen_ = clock_.wait_for_next();

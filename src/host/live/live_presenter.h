@@ -6,6 +6,7 @@
 // so the credit lands on the user's own screen.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,12 @@ class LivePresenter final : public Presenter {
     // The screen is the user's again: the intro may print its credit.
     void hand_back();
 
+    // On the display's thread: whether a picture wakes the display (the default). A display
+    // that draws at its own refreshes from the recent pictures needs no wake for each.
+    void wake_for_each_picture(bool wake) {
+        wake_for_pictures_.store(wake, std::memory_order_relaxed);
+    }
+
     // On any thread: where the intro's clock stands on the steady clock, pauses and
     // resynchronisations included, for a display that shows each refresh's span of it.
     IntroTimeline timeline() const;
@@ -81,6 +88,7 @@ class LivePresenter final : public Presenter {
     std::optional<FrameLimit> limit_;
     RetraceClock clock_;
     std::function<void()> wake_;
+    std::atomic<bool> wake_for_pictures_{true};
     RetraceTimes times_;
     // When the next picture goes on screen: the deadline the last wait ended at, or the start.
     RetraceClock::TimePoint next_on_screen_;

@@ -80,6 +80,7 @@ bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
     int closes = 0;
     for (;;) {
         const std::optional<RetraceClock::TimePoint> refresh = display.next_refresh();
+        presenter.wake_for_each_picture(!refresh);
         const UserRequests requests = display.take_events(
             {wake_descriptor(), wait_for(refresh, picture_missing), presenter.paused()}, keys);
         drain_wake();  // before the mailbox is looked at, so a picture after it wakes the next wait
@@ -106,7 +107,8 @@ bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
         picture_missing = false;
         if (const std::optional<RetraceClock::TimePoint> due = display.next_refresh()) {
             if (RetraceClock::Clock::now() >= *due) {
-                picture_missing = !display.show_refresh({*history, presenter.timeline()});
+                picture_missing =
+                    !display.show_refresh({*history, presenter.timeline(), presenter.paused()});
             }
         } else if (const StoredPicture* picture = mailbox.take_newest()) {
             if (!display.show(*picture)) {

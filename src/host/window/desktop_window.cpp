@@ -256,7 +256,7 @@ bool DesktopWindow::show_refresh(const RecentPictures& recent, const StoredPictu
     const double last_needed = std::ceil(span.end) - 1;
     const StoredPicture* newest = recent.history.newest();
     const bool waiting = newest == nullptr || static_cast<double>(newest->number) < last_needed;
-    if (waiting && now < end + period / 2) {
+    if (waiting && !recent.paused && now < end + period / 2) {
         return false;
     }
     shown_span_ = span_pictures(recent.history, span);
