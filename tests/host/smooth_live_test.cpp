@@ -91,7 +91,7 @@ TEST(IntroTimeline, FollowsThePicturesThroughAPause) {
     EXPECT_LE(after.at, resumed);
 }
 
-TEST(RefreshGrid, FindsBoundariesAndFollowsVsyncWithoutItsJitter) {
+TEST(RefreshGrid, FindsBoundariesAndFollowsTheDisplayWithoutItsJitter) {
     const auto start = RefreshGrid::Clock::now();
     RefreshGrid grid(60, start);
     const auto period = std::chrono::duration_cast<RefreshGrid::Clock::duration>(grid.period());
@@ -112,10 +112,14 @@ TEST(RefreshGrid, FindsBoundariesAndFollowsVsyncWithoutItsJitter) {
     }
     const auto settled = grid.last_at_or_before(reported + 1ms);
     EXPECT_LT(std::chrono::abs(settled - (start + 200 * period + 2ms)), 200us);
-    // A report a third of a refresh away (a missed vsync, a new mode) is taken as it is.
-    const auto jumped = reported + period / 3;
-    grid.observed(jumped);
-    EXPECT_EQ(grid.last_at_or_before(jumped), jumped);
+    // A report a third of a refresh away moves nothing; three in a row (a new mode, a clock
+    // that jumped) move the grid onto the last.
+    const auto stray = reported + period + period / 3;
+    grid.observed(stray);
+    EXPECT_EQ(grid.last_at_or_before(stray + 1ms), settled + period);
+    grid.observed(stray + period);
+    grid.observed(stray + 2 * period);
+    EXPECT_EQ(grid.last_at_or_before(stray + 2 * period), stray + 2 * period);
     EXPECT_NEAR(grid.hz(), 60, 1e-9);
 }
 

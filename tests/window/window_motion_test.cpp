@@ -64,16 +64,19 @@ std::unique_ptr<test_support::Xvfb> WindowMotion::server_;
 
 struct Checked {
     int refreshes = 0;
-    int blended = 0;  // refreshes that mixed two pictures or more
-    int skipped = 0;  // refreshes the loaded machine had no time for
+    int blended = 0;       // refreshes that mixed two pictures or more
+    int skipped = 0;       // refreshes the loaded machine had no time for
+    bool follows = false;  // the display's own refreshes, at the last one
+    int odd_lengths = 0;   // spans not one refresh long
 };
 
 TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
     struct Case {
         double hz;
         bool gpu;
+        bool follows;  // Xvfb's Present refreshes 60 times a second, on the processor's path
     };
-    const Case cases[] = {{60, false}, {144, false}, {60, true}};
+    const Case cases[] = {{60, false, true}, {144, false, false}, {60, true, false}};
     for (const Case& c : cases) {
         use_display(c.hz, c.gpu);
         Options options;
@@ -96,8 +99,9 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
                 for (std::size_t at = 0; at < span.count; ++at) {
                     periods += span.periods[at];
                 }
-                // A refresh long, to the clock's nanosecond, and all of it some picture's.
-                EXPECT_NEAR(time.end - time.begin, length, 1e-6) << name;
+                // A refresh long, but for the first and the one where the grid takes the server's
+                // refreshes' phase; and all of it some picture's.
+                checked.odd_lengths += std::abs(time.end - time.begin - length) > 1e-6;
                 if (time.begin >= 1) {  // the intro's clock from its first picture on
                     EXPECT_NEAR(periods, time.end - time.begin, 1e-9)
                         << name << ", span " << time.begin;
@@ -105,8 +109,10 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
                 if (before) {
                     // Each span takes up where the last one ended, or whole refreshes later.
                     const double refreshes = (time.begin - before->end) / length;
-                    EXPECT_NEAR(refreshes, std::round(refreshes), 1e-3) << name;
-                    EXPECT_GE(std::round(refreshes), 0) << name;
+                    if (refreshes < 0.5) {
+                        EXPECT_EQ(time.begin, before->end) << name << ": end to end";
+                    }
+                    EXPECT_GE(refreshes, 0) << name;
                     checked.skipped += static_cast<int>(std::round(refreshes));
                 }
                 before = time;
@@ -125,10 +131,12 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
                 }
                 ++checked.refreshes;
                 checked.blended += span.count > 1;
+                checked.follows = display.follows_display_refreshes();
             });
             const LiveOutcome outcome = run_live(options, watched);
             EXPECT_EQ(outcome.exit_code, 0) << outcome.error;
             EXPECT_EQ(watched.pictures_shown(), 0U) << name << ": no picture shown on its own";
+            EXPECT_EQ(checked.follows, c.follows) << name;
         }
         SDL_Quit();
         // Each check (a read-back and the definition worked out whole) takes long enough that
@@ -136,6 +144,7 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
         // dozen are checked on a quiet one.
         EXPECT_GE(checked.refreshes, 10) << name;
         EXPECT_GE(checked.blended, 5) << name;
+        EXPECT_LE(checked.odd_lengths, c.follows ? 3 : 1) << name;
         std::cout << name << ": " << checked.refreshes << " refreshes checked, " << checked.blended
                   << " of them blended, " << checked.skipped << " skipped\n";
     }

@@ -36,11 +36,13 @@ RefreshGrid::TimePoint RefreshGrid::next_after(TimePoint time) const {
 
 void RefreshGrid::observed(TimePoint time) {
     const double refreshes = std::round(Duration(time - phase_) / period_);
-    const TimePoint nearest = offset(phase_, period_ * refreshes);
+    const TimePoint nearest = boundary(refreshes);
     const Duration off = time - nearest;
-    if (std::abs(off.count()) > period_.count() / 4) {
+    if (std::abs(off.count()) <= period_.count() / 4) {
+        far_reports_ = 0;
+        phase_ = offset(nearest, off / lean);
+    } else if (++far_reports_ >= far_reports_to_move) {
+        far_reports_ = 0;
         phase_ = time;
-    } else {
-        phase_ = offset(nearest, off / 8);
     }
 }

@@ -23,13 +23,21 @@ class RefreshGrid {
     // The first refresh to begin after `time`.
     TimePoint next_after(TimePoint time) const;
 
-    // A refresh the display saw begin at `time`: the grid leans an eighth of the way towards it,
-    // so a report's jitter hardly moves it, or moves onto it when it is a quarter refresh off.
+    // A refresh the display saw begin at `time`: the grid leans a sixteenth of the way towards
+    // it, so a report's jitter hardly moves it; three reports in a row more than a quarter
+    // refresh off (a new mode, a clock that jumped) move it onto the last, one alone nothing.
     void observed(TimePoint time);
+
+    // A refresh begins at `time`, as the display worked out.
+    void set_phase(TimePoint time) { phase_ = time; }
 
   private:
     TimePoint boundary(double refresh) const;
 
+    static constexpr double lean = 16;
+    static constexpr int far_reports_to_move = 3;
+
     Duration period_;
     TimePoint phase_;
+    int far_reports_ = 0;
 };

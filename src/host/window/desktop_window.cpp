@@ -105,8 +105,7 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     find_display_rate();
     motion_ = motion::chosen_motion(options_.motion, display_hz_, options_.vsync);
     if (motion_ == Motion::smooth) {
-        refreshes_.emplace(display_hz_.value_or(assumed_hz), RefreshGrid::Clock::now());
-        shown_until_ = RefreshGrid::Clock::now();
+        start_refreshes();
     }
     window_manager_ = has_window_manager(window_.get());
     if (options_.fullscreen) {
@@ -213,10 +212,7 @@ void DesktopWindow::switch_motion() {
         return;
     }
     motion_ = Motion::smooth;
-    if (!refreshes_) {
-        refreshes_.emplace(display_hz_.value_or(assumed_hz), RefreshGrid::Clock::now());
-    }
-    shown_until_ = RefreshGrid::Clock::now();
+    start_refreshes();
     show_note(smooth_needs_sharp_look() ? "smooth motion with the sharp look only here"
               : display_hz_             ? "smooth motion"
                                         : "smooth motion (the display's rate taken as 60 Hz)");
@@ -226,6 +222,56 @@ void DesktopWindow::switch_motion() {
 // pictures' levels: there the crt look shows each refresh its newest picture.
 bool DesktopWindow::smooth_needs_sharp_look() const {
     return motion_ == Motion::smooth && look_ == Look::crt && !gpu_path_;
+}
+
+// Where the processor draws, presenting waits for nothing, so on X11 the server's Present
+// extension is asked when its refreshes begin.
+void DesktopWindow::start_refreshes() {
+    if (!refreshes_) {
+        refreshes_.emplace(display_hz_.value_or(assumed_hz), RefreshGrid::Clock::now());
+        if (!gpu_path_) {
+            present_ = PresentRefreshes::open(window_.get());
+        }
+    }
+    shown_until_ = RefreshGrid::Clock::now();
+    shown_span_time_ = {};  // nothing to go on from
+}
+
+// The server's answers come at or after the refresh they tell of, late by as much as a few
+// milliseconds (Xvfb's from a timer; one asked for after its refresh has gone by, at once with
+// the time of asking). So the refreshes' phase is the earliest any of the last answers puts
+// refresh count 0 at, each counted back by whole periods: a late answer never moves the grid.
+// They are followed only once sixty refreshes show the server's rate to be the grid's within
+// 3 % (a virtual server's refreshes need not be the rate it was given; the answers' lateness
+// blurs a shorter look).
+void DesktopWindow::follow(const PresentRefresh& refresh) {
+    if (!first_told_ || refresh.count <= first_told_->count) {
+        first_told_ = refresh;
+        earliest_phase_.reset();
+        return;
+    }
+    const std::uint64_t refreshes = refresh.count - first_told_->count;
+    const auto period = refreshes_->period();
+    if (!present_agrees_ && refreshes >= 60) {
+        const RefreshGrid::Duration between = refresh.began - first_told_->began;
+        const double ratio = between / (period * static_cast<double>(refreshes));
+        present_agrees_ = std::abs(ratio - 1) < 0.03;
+        if (!present_agrees_) {
+            present_.reset();  // another rate than the mode's: the grid keeps its own time
+            return;
+        }
+    }
+    const RefreshGrid::TimePoint phase =
+        refresh.began - std::chrono::duration_cast<RefreshGrid::Clock::duration>(
+                            period * static_cast<double>(refreshes));
+    // Every few seconds the earliest is looked for afresh, so a slowly drifting clock is followed.
+    if (!earliest_phase_ || phase < *earliest_phase_ || ++answers_since_earliest_ > 256) {
+        earliest_phase_ = phase;
+        answers_since_earliest_ = 0;
+    }
+    if (present_agrees_) {
+        refreshes_->set_phase(*earliest_phase_);
+    }
 }
 
 std::optional<RefreshGrid::TimePoint> DesktopWindow::next_refresh() const {
@@ -243,6 +289,15 @@ bool DesktopWindow::show_refresh(const RecentPictures& recent, const StoredPictu
     if (!refreshes_) {
         return true;
     }
+    if (present_) {
+        present_->take(told_);
+        for (const PresentRefresh& refresh : told_) {
+            follow(refresh);
+            if (!present_) {
+                break;
+            }
+        }
+    }
     const RefreshGrid::TimePoint now = RefreshGrid::Clock::now();
     const RefreshGrid::TimePoint end = refreshes_->last_at_or_before(now);
     if (end <= shown_until_ || recent.timeline.number == 0) {
@@ -251,7 +306,18 @@ bool DesktopWindow::show_refresh(const RecentPictures& recent, const StoredPictu
     }
     const auto period =
         std::chrono::duration_cast<RefreshGrid::Clock::duration>(refreshes_->period());
-    const motion::Span span{recent.timeline.periods_at(end - period),
+    // From where the last refresh's span ended, so that no time is lost or counted twice when
+    // the grid moves towards the display's refreshes; a whole span after a refresh skipped.
+    // (the intro's clock, given afresh at each retrace, is carried on from the last span's end
+    // itself, not worked out again to another rounding).
+    RefreshGrid::TimePoint begin = end - period;
+    const bool end_to_end = begin - shown_until_ < period / 2 && shown_until_ - begin < period / 2;
+    if (end_to_end) {
+        begin = shown_until_;
+    }
+    const motion::Span span{end_to_end && shown_span_time_.end > 0
+                                ? shown_span_time_.end
+                                : recent.timeline.periods_at(begin),
                             recent.timeline.periods_at(end)};
     const double last_needed = std::ceil(span.end) - 1;
     const StoredPicture* newest = recent.history.newest();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/drawing/geometry.h"
 #include "host/drawing/picture_drawing.h"
@@ -19,6 +20,7 @@
 #include "host/options.h"
 #include "host/window/idle_pointer.h"
 #include "host/window/sdl_handles.h"
+#include "host/window/x11_present.h"
 #include "platform/emulated/presenter.h"
 
 class DesktopWindow {
@@ -68,6 +70,9 @@ class DesktopWindow {
     // and the span of the intro's clock it covered.
     const SpanPictures& shown_span() const { return shown_span_; }
     motion::Span shown_span_time() const { return shown_span_time_; }
+    // Whether smooth motion's refreshes follow the display's own (vsync, or the X server's
+    // Present extension), not only its rate.
+    bool follows_display_refreshes() const { return refreshes_follow_vsync_ || present_agrees_; }
     // The display's refresh rate, where it is known.
     std::optional<double> display_hz() const { return display_hz_; }
 
@@ -115,10 +120,20 @@ class DesktopWindow {
     // presenting waits for it (the GPU's path with vsync), else on its own.
     void find_display_rate();
     bool smooth_needs_sharp_look() const;
+    void start_refreshes();
+    // A refresh the X server told of: followed once its count and times agree with the rate.
+    void follow(const PresentRefresh& refresh);
     std::optional<double> display_hz_;
     Motion motion_ = Motion::exact;
     std::optional<RefreshGrid> refreshes_;
     bool refreshes_follow_vsync_ = false;
+    // On the processor's path of an X server with Present: its refreshes.
+    std::unique_ptr<PresentRefreshes> present_;
+    std::vector<PresentRefresh> told_;
+    std::optional<PresentRefresh> first_told_;
+    std::optional<RefreshGrid::TimePoint> earliest_phase_;  // of refresh count 0 of first_told_
+    int answers_since_earliest_ = 0;
+    bool present_agrees_ = false;
     RefreshGrid::TimePoint shown_until_{};  // the end of the last span drawn
     SpanPictures shown_span_;
     motion::Span shown_span_time_;
