@@ -64,7 +64,8 @@ void blend_span_light(std::span<const Picture> pictures, std::span<const double>
         for (int channel = 0; channel < 3; ++channel) {
             for (std::size_t at = 0; at < count; ++at) {
                 const std::uint8_t index = pictures[at].pixels[pixel];
-                levels[at] = pictures[at].dac[std::size_t{index} * 3 + std::size_t(channel)];
+                levels[at] =
+                    pictures[at].dac[std::size_t{index} * 3 + static_cast<std::size_t>(channel)];
             }
             out.set_light(pixel, channel,
                           blended_level_light(std::span(weights).first(count),

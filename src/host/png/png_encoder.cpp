@@ -193,12 +193,19 @@ void put_header(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32
 }  // namespace
 
 std::vector<std::uint8_t> encode_png_rgb(std::span<const std::uint32_t> words, unsigned width,
-                                         unsigned height) {
+                                         unsigned height, bool five_by_six) {
     if (words.size() != std::size_t{width} * height) {
         throw std::invalid_argument("encode_png_rgb: the words are not width x height");
     }
     std::vector<std::uint8_t> out;
     put_header(out, width, height, colour_type_truecolour);
+    if (five_by_six) {
+        const std::size_t shape = open_chunk(out, "pHYs");
+        put_u32(out, pixels_per_unit_x);
+        put_u32(out, pixels_per_unit_y);
+        out.push_back(unit_unknown);
+        close_chunk(out, shape);
+    }
 
     Compressor& compressor = thread_compressor();
     compressor.start(truecolour_search);

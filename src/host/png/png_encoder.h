@@ -16,6 +16,7 @@ std::vector<std::uint8_t> encode_png(const Picture& picture, unsigned square_sca
 
 // A truecolour PNG (8-bit R, G, B) of `width` x `height` pixels given as 0xFFRRGGBB words, row
 // after row, with square pixels: pictures drawn with the CRT look, whose colours are far more
-// than a palette holds. The same pixels always give the same bytes.
+// than a palette holds. The same pixels always give the same bytes. With `five_by_six`, a
+// 320 x 200 picture's pHYs chunk gives the pixels' 5:6 shape, as encode_png's does.
 std::vector<std::uint8_t> encode_png_rgb(std::span<const std::uint32_t> words, unsigned width,
-                                         unsigned height);
+                                         unsigned height, bool five_by_six = false);

@@ -10,15 +10,23 @@
 #include "host/recorder/work_queue.h"
 #include "platform/emulated/presenter.h"
 
+struct SpanFrame;
+
 class PictureSink {
   public:
     virtual ~PictureSink() = default;  // without finish(): the recording is abandoned, no file
     virtual void add(const Picture& picture) = 0;
+    // A frame at the recording's own rate (--fps), from the rate stage (frame_rate.h): only the
+    // sinks of the formats that take a rate are given them, instead of pictures.
+    virtual void add_frame(std::shared_ptr<const SpanFrame> frame);
     // All pictures were added: write what remains and put the file in place.
     virtual void finish() = 0;
 
     // The pictures the encoder has finished so far, for the progress bar; read from any thread.
-    std::uint64_t pictures_encoded() const { return encoded_.load(std::memory_order_relaxed); }
+    // At a rate, frames.
+    virtual std::uint64_t pictures_encoded() const {
+        return encoded_.load(std::memory_order_relaxed);
+    }
 
   protected:
     // Called by the sink, on whichever thread finished the work, once a picture is encoded.

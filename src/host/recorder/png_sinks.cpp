@@ -11,7 +11,9 @@
 #include "host/files/target_folder.h"
 #include "host/png/png_encoder.h"
 #include "host/recorder/crt_frames.h"
+#include "host/recorder/frame_rate.h"
 #include "host/recorder/record_error.h"
+#include "host/recorder/span_drawing.h"
 #include "host/recorder/work_queue.h"
 
 namespace {
@@ -20,11 +22,23 @@ namespace {
 // sharp look, drawn with the CRT look in truecolour otherwise.
 class PngPictures {
   public:
-    PngPictures(unsigned square_scale, Look look) : square_scale_(square_scale) {
+    PngPictures(unsigned square_scale, Look look) : square_scale_(square_scale), look_(look) {
         if (look == Look::crt) {
             const SquarePixels size{square_scale};
             prepared_.emplace(size.width(), size.height());
         }
+    }
+
+    // A frame at a rate: in truecolour, since a span's colours are far more than a palette holds;
+    // sharp at the size of the pictures (320 x 200 giving the 5:6 shape, or 320N x 240N).
+    std::vector<std::uint8_t> encode(const SpanFrame& frame) {
+        std::unique_ptr<SpanDrawing> drawing = take_span_drawing();
+        std::vector<std::uint8_t> png =
+            encode_png_rgb(drawing->draw(frame), drawing->width(), drawing->height(),
+                           look_ == Look::sharp && square_scale_ == 0);
+        const std::lock_guard lock(mutex_);
+        idle_spans_.push_back(std::move(drawing));
+        return png;
     }
 
     std::vector<std::uint8_t> encode(const Picture& picture) {
@@ -51,8 +65,27 @@ class PngPictures {
         return frames;
     }
 
+    std::unique_ptr<SpanDrawing> take_span_drawing() {
+        const std::lock_guard lock(mutex_);
+        if (!idle_spans_.empty()) {
+            std::unique_ptr<SpanDrawing> drawing = std::move(idle_spans_.back());
+            idle_spans_.pop_back();
+            return drawing;
+        }
+        if (!prepared_span_) {
+            const SquarePixels size{square_scale_};
+            prepared_span_ = std::make_unique<SpanDrawing>(
+                look_ == Look::crt ? SpanDrawing::crt(size.width(), size.height())
+                                   : SpanDrawing::square(size));
+        }
+        return std::make_unique<SpanDrawing>(*prepared_span_);
+    }
+
     unsigned square_scale_;
+    Look look_;
     std::optional<CrtFrames> prepared_;
+    std::unique_ptr<SpanDrawing> prepared_span_;  // made with the first frame, under the lock
+    std::vector<std::unique_ptr<SpanDrawing>> idle_spans_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<CrtFrames>> idle_;
 };
@@ -71,6 +104,15 @@ class PngSequenceSink final : public PictureSink {
         encode_on(queue_, picture, [this](const StoredPicture& held) {
             write_whole_file(folder_, pattern_.format(held.number), pictures_->encode(held.view()),
                              temporary_);
+        });
+    }
+
+    // Frame k goes to pattern.format(k), as picture k does without a rate.
+    void add_frame(std::shared_ptr<const SpanFrame> frame) override {
+        queue_.submit([this, frame = std::move(frame)] {
+            write_whole_file(folder_, pattern_.format(frame->number), pictures_->encode(*frame),
+                             temporary_);
+            picture_encoded();
         });
     }
 

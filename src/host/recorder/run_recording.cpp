@@ -14,6 +14,7 @@
 #include "host/interrupt_requests.h"
 #include "host/output.h"
 #include "host/recorder/crt_frames.h"
+#include "host/recorder/frame_rate.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/record_error.h"
@@ -60,6 +61,27 @@ std::string look_problem(const RecordingTarget& target, Look look) {
     return {};
 }
 
+// A rate of the recording's own is for the formats that play in time; a YUV4MPEG2 stream stays
+// the VGA's exact 70.086 Hz, one frame a picture, for an encoder that wants the pictures
+// themselves; a still has no time.
+std::string rate_problem(const RecordingTarget& target, std::optional<unsigned> fps) {
+    if (!fps) {
+        return {};
+    }
+    if (target.format == RecordingFormat::y4m) {
+        return "--fps applies to video, GIF and PNG sequences; a YUV4MPEG2 stream stays the "
+               "VGA's exact 70.086 frames a second";
+    }
+    if (target.format == RecordingFormat::png_still) {
+        return "--fps applies to video, GIF and PNG sequences, not to a still";
+    }
+    if (target.format == RecordingFormat::gif && *fps > max_gif_fps) {
+        return "--fps with a GIF is at most " + std::to_string(max_gif_fps) +
+               " (its delays are hundredths of a second), not " + std::to_string(*fps);
+    }
+    return {};
+}
+
 // What is under a single file's name already, when it cannot be recorded into: a folder, or
 // something other than a file, a FIFO or a device (which are written into as they are, and
 // never replaced). These would only fail at the end, after all the work.
@@ -82,9 +104,9 @@ std::string check_existing_target(const RecordingTarget& target) {
     return {};
 }
 
-std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Options& options,
-                                       std::uint64_t loop_frames,
-                                       const std::shared_ptr<TargetFolder>& folder) {
+std::unique_ptr<PictureSink> make_format_sink(const RecordingTarget& target, const Options& options,
+                                              std::uint64_t loop_frames,
+                                              const std::shared_ptr<TargetFolder>& folder) {
     const Temporary temporary = named_temporary_for_test() ? Temporary::named : Temporary::unnamed;
     // The CRT look draws the picture at 4:3 with square pixels, at the whole look by default.
     const unsigned square_scale = options.look == Look::crt
@@ -103,7 +125,8 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
             // and --scale 1 keeps the picture's own pixels.
             const unsigned gif_scale = options.scale.value_or(default_gif_scale);
             return make_gif_sink(OutputFile::create(folder, target.path, temporary),
-                                 loop_frames + fade_steps, gif_scale == 1 ? 0 : gif_scale);
+                                 loop_frames + fade_steps, gif_scale == 1 ? 0 : gif_scale,
+                                 options.fps);
         }
         case RecordingFormat::y4m:
             return make_y4m_sink(target.to_standard_output
@@ -112,8 +135,16 @@ std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Opti
                                  options.scale.value_or(1));
         default:
             return make_video_sink(OutputFile::create(folder, target.path, temporary),
-                                   target.format, options.scale, options.look);
+                                   target.format, options.scale, options.look, options.fps);
     }
+}
+
+// The format's sink, behind the rate stage when the recording has a rate of its own.
+std::unique_ptr<PictureSink> make_sink(const RecordingTarget& target, const Options& options,
+                                       std::uint64_t loop_frames,
+                                       const std::shared_ptr<TargetFolder>& folder) {
+    std::unique_ptr<PictureSink> sink = make_format_sink(target, options, loop_frames, folder);
+    return options.fps ? make_rate_stage(*options.fps, std::move(sink)) : std::move(sink);
 }
 
 // What the intro prints, kept in memory until the recording is known to be complete.
@@ -150,6 +181,9 @@ int run_recording(const Options& options) {
         return report_failure(exit_usage, "--record: " + error);
     }
     if (const std::string problem = look_problem(*target, options.look); !problem.empty()) {
+        return report_failure(exit_usage, problem);
+    }
+    if (const std::string problem = rate_problem(*target, options.fps); !problem.empty()) {
         return report_failure(exit_usage, problem);
     }
     if (target->to_standard_output && ::isatty(STDOUT_FILENO) == 1) {
@@ -190,7 +224,9 @@ int run_recording(const Options& options) {
         return report_failure(exit_failure, "out of memory");
     }
     int status = 0;
-    ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1, loop_frames + fade_steps);
+    const std::uint64_t pictures = loop_frames + fade_steps;
+    ProgressBar progress(!options.quiet && ::isatty(STDERR_FILENO) == 1,
+                         options.fps ? frames_at_rate(pictures, *options.fps) : pictures);
     const auto interrupted = [&](std::string what) {
         progress.clear();
         if (target->format == RecordingFormat::png_sequence) {

@@ -3,10 +3,13 @@
 #include "host/recorder/yuv_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+
+#include "host/look/crt_model.h"
 
 YuvColour to_yuv(std::uint8_t r, std::uint8_t g, std::uint8_t b, bool high_definition) {
     const double kr = high_definition ? 0.2126 : 0.299;
@@ -130,6 +133,22 @@ std::uint8_t from_fixed(std::int32_t value, unsigned shift) {
 
 }  // namespace
 
+namespace {
+
+// Linear light of an 8-bit level, with the looks' gamma.
+const std::array<double, 256>& level_light_table() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> light{};
+        for (std::size_t level = 0; level < light.size(); ++level) {
+            light[level] = std::pow(static_cast<double>(level) / 255.0, crt::light_gamma);
+        }
+        return light;
+    }();
+    return table;
+}
+
+}  // namespace
+
 RgbYuvConverter::RgbYuvConverter(unsigned width, unsigned height) : width_(width), height_(height) {
     if (width % 2 != 0 || height % 2 != 0) {
         throw std::invalid_argument("RgbYuvConverter: 4:2:0 needs an even width and height");
@@ -175,6 +194,70 @@ void RgbYuvConverter::convert(std::span<const std::uint32_t> words, const YuvPla
             }
             cb_line[cx] = from_fixed(cb_.r * r + cb_.g * g + cb_.b * b + 4 * cb_.offset, 18);
             cr_line[cx] = from_fixed(cr_.r * r + cr_.g * g + cr_.b * b + 4 * cr_.offset, 18);
+        }
+    }
+}
+
+void RgbYuvConverter::convert_keeping_light(std::span<const std::uint32_t> words,
+                                            const YuvPlanes& out) const {
+    convert(words, out);
+    const bool hd = is_high_definition(height_);
+    const double kr = hd ? 0.2126 : 0.299;
+    const double kb = hd ? 0.0722 : 0.114;
+    const double kg = 1 - kr - kb;
+    const std::array<double, 256>& light = level_light_table();
+    // Light as the eye weighs the channels, the matrix's own weights.
+    const auto luminance = [&](double r, double g, double b) { return kr * r + kg * g + kb * b; };
+    const auto level = [](double value) {
+        return static_cast<std::size_t>(std::clamp(std::lround(value * 255.0), 0L, 255L));
+    };
+    for (unsigned cy = 0; cy < height_ / 2; ++cy) {
+        for (unsigned cx = 0; cx < width_ / 2; ++cx) {
+            const std::uint32_t* top = words.data() + std::size_t{cy * 2} * width_ + cx * 2;
+            const std::uint32_t* bottom = top + width_;
+            if (top[0] == top[1] && top[0] == bottom[0] && top[0] == bottom[1]) {
+                continue;  // one colour: its chroma is its own
+            }
+            // What a decoder makes of Y' with the block's Cb and Cr, as R', G', B' from 0 to 1.
+            const double cb =
+                (out.data[1][std::ptrdiff_t{out.stride[1]} * cy + cx] - 128.0) / 224.0;
+            const double cr =
+                (out.data[2][std::ptrdiff_t{out.stride[2]} * cy + cx] - 128.0) / 224.0;
+            const double red_shift = 2 * (1 - kr) * cr;
+            const double blue_shift = 2 * (1 - kb) * cb;
+            const double green_shift = -(kr * red_shift + kb * blue_shift) / kg;
+            const auto decoded_light = [&](int y) {
+                const double luma = (y - 16) / 219.0;
+                return luminance(light[level(luma + red_shift)], light[level(luma + green_shift)],
+                                 light[level(luma + blue_shift)]);
+            };
+            for (unsigned dy = 0; dy < 2; ++dy) {
+                const std::uint32_t* row = dy == 0 ? top : bottom;
+                std::uint8_t* luma_row =
+                    out.data[0] + std::ptrdiff_t{out.stride[0]} * (cy * 2 + dy) + cx * 2;
+                for (unsigned dx = 0; dx < 2; ++dx) {
+                    const std::uint32_t word = row[dx];
+                    const double wanted =
+                        luminance(light[(word >> 16) & 0xFFU], light[(word >> 8) & 0xFFU],
+                                  light[word & 0xFFU]);
+                    // The decoded light grows with Y': the least Y' that reaches it, or the one
+                    // below where that is nearer.
+                    int low = 16;
+                    int high = 235;
+                    while (low < high) {
+                        const int middle = (low + high) / 2;
+                        if (decoded_light(middle) < wanted) {
+                            low = middle + 1;
+                        } else {
+                            high = middle;
+                        }
+                    }
+                    if (low > 16 && wanted - decoded_light(low - 1) < decoded_light(low) - wanted) {
+                        --low;
+                    }
+                    luma_row[dx] = static_cast<std::uint8_t>(low);
+                }
+            }
         }
     }
 }

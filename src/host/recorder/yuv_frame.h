@@ -71,6 +71,10 @@ class RgbYuvConverter {
     void convert(std::span<const std::uint32_t> words, const YuvPlanes& out) const {
         convert(words, out, 0, height_);
     }
+    // The same, and then each pixel of a 2 x 2 block of more than one colour given the Y' that
+    // brings its light (crt::light_gamma) nearest its own under the block's shared Cb and Cr:
+    // the blended edges of frames at a rate keep their light, so their motion stays even.
+    void convert_keeping_light(std::span<const std::uint32_t> words, const YuvPlanes& out) const;
 
   private:
     struct Row {

@@ -9,9 +9,11 @@
 #include <array>
 
 #include "host/png/square_pixels.h"
+#include "host/recorder/frame_rate.h"
 #include "host/recorder/gif/gif_sink.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/refresh_rate.h"
+#include "host/recorder/span_drawing.h"
 #include "host/recorder/work_queue.h"
 #include "platform/emulated/dac_colours.h"
 
@@ -26,10 +28,83 @@ std::uint64_t centiseconds_before(std::uint64_t number) {
     return (ticks + refresh_numerator / 2) / refresh_numerator;
 }
 
+// Centiseconds from the start to the beginning of frame `number` at `fps`, rounded likewise.
+std::uint64_t centiseconds_before(std::uint64_t number, unsigned fps) {
+    return ((number - 1) * 100 + fps / 2) / fps;
+}
+
+using Palette = std::array<std::uint32_t, dac_entries>;  // 0xFFRRGGBB
+
+// A frame's colours as palette indexes and their palette: all of them where there are at most
+// 256 (at a few pictures a frame, nearly always); else the 256 most used, and each other colour
+// shown as the nearest of those.
+void index_colours(std::span<const std::uint32_t, frame_buffer_size> colours,
+                   std::span<std::uint8_t, frame_buffer_size> indexes, Palette& palette) {
+    std::vector<std::uint32_t> seen;  // in the order they appear
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> sorted(colours.begin(), colours.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    counts.assign(sorted.size(), 0);
+    for (const std::uint32_t colour : colours) {
+        ++counts[static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), colour) -
+                                          sorted.begin())];
+    }
+    // Kept: all, or the most used (the darker first where as many), in order of the colour.
+    std::vector<std::size_t> order(sorted.size());
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        order[at] = at;
+    }
+    if (order.size() > dac_entries) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
+        order.resize(dac_entries);
+        std::sort(order.begin(), order.end());
+    }
+    palette.fill(0xFF000000U);
+    std::vector<int> index_of(sorted.size(), -1);
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        palette[at] = sorted[order[at]];
+        index_of[order[at]] = static_cast<int>(at);
+    }
+    const auto channel = [](std::uint32_t colour, unsigned shift) {
+        return static_cast<int>((colour >> shift) & 0xFFU);
+    };
+    for (std::size_t colour = 0; colour < sorted.size(); ++colour) {
+        if (index_of[colour] >= 0) {
+            continue;
+        }
+        int best = 0;
+        int best_distance = -1;
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            int distance = 0;
+            for (const unsigned shift : {16U, 8U, 0U}) {
+                const int step = channel(sorted[colour], shift) - channel(palette[at], shift);
+                distance += step * step;
+            }
+            if (best_distance < 0 || distance < best_distance) {
+                best_distance = distance;
+                best = static_cast<int>(at);
+            }
+        }
+        index_of[colour] = best;
+    }
+    for (std::size_t pixel = 0; pixel < frame_buffer_size; ++pixel) {
+        const auto colour =
+            std::lower_bound(sorted.begin(), sorted.end(), colours[pixel]) - sorted.begin();
+        indexes[pixel] = static_cast<std::uint8_t>(index_of[static_cast<std::size_t>(colour)]);
+    }
+}
+
 class GifSink final : public PictureSink {
   public:
-    GifSink(OutputFile out, std::uint64_t total_pictures, unsigned square_scale)
-        : out_(std::move(out)), total_(total_pictures), square_{square_scale}, queue_(1, 8) {
+    GifSink(OutputFile out, std::uint64_t total_pictures, unsigned square_scale,
+            std::optional<unsigned> fps)
+        : out_(std::move(out)),
+          total_(total_pictures),
+          fps_(fps),
+          square_{square_scale},
+          queue_(1, 8) {
         if (square_scale != 0) {
             width_ = square_.width();
             height_ = square_.height();
@@ -51,8 +126,17 @@ class GifSink final : public PictureSink {
             return;
         }
         encode_on(
-            queue_, picture, [this](const StoredPicture& held) { add_frame(held); },
+            queue_, picture, [this](const StoredPicture& held) { paint_picture(held); },
             pictures_per_frame);
+    }
+
+    // At a rate, every frame is one (at most 50 a second: 2 cs each).
+    void add_frame(std::shared_ptr<const SpanFrame> frame) override {
+        last_number_ = frame->number;
+        queue_.submit([this, frame = std::move(frame)] {
+            paint_span(*frame);
+            picture_encoded();
+        });
     }
 
     void finish() override {
@@ -60,7 +144,7 @@ class GifSink final : public PictureSink {
         if (gif_ == nullptr) {
             throw RecordError("no picture to make a GIF of");
         }
-        close_pending(last_number_ + 1);
+        close_pending(start_of(last_number_ + 1));
         GifFileType* gif = gif_;
         gif_ = nullptr;  // closed, and freed, whatever the result
         if (EGifCloseFile(gif, nullptr) != GIF_OK) {
@@ -69,7 +153,7 @@ class GifSink final : public PictureSink {
         write_out();
         WorkQueue::throw_if_stop_requested();
         out_.commit();
-        if (last_number_ > pictures_encoded()) {
+        if (!fps_ && last_number_ > pictures_encoded()) {
             picture_encoded(last_number_ - pictures_encoded());  // the last frame's odd picture
         }
     }
@@ -93,24 +177,30 @@ class GifSink final : public PictureSink {
         bytes_.clear();
     }
 
-    ColorMapObject* colour_map() const {
+    // When the picture or frame numbered so begins, in centiseconds.
+    std::uint64_t start_of(std::uint64_t number) const {
+        return fps_ ? centiseconds_before(number, *fps_) : centiseconds_before(number);
+    }
+
+    static ColorMapObject* colour_map(const Palette& palette) {
         std::array<GifColorType, dac_entries> colours{};
         for (std::size_t entry = 0; entry < dac_entries; ++entry) {
-            const Rgb rgb = colours_.rgb(static_cast<std::uint8_t>(entry));
-            colours[entry] = {rgb.r, rgb.g, rgb.b};
+            const std::uint32_t word = palette[entry];
+            colours[entry] = {static_cast<GifByteType>(word >> 16U),
+                              static_cast<GifByteType>(word >> 8U), static_cast<GifByteType>(word)};
         }
         return GifMakeMapObject(dac_entries, colours.data());
     }
 
-    void open(const StoredPicture& first) {
+    void open(const Palette& first) {
         int error = 0;
         gif_ = EGifOpen(this, collect, &error);
         if (gif_ == nullptr) {
             throw RecordError("the GIF encoder failed: " + std::string(GifErrorString(error)));
         }
         EGifSetGifVersion(gif_, true);
-        global_ = first.dac;
-        ColorMapObject* map = colour_map();
+        global_ = first;
+        ColorMapObject* map = colour_map(first);
         const int result =
             EGifPutScreenDesc(gif_, static_cast<int>(width_), static_cast<int>(height_), 8, 0, map);
         GifFreeMapObject(map);
@@ -128,29 +218,41 @@ class GifSink final : public PictureSink {
 
     // The previous frame's delay is known once the next frame starts, so it is patched into
     // its control block before its bytes go out.
-    void close_pending(std::uint64_t next_number) {
+    void close_pending(std::uint64_t next_start) {
         if (pending_delay_at_ == 0) {
             return;
         }
-        const std::uint64_t delay =
-            centiseconds_before(next_number) - centiseconds_before(pending_number_);
+        const std::uint64_t delay = next_start - pending_start_;
         bytes_[pending_delay_at_] = static_cast<std::uint8_t>(delay & 0xFF);
         bytes_[pending_delay_at_ + 1] = static_cast<std::uint8_t>(delay >> 8);
         pending_delay_at_ = 0;
         write_out();
     }
 
-    void add_frame(const StoredPicture& picture) {
+    void paint_picture(const StoredPicture& picture) {
         colours_.update(picture);
+        paint(picture.pixels, colours_.argb_words(), start_of(picture.number));
+    }
+
+    void paint_span(const SpanFrame& frame) {
+        span_colours(frame, span_colours_);
+        Palette palette{};
+        index_colours(span_colours_, span_indexes_, palette);
+        paint(span_indexes_, palette, start_of(frame.number));
+    }
+
+    // A frame of palette indexes, shown from `start` (in centiseconds) on.
+    void paint(std::span<const std::uint8_t, frame_buffer_size> indexes, const Palette& palette,
+               std::uint64_t start) {
         if (gif_ == nullptr) {
-            open(picture);
+            open(palette);
         }
         // A copy, so the compiler knows that writing the canvas leaves the colours alone.
-        const std::array<std::uint32_t, dac_entries> colours = colours_.argb_words();
+        const Palette colours = palette;
         // The rectangle of changed colours.
         unsigned left = screen_width, right = 0, top = screen_height, bottom = 0;
         for (unsigned row = 0; row < screen_height; ++row) {
-            const std::uint8_t* pixels = picture.pixels.data() + row * screen_width;
+            const std::uint8_t* pixels = indexes.data() + row * screen_width;
             const std::uint32_t* shown = canvas_.data() + row * screen_width;
             unsigned first = screen_width, last = 0;
             for (unsigned column = 0; column < screen_width; ++column) {
@@ -167,17 +269,22 @@ class GifSink final : public PictureSink {
             }
         }
         if (left > right) {
-            return;  // nothing changed: the frame on show simply lasts longer
+            if (!fps_) {
+                return;  // nothing changed: the frame on show simply lasts longer
+            }
+            // At a rate every frame is one, so players count them as the time gives: a pixel
+            // that keeps its colour.
+            left = right = top = bottom = 0;
         }
-        close_pending(picture.number);
+        close_pending(start);
 
         const unsigned width = right - left + 1, height = bottom - top + 1;
         std::array<bool, dac_entries> used{};
         for (unsigned row = top; row <= bottom; ++row) {
             for (unsigned column = left; column <= right; ++column) {
                 const std::size_t at = std::size_t{row} * screen_width + column;
-                if (colours[picture.pixels[at]] != canvas_[at]) {
-                    used[picture.pixels[at]] = true;
+                if (colours[indexes[at]] != canvas_[at]) {
+                    used[indexes[at]] = true;
                 }
             }
         }
@@ -192,7 +299,7 @@ class GifSink final : public PictureSink {
         for (unsigned row = top; row <= bottom; ++row) {
             for (unsigned column = left; column <= right; ++column) {
                 const std::size_t at = std::size_t{row} * screen_width + column;
-                const std::uint8_t index = picture.pixels[at];
+                const std::uint8_t index = indexes[at];
                 const bool kept = colours[index] == canvas_[at];
                 rect_[std::size_t{row - top} * width + (column - left)] =
                     kept && transparent != NO_TRANSPARENT_COLOR
@@ -210,11 +317,11 @@ class GifSink final : public PictureSink {
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         pending_delay_at_ = bytes_.size() + 4;  // after 21 F9 04 and the flags byte
-        pending_number_ = picture.number;
+        pending_start_ = start;
         check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
 
-        // A local colour table only where the DAC is not the first picture's (the fade).
-        ColorMapObject* local = picture.dac == global_ ? nullptr : colour_map();
+        // A local colour table only where the colours are not the first frame's (the fade).
+        ColorMapObject* local = palette == global_ ? nullptr : colour_map(palette);
         const Rectangle shown = square_.scale == 0 ? Rectangle{left, top, width, height}
                                                    : widen(left, top, width, height);
         const int described = EGifPutImageDesc(
@@ -256,7 +363,8 @@ class GifSink final : public PictureSink {
     std::uint64_t total_;
     std::uint64_t last_number_ = 0;
     GifFileType* gif_ = nullptr;
-    std::array<std::uint8_t, dac_components> global_{};
+    std::optional<unsigned> fps_;
+    Palette global_{};
     DacColours colours_;
     std::array<std::uint32_t, frame_buffer_size> canvas_{};  // what the viewer shows, ARGB
     std::vector<GifPixelType> rect_;
@@ -266,7 +374,9 @@ class GifSink final : public PictureSink {
     std::vector<GifPixelType> widened_;
     std::vector<std::uint8_t> bytes_;
     std::size_t pending_delay_at_ = 0;
-    std::uint64_t pending_number_ = 0;
+    std::uint64_t pending_start_ = 0;                              // in centiseconds
+    std::array<std::uint32_t, frame_buffer_size> span_colours_{};  // of the frame at a rate
+    std::array<std::uint8_t, frame_buffer_size> span_indexes_{};
     WorkQueue queue_;  // last: its worker stops before what it uses goes
 };
 
@@ -277,6 +387,6 @@ Availability gif_availability() {
 }
 
 std::unique_ptr<PictureSink> make_gif_sink(OutputFile out, std::uint64_t total_pictures,
-                                           unsigned square_scale) {
-    return std::make_unique<GifSink>(std::move(out), total_pictures, square_scale);
+                                           unsigned square_scale, std::optional<unsigned> fps) {
+    return std::make_unique<GifSink>(std::move(out), total_pictures, square_scale, fps);
 }

@@ -8,6 +8,7 @@ Availability gif_availability() {
         "this intro was built without GIF recording (STARSCROLL_GIF=OFF)");
 }
 
-std::unique_ptr<PictureSink> make_gif_sink(OutputFile, std::uint64_t, unsigned) {
+std::unique_ptr<PictureSink> make_gif_sink(OutputFile, std::uint64_t, unsigned,
+                                           std::optional<unsigned>) {
     throw RecordError(gif_availability().why_not());
 }

@@ -125,10 +125,11 @@ Availability video_availability(RecordingFormat format) {
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,
-                                             std::optional<unsigned> scale, Look look) {
+                                             std::optional<unsigned> scale, Look look,
+                                             std::optional<unsigned> fps) {
     const Loaded& video = loaded();
     if (video.module == nullptr) {
         throw RecordError(video.why_not);
     }
-    return video.module->make_sink(std::move(out), format, scale, look);
+    return video.module->make_sink(std::move(out), format, scale, look, fps);
 }

@@ -17,7 +17,8 @@ struct VideoModule {
     const char* build;
     Availability (*availability)(RecordingFormat format);
     std::unique_ptr<PictureSink> (*make_sink)(OutputFile out, RecordingFormat format,
-                                              std::optional<unsigned> scale, Look look);
+                                              std::optional<unsigned> scale, Look look,
+                                              std::optional<unsigned> fps);
 };
 
 // The one symbol the module exports.

@@ -26,8 +26,10 @@ extern "C" {
 #include <vector>
 
 #include "host/recorder/crt_frames.h"
+#include "host/recorder/frame_rate.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/refresh_rate.h"
+#include "host/recorder/span_drawing.h"
 #include "host/recorder/video/display_size.h"
 #include "host/recorder/video/video_sink.h"
 #include "host/recorder/work_queue.h"
@@ -58,7 +60,8 @@ std::string describe(int error) {
     return text;
 }
 
-constexpr std::size_t chunk_length = 140;  // two seconds
+constexpr unsigned chunk_seconds = 2;
+constexpr std::size_t chunk_length = 140;  // two seconds at the retrace rate
 
 struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
@@ -75,7 +78,12 @@ struct FrameFree {
 };
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 
-using Chunk = std::vector<std::shared_ptr<const StoredPicture>>;
+// A chunk's frames: pictures, or at a rate of the recording's own, frames over their spans.
+struct ChunkFrame {
+    std::shared_ptr<const StoredPicture> picture;
+    std::shared_ptr<const SpanFrame> frame;
+};
+using Chunk = std::vector<ChunkFrame>;
 
 // libavformat reads and writes the recording only through the descriptor it was created with,
 // each context at a position of its own, so the fast-start pass can read the file while writing
@@ -218,9 +226,12 @@ unsigned chunks_in_flight(RecordingFormat format, std::size_t frame_pixels, unsi
 
 class VideoSink final : public PictureSink {
   public:
-    VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale, Look look)
+    VideoSink(OutputFile out, RecordingFormat format, std::optional<unsigned> scale, Look look,
+              std::optional<unsigned> fps)
         : out_(std::move(out)),
           format_(format),
+          fps_(fps),
+          chunk_length_(fps ? std::size_t{*fps} * chunk_seconds : chunk_length),
           geometry_{.scale_x = scale.value_or(static_cast<unsigned>(pixel_shape.across)),
                     .scale_y = scale.value_or(static_cast<unsigned>(pixel_shape.down)),
                     .subsampled = true},
@@ -239,6 +250,11 @@ class VideoSink final : public PictureSink {
           // fit in memory at once leave most cores to them.
           drawing_threads_(std::clamp(std::thread::hardware_concurrency() / in_flight_, 1u, 8u)),
           queue_(in_flight_, 1) {
+        if (fps_) {
+            spans_.emplace(look == Look::crt
+                               ? SpanDrawing::crt(width_, height_)
+                               : SpanDrawing::blocks(geometry_.scale_x, geometry_.scale_y));
+        }
         av_log_set_level(AV_LOG_QUIET);  // failures are reported by what the calls return
         try {
             open();
@@ -257,8 +273,16 @@ class VideoSink final : public PictureSink {
     void add(const Picture& picture) override {
         auto held = std::make_shared<StoredPicture>();
         held->assign(picture);
-        chunk_.push_back(std::move(held));
-        if (chunk_.size() == chunk_length) {
+        chunk_.push_back({std::move(held), nullptr});
+        if (chunk_.size() == chunk_length_) {
+            submit_chunk();
+        }
+        write_ready_chunks();
+    }
+
+    void add_frame(std::shared_ptr<const SpanFrame> frame) override {
+        chunk_.push_back({nullptr, std::move(frame)});
+        if (chunk_.size() == chunk_length_) {
             submit_chunk();
         }
         write_ready_chunks();
@@ -321,11 +345,14 @@ class VideoSink final : public PictureSink {
         context->width = static_cast<int>(width_);
         context->height = static_cast<int>(height_);
         context->pix_fmt = AV_PIX_FMT_YUV420P;
-        context->time_base = {refresh_denominator, refresh_numerator};
-        context->framerate = {refresh_numerator, refresh_denominator};
+        // At a rate of the recording's own, N/1 exactly; else the retrace rate as files state it.
+        context->time_base = fps_ ? AVRational{1, static_cast<int>(*fps_)}
+                                  : AVRational{refresh_denominator, refresh_numerator};
+        context->framerate = fps_ ? AVRational{static_cast<int>(*fps_), 1}
+                                  : AVRational{refresh_numerator, refresh_denominator};
         context->sample_aspect_ratio =
             five_by_six_ ? AVRational{pixel_shape.across, pixel_shape.down} : AVRational{1, 1};
-        context->gop_size = static_cast<int>(chunk_length);
+        context->gop_size = static_cast<int>(chunk_length_);
         context->color_range = AVCOL_RANGE_MPEG;
         context->colorspace = is_high_definition(height_) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
         context->color_primaries = AVCOL_PRI_BT709;
@@ -432,6 +459,7 @@ class VideoSink final : public PictureSink {
         // The look's drawing keeps the picture it draws, so each chunk has one of its own.
         std::optional<CrtFrames> crt = crt_;
         const RgbYuvConverter crt_converter(width_, height_);
+        std::optional<SpanDrawing> spans = spans_;
         std::vector<Packet> packets;
         auto receive = [&] {
             for (;;) {
@@ -445,13 +473,20 @@ class VideoSink final : public PictureSink {
                 picture_encoded();  // one packet a picture: no B-frames, no frames dropped
             }
         };
-        for (const auto& picture : pictures) {
+        for (const auto& [picture, span_frame] : pictures) {
             if (abandoned_) {
                 return {};
             }
             check(av_frame_make_writable(frame.get()), "cannot record");
             const YuvPlanes planes{{frame->data[0], frame->data[1], frame->data[2]},
                                    {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
+            if (span_frame) {
+                crt_converter.convert_keeping_light(spans->draw(*span_frame), planes);
+                frame->pts = static_cast<std::int64_t>(span_frame->number - 1);
+                check(avcodec_send_frame(context.get(), frame.get()), "cannot encode");
+                receive();
+                continue;
+            }
             if (crt) {
                 crt->draw(picture->view(), drawing_threads_, [&](unsigned first, unsigned end) {
                     crt_converter.convert(crt->words(), planes, first, end);
@@ -501,14 +536,17 @@ class VideoSink final : public PictureSink {
     OutputFile out_;
     Descriptor written_;  // where libavformat writes
     RecordingFormat format_;
+    std::optional<unsigned> fps_;  // frames a second, each over its span; else every picture
+    std::size_t chunk_length_;
     YuvGeometry geometry_;  // the sharp look's blocks
     bool five_by_six_;      // the stored pixels are the picture's own shape, not square
     unsigned width_;
     unsigned height_;
-    std::optional<CrtFrames> crt_;  // the CRT look's tables at the video's size, when drawn so
-    unsigned encoders_;             // the share of the cores each encoder's threads are sized for
-    unsigned in_flight_;            // chunks encoded side by side
-    unsigned drawing_threads_;      // for each chunk's pictures with the look
+    std::optional<CrtFrames> crt_;      // the CRT look's tables at the video's size, when drawn so
+    std::optional<SpanDrawing> spans_;  // at a rate: how its frames are drawn
+    unsigned encoders_;         // the share of the cores each encoder's threads are sized for
+    unsigned in_flight_;        // chunks encoded side by side
+    unsigned drawing_threads_;  // for each chunk's pictures with the look
     const AVCodec* encoder_ = nullptr;
     AVFormatContext* muxer_ = nullptr;
     AVStream* stream_ = nullptr;
@@ -538,6 +576,7 @@ Availability video_availability(RecordingFormat format) {
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,
-                                             std::optional<unsigned> scale, Look look) {
-    return std::make_unique<VideoSink>(std::move(out), format, scale, look);
+                                             std::optional<unsigned> scale, Look look,
+                                             std::optional<unsigned> fps) {
+    return std::make_unique<VideoSink>(std::move(out), format, scale, look, fps);
 }

@@ -28,6 +28,8 @@ VideoModulePlace find_video_module();
 // Without `scale`, each pixel becomes 5 x 6 (1600 x 1200, square pixels on a 4:3 picture);
 // with it, scale x scale, and the stream gives the pixels' 5:6 shape. With Look::crt, each
 // picture is drawn with the CRT look at 320N x 240N with square pixels, N the scale (default 5).
+// With `fps`, the video is N frames a second, N/1 exactly, each frame drawn over its span from
+// the rate stage (frame_rate.h), which feeds it frames instead of pictures.
 std::unique_ptr<PictureSink> make_video_sink(OutputFile out, RecordingFormat format,
-                                             std::optional<unsigned> scale,
-                                             Look look = Look::sharp);
+                                             std::optional<unsigned> scale, Look look = Look::sharp,
+                                             std::optional<unsigned> fps = std::nullopt);
