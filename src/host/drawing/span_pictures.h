@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 #include "host/live/picture_history.h"
 #include "host/look/motion_light.h"

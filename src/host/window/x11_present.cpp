@@ -2,7 +2,7 @@
 // One NotifyMSC outstanding at a time, each answered by the refresh after the last one told.
 #include "host/window/x11_present.h"
 
-#include <SDL_syswm.h>
+#include <SDL_syswm.h>  // IWYU pragma: keep (SDL.h does not include it)
 #include <X11/Xlib.h>
 #include <X11/extensions/Xpresent.h>
 

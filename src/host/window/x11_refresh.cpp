@@ -2,7 +2,7 @@
 // The mode of the CRTC under the window's middle: its dot clock over its whole frame of dots.
 #include "host/window/x11_refresh.h"
 
-#include <SDL_syswm.h>
+#include <SDL_syswm.h>  // IWYU pragma: keep (SDL.h does not include it)
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
