@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "host/drawing/processor_drawing.h"
+#include "host/drawing/span_colours.h"
+#include "host/drawing/span_pictures.h"
+#include "platform/emulated/vga_timing.h"
 #include "support/intro_run.h"
 #include "support/memory_pixels.h"
 
@@ -70,6 +73,50 @@ void BM_ProcessorDrawing(benchmark::State& state) {
 BENCHMARK(BM_ProcessorDrawing)
     ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})
     ->ArgNames({"crt", "size", "fade"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Smooth motion's spans of the loop's pictures at a display rate of 60 or 144 Hz, sharp at
+// 960 x 720: the blended colours worked out (argument 0: SpanColours alone) or also drawn
+// (1: ProcessorDrawing::draw_span). The time is per refresh.
+void BM_SpanDrawing(benchmark::State& state) {
+    const double hz = static_cast<double>(state.range(0));
+    const bool draw = state.range(1) != 0;
+    const WindowSize size = sizes[0];
+    const Layout layout =
+        layout_for(size.width, size.height, PixelAspect::four_by_three, IntegerScale::off);
+    PictureHistory history;
+    std::vector<Rect> sent;
+    ProcessorDrawing drawing(
+        std::make_unique<test_support::MemoryPixels>(size.width, size.height, sent), Look::sharp);
+    SpanColours colours;
+    const double length = retrace_hz / hz;
+    const double first = static_cast<double>(first_kept) + 1;
+    const double last = static_cast<double>(loop_frames) - 1;
+    double begin = first;
+    std::uint64_t added = first_kept - 1;
+    for (auto _ : state) {
+        if (begin + length > last) {
+            begin = first;
+            history.clear();
+            added = first_kept - 1;
+        }
+        const motion::Span span{begin, begin + length};
+        while (added < static_cast<std::uint64_t>(span.end) + 1) {
+            history.add(intro_pictures().at(++added));
+        }
+        const SpanPictures pictures = span_pictures(history, span);
+        if (draw) {
+            drawing.draw_span(pictures, layout);
+        } else {
+            colours.set(pictures);
+        }
+        begin += length;
+    }
+    state.SetLabel(std::to_string(static_cast<int>(hz)) + " Hz" + (draw ? " drawn" : " colours"));
+}
+BENCHMARK(BM_SpanDrawing)
+    ->ArgsProduct({{60, 144}, {0, 1}})
+    ->ArgNames({"hz", "drawn"})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

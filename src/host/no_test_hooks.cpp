@@ -19,3 +19,7 @@ bool gpu_in_software_for_test() {
 int look_band_rows_for_test() {
     return 0;
 }
+
+double refresh_hz_for_test() {
+    return 0;
+}

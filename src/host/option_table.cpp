@@ -383,6 +383,8 @@ const KeyText keys[] = {
      "has rested over the picture for a moment; moving it shows it again."},
     {PresenterKind::window, "F6", "switch the look: sharp or crt",
      "Switch the look between sharp and crt."},
+    {PresenterKind::window, "F7", "switch motion: exact or smooth",
+     "Switch motion between exact and smooth (see \\fB\\-\\-motion\\fR); the title says which."},
     {PresenterKind::window, "Ctrl+F5, PrintScreen",
      "screenshot: starscroll-NNNN.png and\n"
      "starscroll-NNNN-4x3.png in the folder starscroll\n"

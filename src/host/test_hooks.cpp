@@ -14,6 +14,7 @@ struct Hooks {
     bool named_temporary = false;
     bool gpu_in_software = false;
     int look_band_rows = 0;
+    double refresh_hz = 0;
 };
 
 // Written by main before any other thread exists, only read afterwards.
@@ -32,6 +33,8 @@ void read_test_hooks() {
     hooks.gpu_in_software = set("STARSCROLL_TEST_GPU_IN_SOFTWARE");
     const char* band = std::getenv("STARSCROLL_TEST_LOOK_BAND_ROWS");
     hooks.look_band_rows = band != nullptr ? std::max(0, std::atoi(band)) : 0;
+    const char* refresh = std::getenv("STARSCROLL_TEST_REFRESH_HZ");
+    hooks.refresh_hz = refresh != nullptr ? std::max(0.0, std::atof(refresh)) : 0.0;
 }
 
 void stop_here_for_test(TestStop point) {
@@ -52,4 +55,8 @@ bool gpu_in_software_for_test() {
 
 int look_band_rows_for_test() {
     return hooks.look_band_rows;
+}
+
+double refresh_hz_for_test() {
+    return hooks.refresh_hz;
 }

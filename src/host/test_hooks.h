@@ -12,6 +12,8 @@
 //       GPU is the processor's (Xvfb's llvmpipe), so that path can be read back without a GPU
 //   STARSCROLL_TEST_LOOK_BAND_ROWS=N  draw the CRT look's shaders in bands of at most N device
 //       rows, as a GPU whose textures are smaller than the picture is tall has them drawn
+//   STARSCROLL_TEST_REFRESH_HZ=R  give the window a display refreshing R times a second on a
+//       clock of its own, as no virtual X server has one (nor vsync to follow)
 //
 // Left unset they change nothing. Only a tree built with STARSCROLL_TEST_HOOKS (those that build
 // the tests) has them; in a program built to be installed, no_test_hooks.cpp makes these do
@@ -34,3 +36,6 @@ bool gpu_in_software_for_test();
 
 // The most device rows the CRT look's shaders may draw at once, or 0 for the GPU's own limit.
 int look_band_rows_for_test();
+
+// The refresh rate the window's display is to have, or 0 for the display's own.
+double refresh_hz_for_test();

@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "drawing/span_definition.h"
 #include "drawing/whole_window.h"
+#include "platform/emulated/vga_timing.h"
 #include "support/intro_run.h"
 #include "support/memory_pixels.h"
 
@@ -86,6 +88,46 @@ TEST(ProcessorDrawing, DrawingOnlyTheChangesGivesAWholeRedraw) {
         }
         // The pictures of the loop were drawn by their changes; the fade's, whole.
         EXPECT_GE(drawn_in_part, 30) << size.width << " x " << size.height;
+    }
+}
+
+// Smooth motion: refreshes at 60 and 144 Hz through the loop into the fade, then a picture
+// (exact motion again) and spans once more. After each, the pixels are the definition's colours
+// scaled whole, and in the loop only a part of the window was drawn.
+TEST(ProcessorDrawing, SpansDrawnByTheirChangesGiveTheDefinitionsColours) {
+    const Size size = window_sizes[0];
+    const Layout layout = layout_of(size);
+    const auto all = static_cast<std::size_t>(size.width * size.height);
+    for (const double hz : {60.0, 144.0}) {
+        const auto memory = memory_drawing(size, Look::sharp);
+        PictureHistory history;
+        std::uint64_t added = 299;
+        int drawn_in_part = 0;
+        const double length = retrace_hz / hz;
+        for (int refresh = 0;; ++refresh) {
+            const motion::Span span{360.5 + refresh * length, 360.5 + (refresh + 1) * length};
+            if (span.end > 419) {
+                break;
+            }
+            while (added < static_cast<std::uint64_t>(span.end) + 1) {
+                history.add(intro_pictures().at(++added));
+            }
+            const SpanPictures pictures = span_pictures(history, span);
+            if (refresh == 12) {
+                memory->drawing->draw(*pictures.pictures[0], layout);  // F7 and back
+            }
+            memory->drawing->draw_span(pictures, layout);
+            std::size_t sent = 0;
+            for (const Rect& area : memory->sent) {
+                sent += static_cast<std::size_t>(area.w * area.h);
+            }
+            drawn_in_part += sent < all / 4;
+            const std::vector<std::uint32_t> expected =
+                span_window(pictures, layout, size.width, size.height);
+            ASSERT_EQ(memory->drawing->capture(layout).pixels, expected)
+                << hz << " Hz, the span from " << span.begin;
+        }
+        EXPECT_GE(drawn_in_part, 20) << hz << " Hz";
     }
 }
 

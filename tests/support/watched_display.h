@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -17,8 +18,9 @@ namespace test_support {
 class WatchedDisplay final : public LiveDisplay {
   public:
     explicit WatchedDisplay(LiveDisplay& real,
-                            std::function<void(const StoredPicture&)> on_shown = {})
-        : real_(real), on_shown_(std::move(on_shown)) {}
+                            std::function<void(const StoredPicture&)> on_shown = {},
+                            std::function<void()> on_refresh = {})
+        : real_(real), on_shown_(std::move(on_shown)), on_refresh_(std::move(on_refresh)) {}
 
     UserRequests take_events(const Waiting& waiting, KeyQueue& keys) override {
         Typed typed(keys, typed_);
@@ -32,6 +34,18 @@ class WatchedDisplay final : public LiveDisplay {
         }
         return shown;
     }
+    std::optional<RetraceClock::TimePoint> next_refresh() override { return real_.next_refresh(); }
+    // `on_refresh` is called after each refresh drawn from a span's light.
+    bool show_refresh(const RecentPictures& recent) override {
+        const bool drawn = real_.show_refresh(recent);
+        if (drawn) {
+            ++refreshes_;
+            if (on_refresh_) {
+                on_refresh_();
+            }
+        }
+        return drawn;
+    }
     void hand_back() override { real_.hand_back(); }
     void suspend() override { real_.suspend(); }
     bool hang_up_ends_the_show() const override { return real_.hang_up_ends_the_show(); }
@@ -39,6 +53,7 @@ class WatchedDisplay final : public LiveDisplay {
     // Every byte that went to the keyboard, and how many pictures were shown.
     const std::vector<std::uint8_t>& typed_bytes() const { return typed_; }
     std::uint64_t pictures_shown() const { return shown_; }
+    std::uint64_t refreshes_shown() const { return refreshes_; }
 
   private:
     class Typed final : public KeyQueue {
@@ -56,8 +71,10 @@ class WatchedDisplay final : public LiveDisplay {
 
     LiveDisplay& real_;
     std::function<void(const StoredPicture&)> on_shown_;
+    std::function<void()> on_refresh_;
     std::vector<std::uint8_t> typed_;
     std::uint64_t shown_ = 0;
+    std::uint64_t refreshes_ = 0;
 };
 
 }  // namespace test_support

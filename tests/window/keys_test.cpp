@@ -112,6 +112,7 @@ TEST(Keys, ScreenshotLookAndPauseKeysBelongToTheWindow) {
         {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, KeyRouter::Command::screenshot},
         {SDL_SCANCODE_F6, KMOD_NONE, KeyRouter::Command::switch_look},
         {SDL_SCANCODE_F6, KMOD_LSHIFT, KeyRouter::Command::switch_look},
+        {SDL_SCANCODE_F7, KMOD_NONE, KeyRouter::Command::switch_motion},
         {SDL_SCANCODE_PAUSE, KMOD_NONE, KeyRouter::Command::pause},
     };
     KeyRouter router;
@@ -127,8 +128,9 @@ TEST(Keys, ScreenshotLookAndPauseKeysBelongToTheWindow) {
     // F5 alone is the PC's.
     EXPECT_EQ(route(router, SDL_SCANCODE_F5, true), Bytes{0x3F});
     EXPECT_EQ(route(router, SDL_SCANCODE_F5, false), Bytes{0xBF});
-    // F6 never is, not even a release whose press the window did not see.
+    // F6 and F7 never are, not even a release whose press the window did not see.
     EXPECT_EQ(route(router, SDL_SCANCODE_F6, false), Bytes{});
+    EXPECT_EQ(route(router, SDL_SCANCODE_F7, false), Bytes{});
 }
 
 }  // namespace

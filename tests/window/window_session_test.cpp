@@ -47,7 +47,12 @@ struct Session {
     std::vector<std::uint8_t> typed;  // every byte that went to the keyboard
 };
 
-Session run_session(const Options& options, const OnShown& on_shown = {}) {
+Session run_session(Options options, const OnShown& on_shown = {}) {
+    // Each picture shown is held against the recorder's: exact motion, also on weston, whose
+    // output has a rate (smooth motion is tests/window/window_motion_test.cpp's).
+    if (!options.motion) {
+        options.motion = Motion::exact;
+    }
     // A run of the program opens one window in its life: each run here starts SDL's video
     // afresh too (SDL's Wayland driver with libdecor cannot open a second one after the first).
     end_window_video();

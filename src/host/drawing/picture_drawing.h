@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/drawing/geometry.h"
+#include "host/drawing/span_pictures.h"
 #include "host/drawing/window_pixels.h"
 #include "host/options.h"
 #include "platform/emulated/presenter.h"
@@ -19,6 +20,9 @@ class PictureDrawing {
 
     // Converts the picture to the window's colours, draws it for `layout` and shows it.
     virtual void draw(const StoredPicture& picture, const Layout& layout) = 0;
+    // Draws the light of a refresh's span of the intro's clock (smooth motion) for `layout`
+    // and shows it: each pixel blended from the span's pictures by their time on screen.
+    virtual void draw_span(const SpanPictures& span, const Layout& layout) = 0;
     // Shows the last picture again, for `layout` (the window was resized or uncovered); black
     // until there is one.
     virtual void redraw(const Layout& layout) = 0;

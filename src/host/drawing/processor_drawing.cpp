@@ -3,6 +3,7 @@
 #include "host/drawing/processor_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -50,13 +51,43 @@ void fill_black(const PixelRows& rows, const Rect& area) {
 void ProcessorDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     const auto started = std::chrono::steady_clock::now();
     const bool new_colours = colours_.update(picture);
-    bool all = !drawn_ || !have_picture_ || new_colours || layout != drawn_layout_;
+    bool all = !drawn_ || !have_picture_ || new_colours || layout != drawn_layout_ || showing_span_;
     if (!all) {
         // Found while the display may still be copying the last picture's pixels.
         changes_.compare(last_.pixels, picture.pixels);
     }
     last_ = picture;
     have_picture_ = true;
+    showing_span_ = false;
+    span_colours_.forget();
+    draw_and_send(all, layout, started);
+}
+
+void ProcessorDrawing::draw_span(const SpanPictures& span, const Layout& layout) {
+    if (span.count == 0) {
+        return;
+    }
+    if (look_ == Look::crt) {
+        draw(span.newest(), layout);
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    if (!showing_span_) {
+        span_colours_.forget();
+    }
+    bool all = span_colours_.set(span);
+    all = all || !drawn_ || !have_picture_ || layout != drawn_layout_ || !showing_span_;
+    if (!all) {
+        static const std::array<std::uint8_t, frame_buffer_size> unchanged{};
+        changes_.compare(unchanged, span_colours_.changed());
+    }
+    have_picture_ = true;
+    showing_span_ = true;
+    draw_and_send(all, layout, started);
+}
+
+void ProcessorDrawing::draw_and_send(bool all, const Layout& layout,
+                                     std::chrono::steady_clock::time_point started) {
     const auto waiting = std::chrono::steady_clock::now();
     const PixelRows rows = pixels_->pixels();
     const auto waited = std::chrono::steady_clock::now() - waiting;  // for the display, not work
@@ -76,6 +107,9 @@ bool ProcessorDrawing::set_look(Look look) {
     if (look != look_) {
         look_ = look;
         drawn_ = false;  // nothing in the window's pixels is this look's yet
+        if (look == Look::crt) {
+            showing_span_ = false;  // the crt look draws the pictures themselves
+        }
     }
     return true;
 }
@@ -150,6 +184,8 @@ void ProcessorDrawing::draw_changes(const PixelRows& rows, const Layout& layout)
 void ProcessorDrawing::scale_area(const Rect& area, void* out, std::size_t pitch) {
     if (look_ == Look::crt) {
         crt_.draw_area(out, pitch, {area.x, area.y, area.w, area.h});
+    } else if (showing_span_) {
+        sharp_.scale_area(span_colours_.argb(), out, pitch, area);
     } else {
         sharp_.scale_area(colours_, last_.pixels, out, pitch, area);
     }

@@ -3,7 +3,8 @@
 // by the SharpScaler, or for the CRT look by the CrtScaler, straight into the window's own
 // pixels, and of those only what the changes since the last picture reach is drawn and sent
 // (all of it when the DAC changed, for the first picture, when the window changed size or was
-// uncovered, and when the look changed).
+// uncovered, and when the look changed). A refresh's span, with the sharp look, is drawn the
+// same way from its blended colours, only what changed since the last span.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "host/drawing/picture_changes.h"
 #include "host/drawing/picture_drawing.h"
 #include "host/drawing/sharp_scaler.h"
+#include "host/drawing/span_colours.h"
 #include "host/drawing/window_pixels.h"
 #include "host/look/crt_scaler.h"
 #include "host/options.h"
@@ -27,6 +29,9 @@ class ProcessorDrawing final : public PictureDrawing {
         : pixels_(std::move(pixels)), look_(look) {}
 
     void draw(const StoredPicture& picture, const Layout& layout) override;
+    // With the crt look, the span's newest picture: its tables are made for the DAC's levels,
+    // not for light between them.
+    void draw_span(const SpanPictures& span, const Layout& layout) override;
     void redraw(const Layout& layout) override;
     void recreate_textures() override { drawn_ = false; }
     bool set_look(Look look) override;
@@ -38,6 +43,9 @@ class ProcessorDrawing final : public PictureDrawing {
     // The letterbox and the whole picture, for `layout`.
     void draw_all(const PixelRows& rows, const Layout& layout);
     void draw_changes(const PixelRows& rows, const Layout& layout);
+    // The changes found, or all of it; then sent.
+    void draw_and_send(bool all, const Layout& layout,
+                       std::chrono::steady_clock::time_point started);
     // Scales `area` of the target (in its own coordinates) of the last picture to `out`.
     void scale_area(const Rect& area, void* out, std::size_t pitch);
 
@@ -54,5 +62,8 @@ class ProcessorDrawing final : public PictureDrawing {
     bool drawn_ = false;
     Layout drawn_layout_;
     DacColours colours_;
+    // What the window's pixels show, when showing_span_: a span's colours, not last_.
+    SpanColours span_colours_;
+    bool showing_span_ = false;
     std::chrono::steady_clock::duration upload_time_{};
 };

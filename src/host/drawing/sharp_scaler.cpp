@@ -37,10 +37,22 @@ void SharpScaler::scale(const DacColours& colours,
 void SharpScaler::scale_area(const DacColours& colours,
                              std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
                              std::size_t pitch, const Rect& area) {
+    const std::uint32_t* argb = colours.argb_words().data();
+    const std::uint8_t* indexes = pixels.data();
+    scale_from([=](std::size_t at) { return argb[indexes[at]]; }, out, pitch, area);
+}
+
+void SharpScaler::scale_area(std::span<const std::uint32_t, frame_buffer_size> argb_pixels,
+                             void* out, std::size_t pitch, const Rect& area) {
+    const std::uint32_t* argb = argb_pixels.data();
+    scale_from([=](std::size_t at) { return argb[at]; }, out, pitch, area);
+}
+
+template <typename ColourOf>
+void SharpScaler::scale_from(ColourOf&& colour_of, void* out, std::size_t pitch, const Rect& area) {
     if (area.w <= 0 || area.h <= 0) {
         return;
     }
-    const std::uint32_t* argb = colours.argb_words().data();
     const auto left = static_cast<std::size_t>(area.x);
     const auto right = static_cast<std::size_t>(area.x + area.w);
     const Tap* columns = columns_.data();
@@ -62,9 +74,9 @@ void SharpScaler::scale_area(const DacColours& colours,
             }
         }
         const int slot = widened_row[0] < widened_row[1] ? 0 : 1;  // the older one goes
-        const std::uint8_t* source = pixels.data() + std::size_t{row} * screen_width;
+        const std::size_t source = std::size_t{row} * screen_width;
         for (std::size_t x = first_column; x <= last_column; ++x) {
-            colour[x] = argb[source[x]];
+            colour[x] = colour_of(source + x);
         }
         std::uint32_t* into = widened_[slot].data();
         for (std::size_t x = left; x < right; ++x) {

@@ -31,10 +31,18 @@ class SharpScaler {
                     std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
                     std::size_t pitch, const Rect& area);
 
+    // The same from the picture's colours as 0xFFRRGGBB words (a span's, for smooth motion).
+    void scale_area(std::span<const std::uint32_t, frame_buffer_size> argb_pixels, void* out,
+                    std::size_t pitch, const Rect& area);
+
     const std::vector<Tap>& columns() const { return columns_; }
     const std::vector<Tap>& rows() const { return rows_; }
 
   private:
+    // `colour_of(offset)` gives the colour of the picture pixel at `offset`.
+    template <typename ColourOf>
+    void scale_from(ColourOf&& colour_of, void* out, std::size_t pitch, const Rect& area);
+
     Layout layout_{.prescale_x = 0, .prescale_y = 0, .target = {}};  // none yet
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;

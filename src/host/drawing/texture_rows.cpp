@@ -27,3 +27,11 @@ void write_texture_rows(const DacColours& colours,
         source += screen_width;
     }
 }
+
+void write_texture_rows(std::span<const std::uint32_t, frame_buffer_size> argb, void* out,
+                        std::size_t pitch, std::size_t first, std::size_t end) {
+    auto* row_bytes = static_cast<unsigned char*>(out);
+    for (std::size_t row = first; row < end; ++row, row_bytes += pitch) {
+        std::memcpy(row_bytes, argb.data() + row * screen_width, screen_width * 4);
+    }
+}

@@ -2,6 +2,7 @@
 // From palette indexes to the window's 32-bit ARGB texture: one table lookup a pixel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -16,6 +17,10 @@ void write_texture_rows(const DacColours& colours,
 // The same for picture rows `first` to just before `end` only, the first of them at `out`.
 void write_texture_rows(const DacColours& colours,
                         std::span<const std::uint8_t, frame_buffer_size> pixels, void* out,
+                        std::size_t pitch, std::size_t first, std::size_t end);
+
+// The same from the picture's colours as 0xFFRRGGBB words (a span's, for smooth motion).
+void write_texture_rows(std::span<const std::uint32_t, frame_buffer_size> argb, void* out,
                         std::size_t pitch, std::size_t first, std::size_t end);
 
 // Changed rows closer than this are uploaded in one go with the unchanged ones between them.
@@ -46,4 +51,12 @@ void for_each_changed_run(std::span<const std::uint8_t, frame_buffer_size> now,
         upload(row, end);
         row = end;
     }
+}
+
+// The runs of rows in which `changed` (a span's changed pixels, SpanColours::changed) has a 1.
+template <typename Upload>
+void for_each_marked_run(std::span<const std::uint8_t, frame_buffer_size> changed,
+                         Upload&& upload) {
+    static const std::array<std::uint8_t, frame_buffer_size> unchanged{};
+    for_each_changed_run(changed, unchanged, upload);
 }

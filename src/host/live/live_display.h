@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "host/live/intro_timeline.h"
+#include "host/live/picture_history.h"
 #include "platform/emulated/presenter.h"
 
 // Where the display puts what the user typed, as the PC's set-1 scan codes, in order: the
@@ -37,6 +40,14 @@ struct UserRequests {
     bool pause = false;  // the Pause key: the intro stops until the next key
 };
 
+// What a refresh that shows the light of its own span is drawn from: the last pictures, and
+// where the intro's clock stands on the steady clock.
+struct RecentPictures {
+    const PictureHistory& history;
+    IntroTimeline timeline;
+    bool paused = false;  // no picture is to come until a key is pressed
+};
+
 class LiveDisplay {
   public:
     virtual ~LiveDisplay() = default;
@@ -48,6 +59,18 @@ class LiveDisplay {
     // Shows the picture (the newest one; those the display had no time for are skipped). False
     // when its output stalled and the wait for it was given up (give_up_waiting()).
     virtual bool show(const StoredPicture& picture) = 0;
+
+    // For a display that shows each refresh the light of its own span of the intro's clock
+    // (smooth motion): when its next refresh begins. Nothing while it shows the newest picture
+    // instead (exact motion, and always the terminal, whose pictures are the DAC's indexes).
+    virtual std::optional<RetraceClock::TimePoint> next_refresh() { return std::nullopt; }
+    // Once next_refresh() has come: draws the light of the span of the refresh that has just
+    // ended, to be seen during this one. False, drawing nothing, while a picture of that span
+    // has still to come from the intro's thread (a moment late under load).
+    virtual bool show_refresh(const RecentPictures& recent) {
+        static_cast<void>(recent);
+        return true;
+    }
 
     // The screen is the user's again: the window closed, the terminal as it was. Called once,
     // also after a failure; only then may the intro print its credit.

@@ -27,7 +27,11 @@ RetraceClock::Clock::duration RetraceTimes::largest_gap() const {
 
 LivePresenter::LivePresenter(PictureMailbox& mailbox, std::optional<FrameLimit> limit,
                              RetraceClock::TimePoint origin, std::function<void()> wake)
-    : mailbox_(mailbox), limit_(limit), clock_(origin), wake_(std::move(wake)) {
+    : mailbox_(mailbox),
+      limit_(limit),
+      clock_(origin),
+      wake_(std::move(wake)),
+      next_on_screen_(origin) {
     times_.begun.reserve(1 << 14);
 }
 
@@ -35,11 +39,17 @@ void LivePresenter::retrace(const Picture& picture, Keyboard& keyboard) {
     shown_retrace(
         picture, keyboard, limit_,
         [&] {
+            {
+                const std::lock_guard lock(timeline_mutex_);
+                timeline_ = {picture.number, next_on_screen_};
+            }
             mailbox_.publish(picture);
-            wake_display();
+            if (wake_for_pictures_.load(std::memory_order_relaxed)) {
+                wake_display();
+            }
         },
         [&] {
-            clock_.wait_for_next();
+            next_on_screen_ = clock_.wait_for_next();
             wait_while_paused();
             if (times_.begun.size() < RetraceTimes::kept) {
                 times_.begun.push_back(RetraceClock::Clock::now());
@@ -70,7 +80,13 @@ void LivePresenter::wait_while_paused() {
     unpaused_.wait(lock, [this] { return !paused_ || leaving_ || aborting_; });
     paused_ = false;
     lock.unlock();
-    clock_.restart(RetraceClock::Clock::now());
+    next_on_screen_ = RetraceClock::Clock::now();
+    clock_.restart(next_on_screen_);
+}
+
+IntroTimeline LivePresenter::timeline() const {
+    const std::lock_guard lock(timeline_mutex_);
+    return timeline_;
 }
 
 void LivePresenter::video_mode_changed(std::uint8_t mode) {

@@ -6,6 +6,7 @@
 // so the credit lands on the user's own screen.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/key_delivery.h"
+#include "host/live/intro_timeline.h"
 #include "host/live/picture_mailbox.h"
 #include "host/live/retrace_clock.h"
 #include "platform/emulated/presenter.h"
@@ -66,6 +68,16 @@ class LivePresenter final : public Presenter {
     // The screen is the user's again: the intro may print its credit.
     void hand_back();
 
+    // On the display's thread: whether a picture wakes the display (the default). A display
+    // that draws at its own refreshes from the recent pictures needs no wake for each.
+    void wake_for_each_picture(bool wake) {
+        wake_for_pictures_.store(wake, std::memory_order_relaxed);
+    }
+
+    // On any thread: where the intro's clock stands on the steady clock, pauses and
+    // resynchronisations included, for a display that shows each refresh's span of it.
+    IntroTimeline timeline() const;
+
     // After the run.
     const RetraceTimes& times() const { return times_; }
 
@@ -76,7 +88,12 @@ class LivePresenter final : public Presenter {
     std::optional<FrameLimit> limit_;
     RetraceClock clock_;
     std::function<void()> wake_;
+    std::atomic<bool> wake_for_pictures_{true};
     RetraceTimes times_;
+    // When the next picture goes on screen: the deadline the last wait ended at, or the start.
+    RetraceClock::TimePoint next_on_screen_;
+    mutable std::mutex timeline_mutex_;
+    IntroTimeline timeline_;
 
     void wait_while_paused();
     // What the display's thread typed since the last retrace (Esc alone once leaving).

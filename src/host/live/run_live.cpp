@@ -3,7 +3,9 @@
 // the hand-back and the outcome.
 #include "host/live/run_live.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -44,14 +46,36 @@ class PresenterKeys final : public KeyQueue {
     LivePresenter& presenter_;
 };
 
+// A picture of a refresh's span still to come is looked for again this soon.
+constexpr auto missing_picture_wait = std::chrono::milliseconds(1);
+
+// How long the display's wait may be: until its next refresh, when it shows the light of spans.
+std::chrono::milliseconds wait_for(const std::optional<RetraceClock::TimePoint>& refresh,
+                                   bool picture_missing) {
+    if (picture_missing) {
+        return missing_picture_wait;
+    }
+    if (!refresh) {
+        return longest_wait;
+    }
+    const auto left = *refresh - RetraceClock::Clock::now();
+    // Rounded up, so the wait never ends just before the refresh.
+    const auto whole = std::chrono::ceil<std::chrono::milliseconds>(left);
+    return std::clamp(whole, std::chrono::milliseconds(0), longest_wait);
+}
+
 // Until the intro wants the screen back (true) or the run is to end at once (false).
 bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
                               PictureMailbox& mailbox) {
     PresenterKeys keys(presenter);
+    const auto history = std::make_unique<PictureHistory>();  // half a megabyte: not on the stack
+    bool picture_missing = false;
     int closes = 0;
     for (;;) {
-        const UserRequests requests =
-            display.take_events({wake_descriptor(), longest_wait, presenter.paused()}, keys);
+        const std::optional<RetraceClock::TimePoint> refresh = display.next_refresh();
+        presenter.wake_for_each_picture(!refresh);
+        const UserRequests requests = display.take_events(
+            {wake_descriptor(), wait_for(refresh, picture_missing), presenter.paused()}, keys);
         drain_wake();  // before the mailbox is looked at, so a picture after it wakes the next wait
         closes += requests.closes;
         if (display.hang_up_ends_the_show() && hung_up()) {
@@ -73,7 +97,16 @@ bool show_until_screen_wanted(LiveDisplay& display, LivePresenter& presenter,
         if (presenter.wants_screen_back()) {
             return true;
         }
-        if (const StoredPicture* picture = mailbox.take_newest()) {
+        // The mailbox's newest picture and its recent ones are kept apart, so either way of
+        // showing them can take over from the other at any refresh.
+        mailbox.take_recent(*history);
+        picture_missing = false;
+        if (const std::optional<RetraceClock::TimePoint> due = display.next_refresh()) {
+            if (RetraceClock::Clock::now() >= *due) {
+                picture_missing =
+                    !display.show_refresh({*history, presenter.timeline(), presenter.paused()});
+            }
+        } else if (const StoredPicture* picture = mailbox.take_newest()) {
             if (!display.show(*picture)) {
                 return false;
             }

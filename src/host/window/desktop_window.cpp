@@ -3,12 +3,15 @@
 #include "host/window/desktop_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "host/drawing/processor_drawing.h"
+#include "host/drawing/span_pictures.h"
+#include "host/look/motion_light.h"
 #include "host/png/png_decoder.h"
 #include "host/program_name.h"
 #include "host/report.h"
@@ -17,6 +20,7 @@
 #include "host/window/gpu_drawing.h"
 #include "host/window/shader_drawing.h"
 #include "host/window/x11.h"
+#include "host/window/x11_refresh.h"
 #include "platform/emulated/display_shape.h"
 #include "window_icons.h"
 
@@ -26,6 +30,8 @@ constexpr char title[] = PROGRAM_NAME;
 constexpr char paused_title[] = PROGRAM_NAME " (paused: any key goes on)";
 // Long enough to be read at a glance after pressing the key.
 constexpr auto note_time = std::chrono::seconds(4);
+// Smooth motion asked for where the display's rate is unknown: the commonest rate.
+constexpr double assumed_hz = 60;
 
 // Whether the renderer draws on the processor after all: SDL's own software renderer, or
 // OpenGL by Mesa's llvmpipe, softpipe or swrast (a VM, remote desktop, Xvfb, a missing driver).
@@ -95,6 +101,11 @@ DesktopWindow::DesktopWindow(const Options& options) : options_(options) {
     }
     if (options_.look != Look::sharp && !use_look(options_.look)) {
         show_note("the crt look cannot be drawn here");
+    }
+    find_display_rate();
+    motion_ = motion::chosen_motion(options_.motion, display_hz_, options_.vsync);
+    if (motion_ == Motion::smooth) {
+        start_refreshes();
     }
     window_manager_ = has_window_manager(window_.get());
     if (options_.fullscreen) {
@@ -174,6 +185,162 @@ bool DesktopWindow::use_look(Look look) {
     return !crt;
 }
 
+// On X11 RandR's mode of the monitor under the window, exactly; else SDL's rate of the display
+// the window is on, a whole number of hertz (on Wayland the output's mode); a test gives one of
+// its own, on a clock of its own.
+void DesktopWindow::find_display_rate() {
+    if (const double scripted = refresh_hz_for_test(); scripted > 0) {
+        display_hz_ = scripted;
+        return;
+    }
+    SDL_DisplayMode mode{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+    if (const std::optional<double> randr = x11_refresh_hz(window_.get())) {
+        display_hz_ = randr;
+    } else if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        display_hz_ = mode.refresh_rate;
+    }
+    // Presenting waits for vsync on the GPU's path where it was asked for: each return is a
+    // refresh beginning, which keeps the grid in step with the display.
+    refreshes_follow_vsync_ = gpu_path_ && options_.vsync;
+}
+
+void DesktopWindow::switch_motion() {
+    if (motion_ == Motion::smooth) {
+        motion_ = Motion::exact;
+        show_note("exact motion");
+        return;
+    }
+    motion_ = Motion::smooth;
+    start_refreshes();
+    show_note(smooth_needs_sharp_look() ? "smooth motion with the sharp look only here"
+              : display_hz_             ? "smooth motion"
+                                        : "smooth motion (the display's rate taken as 60 Hz)");
+}
+
+// The processor's crt tables are made for the DAC's 64 levels, not for the light between two
+// pictures' levels: there the crt look shows each refresh its newest picture.
+bool DesktopWindow::smooth_needs_sharp_look() const {
+    return motion_ == Motion::smooth && look_ == Look::crt && !gpu_path_;
+}
+
+// Where the processor draws, presenting waits for nothing, so on X11 the server's Present
+// extension is asked when its refreshes begin.
+void DesktopWindow::start_refreshes() {
+    if (!refreshes_) {
+        refreshes_.emplace(display_hz_.value_or(assumed_hz), RefreshGrid::Clock::now());
+        if (!gpu_path_) {
+            present_ = PresentRefreshes::open(window_.get());
+        }
+    }
+    shown_until_ = RefreshGrid::Clock::now();
+    shown_span_time_ = {};  // nothing to go on from
+}
+
+// The server's answers come at or after the refresh they tell of, late by as much as a few
+// milliseconds (Xvfb's from a timer; one asked for after its refresh has gone by, at once with
+// the time of asking). So the refreshes' phase is the earliest any of the last answers puts
+// refresh count 0 at, each counted back by whole periods: a late answer never moves the grid.
+// They are followed only once sixty refreshes show the server's rate to be the grid's within
+// 3 % (a virtual server's refreshes need not be the rate it was given; the answers' lateness
+// blurs a shorter look).
+void DesktopWindow::follow(const PresentRefresh& refresh) {
+    if (!first_told_ || refresh.count <= first_told_->count) {
+        first_told_ = refresh;
+        earliest_phase_.reset();
+        return;
+    }
+    const std::uint64_t refreshes = refresh.count - first_told_->count;
+    const auto period = refreshes_->period();
+    if (!present_agrees_ && refreshes >= 60) {
+        const RefreshGrid::Duration between = refresh.began - first_told_->began;
+        const double ratio = between / (period * static_cast<double>(refreshes));
+        present_agrees_ = std::abs(ratio - 1) < 0.03;
+        if (!present_agrees_) {
+            present_.reset();  // another rate than the mode's: the grid keeps its own time
+            return;
+        }
+    }
+    const RefreshGrid::TimePoint phase =
+        refresh.began - std::chrono::duration_cast<RefreshGrid::Clock::duration>(
+                            period * static_cast<double>(refreshes));
+    // Every few seconds the earliest is looked for afresh, so a slowly drifting clock is followed.
+    if (!earliest_phase_ || phase < *earliest_phase_ || ++answers_since_earliest_ > 256) {
+        earliest_phase_ = phase;
+        answers_since_earliest_ = 0;
+    }
+    if (present_agrees_) {
+        refreshes_->set_phase(*earliest_phase_);
+    }
+}
+
+std::optional<RefreshGrid::TimePoint> DesktopWindow::next_refresh() const {
+    if (motion_ != Motion::smooth || !refreshes_) {
+        return std::nullopt;
+    }
+    return refreshes_->next_after(shown_until_);
+}
+
+// A span is drawn once it has ended, so that every picture of it has come: seen one refresh
+// late. A picture still to come is waited for until half a refresh has gone by, then the span
+// is drawn with what there is (a stalled intro, a pause), its newest picture standing in.
+bool DesktopWindow::show_refresh(const RecentPictures& recent, const StoredPicture*& shown) {
+    shown = nullptr;
+    if (!refreshes_) {
+        return true;
+    }
+    if (present_) {
+        present_->take(told_);
+        for (const PresentRefresh& refresh : told_) {
+            follow(refresh);
+            if (!present_) {
+                break;
+            }
+        }
+    }
+    const RefreshGrid::TimePoint now = RefreshGrid::Clock::now();
+    const RefreshGrid::TimePoint end = refreshes_->last_at_or_before(now);
+    if (end <= shown_until_ || recent.timeline.number == 0) {
+        shown_until_ = std::max(shown_until_, end);
+        return true;
+    }
+    const auto period =
+        std::chrono::duration_cast<RefreshGrid::Clock::duration>(refreshes_->period());
+    // From where the last refresh's span ended, so that no time is lost or counted twice when
+    // the grid moves towards the display's refreshes; a whole span after a refresh skipped.
+    // (the intro's clock, given afresh at each retrace, is carried on from the last span's end
+    // itself, not worked out again to another rounding).
+    RefreshGrid::TimePoint begin = end - period;
+    const bool end_to_end = begin - shown_until_ < period / 2 && shown_until_ - begin < period / 2;
+    if (end_to_end) {
+        begin = shown_until_;
+    }
+    const motion::Span span{end_to_end && shown_span_time_.end > 0
+                                ? shown_span_time_.end
+                                : recent.timeline.periods_at(begin),
+                            recent.timeline.periods_at(end)};
+    const double last_needed = std::ceil(span.end) - 1;
+    const StoredPicture* newest = recent.history.newest();
+    const bool waiting = newest == nullptr || static_cast<double>(newest->number) < last_needed;
+    if (waiting && !recent.paused && now < end + period / 2) {
+        return false;
+    }
+    shown_span_ = span_pictures(recent.history, span);
+    shown_span_time_ = span;
+    shown_until_ = end;
+    if (shown_span_.count == 0) {
+        return true;
+    }
+    shown = &shown_span_.newest();
+    if (visible()) {
+        drawing_->draw_span(shown_span_, layout());
+        if (refreshes_follow_vsync_) {
+            refreshes_->observed(RefreshGrid::Clock::now());
+        }
+    }
+    return true;
+}
+
 void DesktopWindow::switch_look(const StoredPicture* on_screen) {
     const Look wanted = look_ == Look::sharp ? Look::crt : Look::sharp;
     const PictureDrawing* before = drawing_.get();
@@ -181,7 +348,9 @@ void DesktopWindow::switch_look(const StoredPicture* on_screen) {
         show_note("the crt look cannot be drawn here");
         return;
     }
-    show_note(wanted == Look::crt ? "crt look" : "sharp look");
+    show_note(wanted == Look::sharp       ? "sharp look"
+              : smooth_needs_sharp_look() ? "crt look, with exact motion here"
+                                          : "crt look");
     if (!visible()) {
         return;
     }

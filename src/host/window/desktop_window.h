@@ -7,14 +7,20 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/drawing/geometry.h"
 #include "host/drawing/picture_drawing.h"
+#include "host/drawing/span_pictures.h"
 #include "host/drawing/window_pixels.h"
+#include "host/live/live_display.h"
+#include "host/live/refresh_grid.h"
 #include "host/options.h"
 #include "host/window/idle_pointer.h"
 #include "host/window/sdl_handles.h"
+#include "host/window/x11_present.h"
 #include "platform/emulated/presenter.h"
 
 class DesktopWindow {
@@ -49,6 +55,26 @@ class DesktopWindow {
     // shows, if any) at once; the title says which look is on, or that the CRT's cannot be had.
     void switch_look(const StoredPicture* on_screen);
     Look look() const { return look_; }
+
+    // Exact motion (the newest picture) or smooth (each refresh the light of its own span of
+    // the intro's clock), first as motion::chosen_motion says for the display's rate.
+    Motion motion() const { return motion_; }
+    // F7: the other one, said in the title.
+    void switch_motion();
+    // With smooth motion: when the display's next refresh begins, and at it the light of the
+    // span that has just ended drawn (false while a picture of it is still to come). The
+    // picture the window shows is then the span's newest, else nullptr.
+    std::optional<RefreshGrid::TimePoint> next_refresh() const;
+    bool show_refresh(const RecentPictures& recent, const StoredPicture*& shown);
+    // The pictures and times of the span last drawn (kept in the history until it moves on),
+    // and the span of the intro's clock it covered.
+    const SpanPictures& shown_span() const { return shown_span_; }
+    motion::Span shown_span_time() const { return shown_span_time_; }
+    // Whether smooth motion's refreshes follow the display's own (vsync, or the X server's
+    // Present extension), not only its rate.
+    bool follows_display_refreshes() const { return refreshes_follow_vsync_ || present_agrees_; }
+    // The display's refresh rate, where it is known.
+    std::optional<double> display_hz() const { return display_hz_; }
 
     // What the window shows of the last picture, drawn again first if the window changed since.
     Capture capture();
@@ -89,6 +115,28 @@ class DesktopWindow {
     bool fullscreen_ = false;
     SDL_Rect windowed_{};  // where the window was before fullscreen, when we placed it
     void refresh_title();
+
+    // Smooth motion's refreshes: a grid at the display's rate, kept in step with vsync where
+    // presenting waits for it (the GPU's path with vsync), else on its own.
+    void find_display_rate();
+    bool smooth_needs_sharp_look() const;
+    void start_refreshes();
+    // A refresh the X server told of: followed once its count and times agree with the rate.
+    void follow(const PresentRefresh& refresh);
+    std::optional<double> display_hz_;
+    Motion motion_ = Motion::exact;
+    std::optional<RefreshGrid> refreshes_;
+    bool refreshes_follow_vsync_ = false;
+    // On the processor's path of an X server with Present: its refreshes.
+    std::unique_ptr<PresentRefreshes> present_;
+    std::vector<PresentRefresh> told_;
+    std::optional<PresentRefresh> first_told_;
+    std::optional<RefreshGrid::TimePoint> earliest_phase_;  // of refresh count 0 of first_told_
+    int answers_since_earliest_ = 0;
+    bool present_agrees_ = false;
+    RefreshGrid::TimePoint shown_until_{};  // the end of the last span drawn
+    SpanPictures shown_span_;
+    motion::Span shown_span_time_;
 
     bool paused_ = false;
     std::string note_;

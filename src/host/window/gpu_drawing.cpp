@@ -29,7 +29,7 @@ void GpuDrawing::recreate_textures() {
 void GpuDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     const auto started = std::chrono::steady_clock::now();
     const bool new_colours = colours_.update(picture);
-    if (new_colours || !have_picture_) {
+    if (new_colours || !have_picture_ || showing_span_) {
         upload_rows(picture, 0, screen_height);
     } else {
         for_each_changed_run(picture.pixels, uploaded_, [&](std::size_t first, std::size_t end) {
@@ -39,6 +39,39 @@ void GpuDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     uploaded_ = picture.pixels;
     upload_time_ += std::chrono::steady_clock::now() - started;
     have_picture_ = true;
+    showing_span_ = false;
+    redraw(layout);
+}
+
+// Only the runs of rows whose blended colours changed since the last span go to the texture.
+void GpuDrawing::draw_span(const SpanPictures& span, const Layout& layout) {
+    if (span.count == 0) {
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    if (!showing_span_ || !have_picture_) {
+        span_colours_.forget();
+    }
+    const auto upload = [&](std::size_t first, std::size_t end) {
+        const SDL_Rect rows{0, static_cast<int>(first), screen_width,
+                            static_cast<int>(end - first)};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(picture_.get(), &rows, &pixels, &pitch) != 0) {
+            throw sdl_failure("cannot update the picture");
+        }
+        write_texture_rows(span_colours_.argb(), pixels, static_cast<std::size_t>(pitch), first,
+                           end);
+        SDL_UnlockTexture(picture_.get());
+    };
+    if (span_colours_.set(span)) {
+        upload(0, screen_height);
+    } else {
+        for_each_marked_run(span_colours_.changed(), upload);
+    }
+    upload_time_ += std::chrono::steady_clock::now() - started;
+    have_picture_ = true;
+    showing_span_ = true;
     redraw(layout);
 }
 

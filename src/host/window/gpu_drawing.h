@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/drawing/picture_drawing.h"
+#include "host/drawing/span_colours.h"
 #include "host/window/sdl_handles.h"
 #include "platform/emulated/dac_colours.h"
 
@@ -20,6 +21,7 @@ class GpuDrawing final : public PictureDrawing {
     explicit GpuDrawing(SDL_Renderer* renderer);
 
     void draw(const StoredPicture& picture, const Layout& layout) override;
+    void draw_span(const SpanPictures& span, const Layout& layout) override;
     void redraw(const Layout& layout) override;
     void recreate_textures() override;
     bool set_look(Look look) override { return look == Look::sharp; }
@@ -42,5 +44,8 @@ class GpuDrawing final : public PictureDrawing {
     // The indexes in the picture's texture, so that only the rows that change are uploaded.
     std::array<std::uint8_t, frame_buffer_size> uploaded_{};
     DacColours colours_;
+    // The picture's texture holds a span's colours, not the indexes in uploaded_.
+    SpanColours span_colours_;
+    bool showing_span_ = false;
     std::chrono::steady_clock::duration upload_time_{};
 };

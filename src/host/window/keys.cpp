@@ -146,6 +146,9 @@ KeyRouter::Command window_command(SDL_Scancode scancode, SDL_Keymod modifiers) {
     if (scancode == SDL_SCANCODE_F6) {
         return KeyRouter::Command::switch_look;
     }
+    if (scancode == SDL_SCANCODE_F7) {
+        return KeyRouter::Command::switch_motion;
+    }
     if (scancode == SDL_SCANCODE_PAUSE) {
         return KeyRouter::Command::pause;
     }
@@ -188,7 +191,8 @@ KeyRouter::Command KeyRouter::route(SDL_Scancode scancode, SDL_Keymod modifiers,
         held_by_window_[index] = true;
         return repeat ? Command::none : command;
     }
-    if (scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F6) {
+    if (scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F6 ||
+        scancode == SDL_SCANCODE_F7) {
         return Command::none;  // released after a press the window never saw
     }
     if (const std::optional<PcKey> key = pc_key(scancode)) {

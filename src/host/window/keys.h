@@ -22,11 +22,11 @@ std::optional<PcKey> pc_key(SDL_Scancode scancode);
 void append_scan_codes(PcKey key, bool pressed, std::vector<std::uint8_t>& out);
 
 // Sorts key events into the window's own commands and bytes for the keyboard latch. Alt+Enter
-// and F11 (fullscreen), Ctrl+F5 and PrintScreen (screenshot), F6 (the look) and Pause belong to
-// the window: neither their press nor their release reaches the latch.
+// and F11 (fullscreen), Ctrl+F5 and PrintScreen (screenshot), F6 (the look), F7 (motion) and Pause
+// belong to the window: neither their press nor their release reaches the latch.
 class KeyRouter {
   public:
-    enum class Command { none, toggle_fullscreen, screenshot, switch_look, pause };
+    enum class Command { none, toggle_fullscreen, screenshot, switch_look, switch_motion, pause };
 
     Command route(SDL_Scancode scancode, SDL_Keymod modifiers, bool pressed, bool repeat,
                   std::vector<std::uint8_t>& out);

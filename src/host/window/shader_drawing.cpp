@@ -5,6 +5,7 @@
 #include "host/window/shader_drawing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "host/drawing/texture_rows.h"
@@ -238,7 +239,7 @@ void ShaderDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     SDL_GL_MakeCurrent(window_, context_);
     const auto started = std::chrono::steady_clock::now();
     bool changed = false;
-    if (colours_.update(picture) || !have_picture_) {
+    if (colours_.update(picture) || !have_picture_ || showing_span_) {
         upload_rows(picture, 0, screen_height);
         changed = true;
     } else {
@@ -250,11 +251,56 @@ void ShaderDrawing::draw(const StoredPicture& picture, const Layout& layout) {
     uploaded_ = picture.pixels;
     upload_time_ += std::chrono::steady_clock::now() - started;
     have_picture_ = true;
+    showing_span_ = false;
     if (changed) {
         draw_glow();
         lines_drawn_for_ = 0;
     }
     redraw(layout);
+}
+
+void ShaderDrawing::draw_span(const SpanPictures& span, const Layout& layout) {
+    if (span.count == 0) {
+        return;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    const auto started = std::chrono::steady_clock::now();
+    if (!showing_span_ || !have_picture_) {
+        span_colours_.forget();
+    }
+    bool changed = false;
+    if (span_colours_.set(span)) {
+        upload_span_rows(0, screen_height);
+        changed = true;
+    } else {
+        for_each_marked_run(span_colours_.changed(), [&](std::size_t first, std::size_t end) {
+            upload_span_rows(first, end);
+            changed = true;
+        });
+    }
+    upload_time_ += std::chrono::steady_clock::now() - started;
+    have_picture_ = true;
+    showing_span_ = true;
+    if (changed) {
+        draw_glow();
+        lines_drawn_for_ = 0;
+    }
+    redraw(layout);
+}
+
+void ShaderDrawing::upload_span_rows(std::size_t first, std::size_t end) {
+    const std::span<const std::uint32_t, frame_buffer_size> argb = span_colours_.argb();
+    for (std::size_t at = first * screen_width; at < end * screen_width; ++at) {
+        const std::uint32_t word = argb[at];
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 16),
+                                       static_cast<std::uint8_t>(word >> 8),
+                                       static_cast<std::uint8_t>(word), 255};
+        std::memcpy(&rows_[at], bytes, sizeof bytes);  // R, G, B, A in memory, as rgba_words
+    }
+    gl_.BindTexture(GL_TEXTURE_2D, picture_);
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(first), screen_width,
+                      static_cast<GLsizei>(end - first), GL_RGBA, GL_UNSIGNED_BYTE,
+                      rows_.data() + first * screen_width);
 }
 
 void ShaderDrawing::upload_rows(const StoredPicture& picture, std::size_t first, std::size_t end) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/drawing/picture_drawing.h"
+#include "host/drawing/span_colours.h"
 #include "host/window/gl_functions.h"
 #include "platform/emulated/dac_colours.h"
 
@@ -29,6 +30,9 @@ class ShaderDrawing final : public PictureDrawing {
     ~ShaderDrawing() override;
 
     void draw(const StoredPicture& picture, const Layout& layout) override;
+    // The look over the span's light: its colours, encoded for the display as a picture's
+    // are, go to the picture's texture, which the passes decode to light again.
+    void draw_span(const SpanPictures& span, const Layout& layout) override;
     void redraw(const Layout& layout) override;
     // The context keeps its textures; the next picture is uploaded whole all the same.
     void recreate_textures() override { have_picture_ = false; }
@@ -54,6 +58,7 @@ class ShaderDrawing final : public PictureDrawing {
     void make_textures();
     // Rows `first` to just before `end` of the picture into its texture.
     void upload_rows(const StoredPicture& picture, std::size_t first, std::size_t end);
+    void upload_span_rows(std::size_t first, std::size_t end);
     void draw_glow();
     // The lines texture `rows` high (remade when that changes), then the lines of the picture's
     // device rows `first` to `first + rows` into it.
@@ -86,5 +91,7 @@ class ShaderDrawing final : public PictureDrawing {
     std::array<std::uint8_t, frame_buffer_size> uploaded_{};
     std::array<std::uint32_t, frame_buffer_size> rows_{};  // the converted rows on their way
     DacColours colours_;
+    SpanColours span_colours_;
+    bool showing_span_ = false;  // the picture's texture holds a span's colours
     std::chrono::steady_clock::duration upload_time_{};
 };

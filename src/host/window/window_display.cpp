@@ -93,6 +93,8 @@ bool WindowDisplay::handle(const SDL_Event& event, UserRequests& requests, KeyQu
                 save_screenshot_of_screen();
             } else if (command == KeyRouter::Command::switch_look) {
                 window_->switch_look(on_screen_);
+            } else if (command == KeyRouter::Command::switch_motion) {
+                window_->switch_motion();
             } else if (command == KeyRouter::Command::pause) {
                 requests.pause = true;
                 return false;
@@ -119,6 +121,20 @@ bool WindowDisplay::show(const StoredPicture& picture) {
     window_->show(picture);
     on_screen_ = &picture;
     return true;
+}
+
+std::optional<RetraceClock::TimePoint> WindowDisplay::next_refresh() {
+    return window_->next_refresh();
+}
+
+bool WindowDisplay::show_refresh(const RecentPictures& recent) {
+    end_if_the_compositor_went_away();
+    const StoredPicture* shown = nullptr;
+    const bool drawn = window_->show_refresh(recent, shown);
+    if (shown != nullptr) {
+        on_screen_ = shown;
+    }
+    return drawn;
 }
 
 void WindowDisplay::hand_back() {

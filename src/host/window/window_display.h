@@ -23,6 +23,8 @@ class WindowDisplay final : public LiveDisplay {
 
     UserRequests take_events(const Waiting& waiting, KeyQueue& keys) override;
     bool show(const StoredPicture& picture) override;
+    std::optional<RetraceClock::TimePoint> next_refresh() override;
+    bool show_refresh(const RecentPictures& recent) override;
     void hand_back() override;  // closes the window
 
     // Until the hand-back.
