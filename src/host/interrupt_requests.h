@@ -13,8 +13,8 @@
 #include <memory>
 
 // The handlers for the stop requests and their pipes alone, without the watch's thread: what can
-// be done before main, before any library's initialiser has run (see main.cpp). Later calls do
-// nothing; install_interrupt_handlers calls it too.
+// be done before main, before any library's initialiser has run (early_signals_posix.cpp).
+// Later calls do nothing; install_interrupt_handlers calls it too.
 void install_stop_handlers();
 
 // Installs the handlers for the stop requests, makes the wake pipe, ignores SIGPIPE (a closed pipe

@@ -50,17 +50,6 @@ std::string build_options() {
     return text + "by " + video.path + " (FFmpeg), loaded only when a video is recorded\n";
 }
 
-// Run by the dynamic loader as soon as every library is mapped, before any library's initialiser
-// and before main: from here on a signal is a stop request too, never a core dump, a folder left
-// behind or the default end of the process. The standard descriptors come first, so that the
-// handlers' pipes cannot take their place.
-void take_signals_first(int, char**, char**) {
-    open_missing_standard_descriptors();
-    install_stop_handlers();
-}
-[[gnu::section(".preinit_array"),
-  gnu::used]] constexpr void (*early_start)(int, char**, char**) = take_signals_first;
-
 int run(int argc, char** argv) {
     read_test_hooks();
     open_missing_standard_descriptors();  // done already before main, where the loader did it

@@ -36,4 +36,3 @@ std::string write_console(std::FILE* console, const std::string& text, const cha
 // Whether a line of write_console's says that a stop request cut the write short, so that the
 // status is that of the request (128 + its number), not a failure's.
 bool is_interruption(const std::string& problem);
-

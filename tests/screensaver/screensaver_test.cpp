@@ -355,7 +355,7 @@ TEST(Xscreensaver, RunsTheProgramAndEndsItSilently) {
     }
     if (as_nobody) {
         Launch launch({STARSCROLL_BINARY, "--version"});
-        launch.as_nobody = true;
+        launch.as_user = test_support::nobody;
         Child nobody(launch);
         const auto outcome = nobody.wait();
         if (!outcome || outcome->status != 0) {
@@ -376,7 +376,7 @@ TEST(Xscreensaver, RunsTheProgramAndEndsItSilently) {
                                                  {"HOME", home.string()}};
     const auto launch_as_user = [&](std::vector<std::string> command, Stream err) {
         Launch launch(std::move(command), env, {"WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW"});
-        launch.as_nobody = as_nobody;
+        launch.as_user = as_nobody ? test_support::nobody : 0;
         launch.err = std::move(err);
         return launch;
     };

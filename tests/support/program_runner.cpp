@@ -116,7 +116,7 @@ std::set<uid_t> user_ids_in_use() {
             ::_exit(125);
         }
     }
-    if (launch.as_unused_user &&
+    if ((launch.as_unused_user || launch.as_user != 0) &&
         (user == 0 || ::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
         ::_exit(125);
     }
@@ -165,7 +165,7 @@ Child::Child(const Launch& launch) {
         fs::create_directories(captures_);
     }
     // Looked up before the fork: a child of a program with threads may only make system calls.
-    const uid_t user = launch.as_unused_user ? unused_user_id() : 0;
+    const uid_t user = launch.as_unused_user ? unused_user_id() : launch.as_user;
     pid_ = ::fork();
     if (pid_ == 0) {
         become(launch, captures_, user);

@@ -61,6 +61,7 @@ struct Launch {
     // As a user that no process on the machine runs as, so that a process limit (RLIMIT_NPROC,
     // counted per user) is the program's alone, whatever else runs as nobody or as root.
     bool as_unused_user = false;
+    uid_t as_user = 0;  // else, when not 0, as this user (one the user database knows: nobody)
     bool own_process_group = false;   // so that signals meant for it reach no test
     bool ends_with_the_test = false;  // SIGTERM when the test dies, so no server is left behind
     std::vector<int> kept;  // descriptors beyond the standard three it keeps; all others close

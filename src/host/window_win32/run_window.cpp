@@ -28,6 +28,7 @@ void end_window_video() {}
 
 // A window another program made is an X screensaver's; Windows hands its screensaver /s and /p.
 int run_foreign_window(const Options&) {
-    return report_failure(exit_failure, "--window-id and --root draw in an X window; on Windows "
-                                        "the screensaver is starscroll.scr (/s, /p HWND)");
+    return report_failure(exit_failure,
+                          "--window-id and --root draw in an X window; on Windows "
+                          "the screensaver is starscroll.scr (/s, /p HWND)");
 }

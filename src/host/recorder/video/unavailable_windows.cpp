@@ -16,6 +16,7 @@ VideoModulePlace find_video_module() {
 }
 
 std::unique_ptr<PictureSink> make_video_sink(OutputFile, RecordingFormat format,
-                                             std::optional<unsigned>, Look) {
+                                             std::optional<unsigned>, Look,
+                                             std::optional<unsigned>) {
     throw RecordError(video_availability(format).why_not());
 }
