@@ -10,12 +10,12 @@
 
 #include "host/files/output_file.h"
 #include "host/files/target_folder.h"
+#include "host/held_console.h"
 #include "host/interrupt_requests.h"
 #include "host/output.h"
 #include "host/recorder/crt_frames.h"
 #include "host/recorder/frame_rate.h"
 #include "host/recorder/gif/gif_sink.h"
-#include "host/held_console.h"
 #include "host/recorder/png_sinks.h"
 #include "host/recorder/record_error.h"
 #include "host/recorder/recorder.h"

@@ -315,10 +315,13 @@ bool DesktopWindow::show_refresh(const RecentPictures& recent, const StoredPictu
     if (end_to_end) {
         begin = shown_until_;
     }
-    const motion::Span span{end_to_end && shown_span_time_.end > 0
-                                ? shown_span_time_.end
-                                : recent.timeline.periods_at(begin),
-                            recent.timeline.periods_at(end)};
+    // A new timeline (the intro resynchronised after falling behind) may put the intro's clock
+    // back: a span never begins before the last one ended, so no picture's time counts twice.
+    motion::Span span{end_to_end && shown_span_time_.end > 0 ? shown_span_time_.end
+                                                             : recent.timeline.periods_at(begin),
+                      recent.timeline.periods_at(end)};
+    span.begin = std::max(span.begin, shown_span_time_.end);
+    span.end = std::max(span.end, span.begin);
     const double last_needed = std::ceil(span.end) - 1;
     const StoredPicture* newest = recent.history.newest();
     const bool waiting = newest == nullptr || static_cast<double>(newest->number) < last_needed;
