@@ -68,6 +68,9 @@ class OutputFile {
     bool link_if_free(const std::string& name);
 
   private:
+    // What is kept before it is written out in one piece.
+    static constexpr std::size_t buffer_limit = 1 << 20;
+
     OutputFile(int fd, std::string path, std::shared_ptr<TargetFolder> folder,
                std::string temporary);
     static OutputFile make(std::shared_ptr<TargetFolder> folder, std::string path,

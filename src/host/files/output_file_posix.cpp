@@ -119,48 +119,7 @@ std::string self_link(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-constexpr std::size_t buffer_limit = 1 << 20;
-
 }  // namespace
-
-void write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes,
-                      Temporary temporary) {
-    OutputFile file = OutputFile::create(path, temporary);
-    file.write(bytes);
-    file.commit();
-}
-
-void write_whole_file(const std::shared_ptr<TargetFolder>& folder, const std::string& path,
-                      std::span<const std::uint8_t> bytes, Temporary temporary) {
-    OutputFile file = OutputFile::create(folder, path, temporary);
-    file.write(bytes);
-    file.commit();
-}
-
-OutputFile::OutputFile(int fd, std::string path, std::shared_ptr<TargetFolder> folder,
-                       std::string temporary)
-    : fd_(fd),
-      path_(std::move(path)),
-      folder_(std::move(folder)),
-      temporary_(std::move(temporary)),
-      pending_(folder_ != nullptr) {
-    buffer_.reserve(buffer_limit);
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(other.fd_),
-      path_(std::move(other.path_)),
-      folder_(std::move(other.folder_)),
-      temporary_(std::move(other.temporary_)),
-      pending_(other.pending_),
-      stream_(other.stream_),
-      synced_(other.synced_),
-      buffer_(std::move(other.buffer_)) {
-    other.fd_ = -1;
-    other.temporary_.clear();
-    other.pending_ = false;
-    other.stream_ = false;
-}
 
 OutputFile OutputFile::create(const std::string& path, Temporary temporary) {
     return create(TargetFolder::open(directory_of(path)), path, temporary);
@@ -257,10 +216,6 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
         return;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-}
-
-void OutputFile::write(const std::string& text) {
-    write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // The temporary name was ours to write under; the file is given a name only if it still is our
