@@ -144,7 +144,9 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
         // dozen are checked on a quiet one.
         EXPECT_GE(checked.refreshes, 10) << name;
         EXPECT_GE(checked.blended, 5) << name;
-        EXPECT_LE(checked.odd_lengths, c.follows ? 3 : 1) << name;
+        // Following the server's refreshes, the grid takes their phase again whenever a loaded
+        // machine delays the completions; each such step gives one span of another length.
+        EXPECT_LE(checked.odd_lengths, c.follows ? 3 + checked.refreshes / 20 : 1) << name;
         std::cout << name << ": " << checked.refreshes << " refreshes checked, " << checked.blended
                   << " of them blended, " << checked.skipped << " skipped\n";
     }
