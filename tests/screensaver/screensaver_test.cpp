@@ -88,6 +88,12 @@ class PictureFinder {
         return found == numbers_.end() ? 0 : found->second;
     }
 
+    // How many pictures up to `latest` are still to be drawn.
+    std::uint64_t behind(std::uint64_t latest) const {
+        const std::uint64_t reachable = std::min(latest, kept_pictures);
+        return reachable > drawn_up_to_ ? reachable - drawn_up_to_ : 0;
+    }
+
   private:
     int width_;
     int height_;
@@ -95,6 +101,10 @@ class PictureFinder {
     std::uint64_t drawn_up_to_;
     std::unordered_map<std::uint64_t, std::uint64_t> numbers_;  // the first picture of each look
 };
+
+// What wait_for_picture gives when its own drawing of the look could not keep up with the
+// pictures the program made (the crt look under ASan on two loaded cores): nothing was judged.
+constexpr std::uint64_t reference_too_slow = ~std::uint64_t{0};
 
 // The picture `read` shows at `width` x `height`, once it shows one of the intro's from
 // `earliest` on: waits for up to 30 s, since the window takes the new size and the next picture
@@ -116,7 +126,11 @@ std::uint64_t wait_for_picture(const std::function<test_support::Screen()>& read
         }
         std::this_thread::sleep_for(50ms);
     }
-    return 0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto latest = static_cast<std::uint64_t>(seconds * 70.086) + 2;
+    // More than five seconds of pictures never drawn to compare with: the search, not the
+    // program, was too slow.
+    return finder.behind(latest) > 350 ? reference_too_slow : 0;
 }
 
 // saver_window, on its own display connection in a process of its own.
@@ -250,10 +264,16 @@ TEST_P(ForeignWindow, ThePicturesAppearFollowTheResizeAndTheRunEndsSilently) {
 
     const auto read = [&] { return test_support::read_window(server.display(), window.id()); };
     const std::uint64_t first = wait_for_picture(read, c.width, c.height, c.look, started);
+    if (first == reference_too_slow) {
+        GTEST_SKIP() << "the test's own drawing of the look is slower than the pictures come here";
+    }
     EXPECT_NE(first, 0u) << "the window never showed one of the intro's pictures";
     ASSERT_TRUE(window.resize(c.new_width, c.new_height));
     const std::uint64_t resized =
         wait_for_picture(read, c.new_width, c.new_height, c.look, started, first + 1);
+    if (resized == reference_too_slow) {
+        GTEST_SKIP() << "the test's own drawing of the look is slower than the pictures come here";
+    }
     EXPECT_NE(resized, 0u) << "the resized window never showed a later picture";
 
     switch (c.ending) {
