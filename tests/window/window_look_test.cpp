@@ -72,7 +72,12 @@ struct WindowRun {
     std::vector<std::uint8_t> typed;
 };
 
-WindowRun run_window(const Options& options, const OnShown& on_shown) {
+WindowRun run_window(Options options, const OnShown& on_shown) {
+    // Each picture shown as it is made, so that the pictures the checks wait for come as
+    // counted (smooth motion, the default at Xvfb's 60 Hz, is window_motion_test.cpp's).
+    if (!options.motion) {
+        options.motion = Motion::exact;
+    }
     WindowDisplay window(options);
     test_support::WatchedDisplay watched(
         window, [&](const StoredPicture& picture) { on_shown(picture, window.window()); });
