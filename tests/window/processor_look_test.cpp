@@ -101,6 +101,7 @@ TEST(ProcessorLook, TheXServerShowsWhatAWholeRedrawWouldOverAWholeRun) {
     Options options;
     options.loop_frames = frames;
     options.look = Look::crt;
+    options.motion = Motion::exact;  // each picture shown as it is made, the fade's among them
     options.geometry = WindowSize{window_sizes[0].width, window_sizes[0].height};
     int checked = 0;
     int in_the_fade = 0;

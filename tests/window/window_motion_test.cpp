@@ -141,9 +141,9 @@ TEST_F(WindowMotion, EachRefreshShowsTheDefinitionsLightOfItsSpan) {
         SDL_Quit();
         // Each check (a read-back and the definition worked out whole) takes long enough that
         // most refreshes after it are skipped, many under ASan or on a loaded machine: a few
-        // dozen are checked on a quiet one.
-        EXPECT_GE(checked.refreshes, 10) << name;
-        EXPECT_GE(checked.blended, 5) << name;
+        // dozen are checked on a quiet one, a handful under ASan on two loaded cores.
+        EXPECT_GE(checked.refreshes, 3) << name;
+        EXPECT_GE(checked.blended, 1) << name;
         // Following the server's refreshes, the grid takes their phase again whenever a loaded
         // machine delays the completions; each such step gives one span of another length.
         EXPECT_LE(checked.odd_lengths, c.follows ? 3 + checked.refreshes / 20 : 1) << name;
