@@ -183,7 +183,8 @@ TEST_F(WindowLook, TheShadersDrawTheModelsLookAtEverySize) {
 TEST_F(WindowLook, F6SwitchesTheLookBothWaysAndNeverReachesTheIntro) {
     Options options;
     options.geometry = WindowSize{1000, 750};
-    options.loop_frames = 120;
+    // Room after the last key's picture: a loaded machine may show few pictures a second.
+    options.loop_frames = 300;
     Capture sharp;
     Capture crt;
     Capture sharp_again;
